@@ -1,0 +1,15 @@
+# xp_embed(<target> <input file> <C++ name>) generates a source that defines
+#   const std::span<const std::uint8_t> <C++ name>
+# holding the file's bytes, and adds it to <target>. The name may be qualified
+# (intro::data::IntroPaletteBytes); declare it in a header of your own.
+function(xp_embed target input name)
+  string(MAKE_C_IDENTIFIER "${name}" ident)
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${ident}.cpp")
+  add_custom_command(
+    OUTPUT "${out}"
+    COMMAND xp_embed "${input}" "${out}" "${name}"
+    DEPENDS xp_embed "${input}"
+    COMMENT "Embedding ${name}"
+    VERBATIM)
+  target_sources(${target} PRIVATE "${out}")
+endfunction()

@@ -1,0 +1,233 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "pc/bios_keyboard.h"
+#include "pc/bios_timer.h"
+#include "pc/bios_video.h"
+#include "pc/dos.h"
+#include "pc/keyboard.h"
+#include "pc/mixer.h"
+#include "pc/opl.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/sound_blaster.h"
+#include "pc/speaker.h"
+#include "pc/text_console.h"
+#include "pc/vga.h"
+#include "pc/video_memory.h"
+
+namespace pc {
+
+Machine::Machine(const MachineProfile& profile)
+    : profile_(profile),
+      cpu_(*this),
+      memory_(std::make_unique<Memory>()),
+      ports_(std::make_unique<PortBus>()) {
+    scheduler_.add(timeLimit_);
+    pic_ = std::make_unique<Pic>(*ports_);
+    pit_ = std::make_unique<Pit>(*this);
+    biosTimer_ = std::make_unique<BiosTimer>(*this);
+    mixer_ = std::make_unique<Mixer>(*this);
+    speaker_ = std::make_unique<Speaker>(*this);
+    keyboard_ = std::make_unique<Keyboard>(*this);
+    biosKeyboard_ = std::make_unique<BiosKeyboard>(*this);
+    vga_ = std::make_unique<Vga>(*this);
+    biosVideo_ = std::make_unique<BiosVideo>(*this);
+    dos_ = std::make_unique<Dos>(*this);
+    console_ = std::make_unique<TextConsole>(*this);
+    opl_ = std::make_unique<Opl>(*this);
+    soundBlaster_ = std::make_unique<SoundBlaster>(*this);
+}
+
+Machine::~Machine() = default;
+
+void Machine::powerOn() {
+    for (int n = 0; n < 256; ++n) memory_->setVector(static_cast<std::uint8_t>(n), kBiosIretEntry);
+    cpu_.defineCodeAt(kBiosIretEntry, [](Machine&, void*) {}, nullptr);
+    memory_->setBda16(bda::kEquipment, 0x0021);  // colour 80x25, no floppies beyond A:
+    pit_->powerOn();
+    biosTimer_->powerOn();
+    keyboard_->powerOn();
+    biosKeyboard_->powerOn();
+    vga_->powerOn();
+    biosVideo_->powerOn();
+    speaker_->powerOn();
+    opl_->powerOn();
+    soundBlaster_->powerOn();
+    dos_->powerOn();
+    console_->powerOn();
+    cpu_.sti();
+}
+
+void Machine::spend(Nanoseconds ns) {
+    noteOperation();
+    advanceTo(now_ + ns);
+}
+
+void Machine::advanceTo(Nanoseconds target) {
+    if (powerOffRequested_) throw PowerOff{PowerOff::Reason::HostRequest};
+    for (;;) {
+        deliverInterrupts();
+        TimedEvent* event = scheduler_.earliest();
+        if (event == nullptr || event->due > target) break;
+        const Nanoseconds due = event->due;
+        now_ = std::max(now_, due);
+        event->due = kNever;
+        event->fire(due);
+        if (powerOffRequested_) throw PowerOff{PowerOff::Reason::HostRequest};
+    }
+    now_ = std::max(now_, target);
+}
+
+void Machine::chargeMemory(std::size_t bytes) {
+    memoryPicoseconds_ += static_cast<std::int64_t>(bytes) * profile_.memoryBytePs;
+    const Nanoseconds whole = memoryPicoseconds_ / 1000;
+    memoryPicoseconds_ -= whole * 1000;
+    spend(whole);
+}
+
+void Machine::deliverInterrupts() {
+    while (cpu_.interruptsEnabled()) {
+        const auto vector = pic_->acknowledge();
+        if (!vector) break;
+        cpu_.hardwareInterrupt(*vector);
+    }
+}
+
+void Machine::setTimeLimit(Nanoseconds limit) { timeLimit_.due = limit; }
+
+void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost,
+                                 Nanoseconds stableUntil) {
+    // This poll's own charge is the one operation since the previous poll.
+    const bool repeat = source == lastPollSource_ && value == lastPollValue_ &&
+                        operations_ == operationsAfterLastPoll_ + 1;
+    lastPollSource_ = source;
+    lastPollValue_ = value;
+    if (repeat && pollCost > 0) {
+        const Nanoseconds limit = std::min(stableUntil, scheduler_.nextDue());
+        if (limit != kNever && limit > now_ + pollCost) {
+            const Nanoseconds polls = (limit - 1 - now_) / pollCost;
+            now_ += polls * pollCost;
+        }
+    }
+    operationsAfterLastPoll_ = operations_;
+}
+
+std::uint8_t Machine::in8(std::uint16_t port) {
+    spend(profile_.portAccessNs);
+    const std::uint8_t value = ports_->read(port);
+    if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::In});
+    if (PortDevice* device = ports_->owner(port)) {
+        const Nanoseconds stable = device->stableUntil(port, now_);
+        if (stable > now_) {
+            skipIdenticalPolls(device, (std::uint32_t{port} << 8) | value, profile_.portAccessNs, stable);
+        }
+    }
+    return value;
+}
+
+void Machine::out8(std::uint16_t port, std::uint8_t value) {
+    spend(profile_.portAccessNs);
+    if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::Out});
+    ports_->write(port, value);
+}
+
+void Machine::out16(std::uint16_t port, std::uint16_t value) {
+    spend(profile_.portAccessNs);
+    const auto low = static_cast<std::uint8_t>(value);
+    const auto high = static_cast<std::uint8_t>(value >> 8);
+    if (portObserver_) {
+        portObserver_->onPortAccess({now_, port, low, PortAccessKind::Out});
+        portObserver_->onPortAccess({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
+    }
+    ports_->write(port, low);
+    ports_->write(static_cast<std::uint16_t>(port + 1), high);
+}
+
+void Machine::outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        spend(profile_.portAccessNs);
+        if (portObserver_) portObserver_->onPortAccess({now_, port, src[i], PortAccessKind::OutBlock});
+        ports_->write(port, src[i]);
+    }
+}
+
+std::uint8_t Machine::read8(std::uint32_t linear) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(profile_.videoByteNs);
+        return video_->readVideo(linear);
+    }
+    return memory_->read8(linear);
+}
+
+void Machine::write8(std::uint32_t linear, std::uint8_t value) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(profile_.videoByteNs);
+        video_->writeVideo(linear, value);
+        return;
+    }
+    memory_->write8(linear, value);
+}
+
+void Machine::writeBlock8(std::uint32_t linear, const std::uint8_t* src, std::size_t bytes) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(static_cast<Nanoseconds>(bytes) * profile_.videoByteNs);
+        video_->writeVideoBlock(linear, src, bytes);
+        return;
+    }
+    chargeMemory(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) memory_->write8(static_cast<std::uint32_t>(linear + i), src[i]);
+}
+
+void Machine::writeBlock16(std::uint32_t linear, const std::uint8_t* src, std::size_t words) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(static_cast<Nanoseconds>(words) * profile_.videoWordNs);
+        video_->writeVideoBlock(linear, src, words * 2);
+        return;
+    }
+    chargeMemory(words * 2);
+    for (std::size_t i = 0; i < words * 2; ++i) memory_->write8(static_cast<std::uint32_t>(linear + i), src[i]);
+}
+
+void Machine::fill8(std::uint32_t linear, std::uint8_t value, std::size_t bytes) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(static_cast<Nanoseconds>(bytes) * profile_.videoByteNs);
+        video_->fillVideo(linear, value, bytes);
+        return;
+    }
+    chargeMemory(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) memory_->write8(static_cast<std::uint32_t>(linear + i), value);
+}
+
+void Machine::fill16(std::uint32_t linear, std::uint16_t value, std::size_t words) {
+    const auto low = static_cast<std::uint8_t>(value);
+    const auto high = static_cast<std::uint8_t>(value >> 8);
+    if (video_ && InVideoWindow(linear)) {
+        spend(static_cast<Nanoseconds>(words) * profile_.videoWordNs);
+        if (low == high) {
+            video_->fillVideo(linear, low, words * 2);
+        } else {
+            for (std::size_t i = 0; i < words; ++i) {
+                video_->writeVideo(static_cast<std::uint32_t>(linear + 2 * i), low);
+                video_->writeVideo(static_cast<std::uint32_t>(linear + 2 * i + 1), high);
+            }
+        }
+        return;
+    }
+    chargeMemory(words * 2);
+    for (std::size_t i = 0; i < words; ++i) memory_->write16(static_cast<std::uint32_t>(linear + 2 * i), value);
+}
+
+void Machine::readBlock8(std::uint32_t linear, std::uint8_t* dst, std::size_t bytes) {
+    if (video_ && InVideoWindow(linear)) {
+        spend(static_cast<Nanoseconds>(bytes) * profile_.videoByteNs);
+        video_->readVideoBlock(linear, dst, bytes);
+        return;
+    }
+    chargeMemory(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) dst[i] = memory_->read8(static_cast<std::uint32_t>(linear + i));
+}
+
+}  // namespace pc

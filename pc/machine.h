@@ -1,0 +1,153 @@
+// The virtual PC: one clock, the port bus, memory, the processor's visible
+// state and every device. Programs touch the machine only through it; every
+// touch costs what the profile says, and time moves only then.
+//
+// Interrupts are delivered while time advances and the interrupt flag is set:
+// the handler at the vector runs at once with the flag cleared. There are no
+// threads inside the machine, so a run is deterministic.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "pc/cpu.h"
+#include "pc/memory.h"
+#include "pc/port_bus.h"
+#include "pc/profile.h"
+#include "pc/scheduler.h"
+#include "pc/types.h"
+
+namespace pc {
+
+class Pic;
+class Pit;
+class BiosTimer;
+class Keyboard;
+class BiosKeyboard;
+class Vga;
+class BiosVideo;
+class Dos;
+class TextConsole;
+class Speaker;
+class Mixer;
+class Opl;
+class SoundBlaster;
+class VideoMemory;
+
+class Machine {
+public:
+    explicit Machine(const MachineProfile& profile = DefaultProfile());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Power-on self test done: BIOS data area, vectors, timer running, VGA in
+    // text mode 03h, DOS ready. Call once before running a program.
+    void powerOn();
+
+    const MachineProfile& profile() const { return profile_; }
+    Nanoseconds now() const { return now_; }
+
+    // --- time ---------------------------------------------------------------
+    // Let `ns` of virtual time pass: due events fire, interrupts are taken.
+    void spend(Nanoseconds ns);
+    void advanceTo(Nanoseconds target);
+    // Program memory work of a bulk loop (clears, copies, blits), charged by
+    // the profile's cost per byte.
+    void chargeMemory(std::size_t bytes);
+    // Takes any interrupt that may be delivered now (flag set, PIC ready).
+    void deliverInterrupts();
+
+    // --- ports (IN, OUT, REP OUTSB) ------------------------------------------
+    std::uint8_t in8(std::uint16_t port);
+    void out8(std::uint16_t port, std::uint8_t value);
+    // OUT DX,AX: low byte to port, high byte to port + 1, one bus charge.
+    void out16(std::uint16_t port, std::uint16_t value);
+    // REP OUTSB: `count` bytes to one port.
+    void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
+    void setPortObserver(PortObserver* observer) { portObserver_ = observer; }
+
+    // --- memory (video window charged per byte or word) ----------------------
+    std::uint8_t read8(std::uint32_t linear);
+    void write8(std::uint32_t linear, std::uint8_t value);
+    // REP MOVSB / REP MOVSW / REP STOSB / REP STOSW from program memory.
+    void writeBlock8(std::uint32_t linear, const std::uint8_t* src, std::size_t bytes);
+    void writeBlock16(std::uint32_t linear, const std::uint8_t* src, std::size_t words);
+    void fill8(std::uint32_t linear, std::uint8_t value, std::size_t bytes);
+    void fill16(std::uint32_t linear, std::uint16_t value, std::size_t words);
+    void readBlock8(std::uint32_t linear, std::uint8_t* dst, std::size_t bytes);
+
+    // A poll that found the same value as last time with nothing else done
+    // in between: jump ahead by whole polls to just before `stableUntil` or
+    // the next event, as if the program had polled all that time.
+    void skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost, Nanoseconds stableUntil);
+
+    // --- power ----------------------------------------------------------------
+    // Thrown as PowerOff from inside the program at the next time advance.
+    void requestPowerOff() { powerOffRequested_ = true; }
+    void setTimeLimit(Nanoseconds limit);
+
+    // --- parts ------------------------------------------------------------------
+    Cpu& cpu() { return cpu_; }
+    Memory& memory() { return *memory_; }
+    PortBus& ports() { return *ports_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Pic& pic() { return *pic_; }
+    Pit& pit() { return *pit_; }
+    Keyboard& keyboard() { return *keyboard_; }
+    BiosKeyboard& biosKeyboard() { return *biosKeyboard_; }
+    Vga& vga() { return *vga_; }
+    BiosVideo& biosVideo() { return *biosVideo_; }
+    Dos& dos() { return *dos_; }
+    TextConsole& console() { return *console_; }
+    Speaker& speaker() { return *speaker_; }
+    Mixer& mixer() { return *mixer_; }
+    Opl& opl() { return *opl_; }
+    SoundBlaster& soundBlaster() { return *soundBlaster_; }
+
+    void setVideoMemory(VideoMemory* video) { video_ = video; }
+
+private:
+    class TimeLimit final : public TimedEvent {
+    public:
+        void fire(Nanoseconds) override { throw PowerOff{PowerOff::Reason::TimeLimit}; }
+    };
+
+    void noteOperation() { ++operations_; }
+
+    MachineProfile profile_;
+    Nanoseconds now_ = 0;
+    std::int64_t memoryPicoseconds_ = 0;  // charged but not yet a whole nanosecond
+    std::uint64_t operations_ = 0;
+    bool powerOffRequested_ = false;
+    bool delivering_ = false;
+
+    const void* lastPollSource_ = nullptr;
+    std::uint32_t lastPollValue_ = 0;
+    std::uint64_t operationsAfterLastPoll_ = ~std::uint64_t{0};
+
+    Scheduler scheduler_;
+    Cpu cpu_;
+    TimeLimit timeLimit_;
+    PortObserver* portObserver_ = nullptr;
+    VideoMemory* video_ = nullptr;
+
+    std::unique_ptr<Memory> memory_;
+    std::unique_ptr<PortBus> ports_;
+    std::unique_ptr<Pic> pic_;
+    std::unique_ptr<Pit> pit_;
+    std::unique_ptr<BiosTimer> biosTimer_;
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<Speaker> speaker_;
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<BiosKeyboard> biosKeyboard_;
+    std::unique_ptr<Vga> vga_;
+    std::unique_ptr<BiosVideo> biosVideo_;
+    std::unique_ptr<Dos> dos_;
+    std::unique_ptr<TextConsole> console_;
+    std::unique_ptr<Opl> opl_;
+    std::unique_ptr<SoundBlaster> soundBlaster_;
+};
+
+}  // namespace pc

@@ -1,0 +1,21 @@
+// What the VGA decodes in the A000:0000-B000:FFFF window. Machine routes CPU
+// accesses in that window here and charges them by the profile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+class VideoMemory {
+public:
+    virtual ~VideoMemory() = default;
+    virtual std::uint8_t readVideo(std::uint32_t linear) = 0;
+    virtual void writeVideo(std::uint32_t linear, std::uint8_t value) = 0;
+    // Bulk forms; the defaults go byte by byte.
+    virtual void writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count);
+    virtual void fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count);
+    virtual void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count);
+};
+
+}  // namespace pc
