@@ -39,6 +39,7 @@ void Pic::writePort(std::uint16_t port, std::uint8_t value) {
         if (value & 0x10) {  // ICW1
             initStep_ = 2;
             expectIcw4_ = (value & 0x01) != 0;
+            single_ = (value & 0x02) != 0;
             imr_ = 0;
             isr_ = 0;
             readIsr_ = false;
@@ -65,7 +66,7 @@ void Pic::writePort(std::uint16_t port, std::uint8_t value) {
     switch (initStep_) {
         case 2:
             vectorBase_ = value & 0xF8;
-            initStep_ = 3;
+            initStep_ = single_ ? (expectIcw4_ ? 4 : 0) : 3;
             return;
         case 3:
             initStep_ = expectIcw4_ ? 4 : 0;
