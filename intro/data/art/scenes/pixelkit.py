@@ -1,0 +1,278 @@
+"""Drawing tools of the scene generator: ramps with ordered dithering, indexed canvases,
+supersampled shape coverage, colour mixing through the palette, and figure layers with outlines."""
+import math
+from PIL import Image, ImageDraw
+
+SUPERSAMPLE = 4
+
+
+def _bayer(n):
+    if n == 1:
+        return [[0]]
+    half = _bayer(n // 2)
+    size = n // 2
+    out = [[0] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            b = 4 * half[y % size][x % size]
+            out[y][x] = b + (0, 2, 3, 1)[(y // size) * 2 + (x // size)]
+    return out
+
+
+BAYER8 = _bayer(8)
+
+
+def bayer(x, y):
+    """Ordered-dither threshold of a pixel, 0 < t < 1."""
+    return (BAYER8[y & 7][x & 7] + 0.5) / 64
+
+
+def clamp(v, lo=0.0, hi=1.0):
+    return lo if v < lo else hi if v > hi else v
+
+
+class Ramp:
+    def __init__(self, name, first, colours):
+        self.name = name
+        self.first = first
+        self.colours = colours
+        self.n = len(colours)
+        self.indices = list(range(first, first + self.n))
+
+    def at(self, step):
+        """Entry `step` of the ramp (0 darkest), clamped to the ramp."""
+        return self.first + max(0, min(self.n - 1, int(step)))
+
+    def solid(self, v):
+        return self.at(round(clamp(v) * (self.n - 1)))
+
+    def dither(self, v, x, y):
+        """v in 0..1 spread over the ramp with the ordered-dither pattern."""
+        f = clamp(v) * (self.n - 1)
+        i = int(f)
+        if f - i > bayer(x, y):
+            i += 1
+        return self.at(i)
+
+    def band(self, v, x, y, soft=0.34):
+        """Clean bands with a checkerboard seam between neighbours, as placed by hand."""
+        f = clamp(v) * (self.n - 1)
+        i = int(f)
+        frac = f - i
+        if frac > 0.5 + soft / 2 or (frac > 0.5 - soft / 2 and (x + y) & 1):
+            i += 1
+        return self.at(i)
+
+
+class Colours:
+    """The ramps by name and the RGB of every palette entry."""
+
+    def __init__(self, ramp_list, palette):
+        self.ramps = {name: Ramp(name, first, colours) for name, first, colours in ramp_list}
+        self.rgb = palette
+        self.owner = {}
+        for ramp in self.ramps.values():
+            for i in ramp.indices:
+                self.owner[i] = ramp
+
+    def __getitem__(self, name):
+        return self.ramps[name]
+
+    def nearest(self, rgb, candidates):
+        best, best_d = None, None
+        for i in candidates:
+            r, g, b = self.rgb[i]
+            d = 3 * (r - rgb[0]) ** 2 + 4 * (g - rgb[1]) ** 2 + 2 * (b - rgb[2]) ** 2
+            if best_d is None or d < best_d:
+                best, best_d = i, d
+        return best
+
+    def family(self, index):
+        ramp = self.owner.get(index)
+        return ramp.indices if ramp else [index]
+
+    def mix(self, top, under, t):
+        """The entry nearest to `top` laid over `under` with coverage t, from both their ramps."""
+        a, b = self.rgb[top], self.rgb[under]
+        rgb = tuple(y + (x - y) * t for x, y in zip(a, b))
+        return self.nearest(rgb, self.family(top) + self.family(under))
+
+
+class Canvas:
+    def __init__(self, colours, w, h, fill=0):
+        self.colours = colours
+        self.w, self.h = w, h
+        self.im = Image.new("P", (w, h), fill)
+        self.px = self.im.load()
+
+    def inside(self, x, y):
+        return 0 <= x < self.w and 0 <= y < self.h
+
+    def get(self, x, y):
+        """The pixel at (x, y); outside the picture, the nearest edge pixel."""
+        return self.px[min(max(x, 0), self.w - 1), min(max(y, 0), self.h - 1)]
+
+    def put(self, x, y, index):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[x, y] = index
+
+    def line(self, points, index):
+        """A one-pixel line from the first point to the second (no anti-aliasing)."""
+        (x0, y0), (x1, y1) = points
+        n = int(max(abs(x1 - x0), abs(y1 - y0))) + 1
+        for k in range(n + 1):
+            t = k / n
+            self.put(int(x0 + (x1 - x0) * t), int(y0 + (y1 - y0) * t), index)
+
+    def paint(self, coverage, colour, lo=20, hi=236):
+        """Paints colour(x, y) where the coverage image covers; partly covered pixels are mixed
+        with what lies below (anti-aliased edges). colour may return None to leave a pixel."""
+        box = coverage.getbbox()
+        if not box:
+            return
+        cp = coverage.load()
+        for y in range(box[1], box[3]):
+            for x in range(box[0], box[2]):
+                c = cp[x, y]
+                if c < lo:
+                    continue
+                index = colour(x, y)
+                if index is None:
+                    continue
+                self.px[x, y] = index if c >= hi else self.colours.mix(index, self.px[x, y], c / 255)
+
+    def save(self, path, png_palette):
+        self.im.putpalette(png_palette)
+        self.im.save(path, optimize=False)
+
+
+class Shape:
+    """Shapes drawn at 4x and boxed down to a coverage image (0-255 per pixel).
+    Coordinates are continuous: pixel (x, y) spans x..x+1, y..y+1."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.big = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
+        self.draw = ImageDraw.Draw(self.big)
+
+    @staticmethod
+    def _s(points):
+        return [(x * SUPERSAMPLE, y * SUPERSAMPLE) for x, y in points]
+
+    def polygon(self, points, fill=255):
+        self.draw.polygon(self._s(points), fill=fill)
+        return self
+
+    def ellipse(self, cx, cy, rx, ry, fill=255):
+        s = SUPERSAMPLE
+        self.draw.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s - 1, (cy + ry) * s - 1], fill=fill)
+        return self
+
+    def rect(self, x0, y0, x1, y1, fill=255):
+        s = SUPERSAMPLE
+        self.draw.rectangle([x0 * s, y0 * s, x1 * s - 1, y1 * s - 1], fill=fill)
+        return self
+
+    def line(self, points, width, fill=255):
+        self.draw.line(self._s(points), fill=fill, width=max(1, round(width * SUPERSAMPLE)), joint="curve")
+        return self
+
+    def coverage(self):
+        return self.big.resize((self.w, self.h), Image.BOX)
+
+    def pixels(self, threshold=128):
+        """The pixels at least half covered: a hard-edged mask for outlined figures."""
+        cov = self.coverage()
+        box = cov.getbbox()
+        if not box:
+            return []
+        cp = cov.load()
+        return [(x, y) for y in range(box[1], box[3]) for x in range(box[0], box[2]) if cp[x, y] >= threshold]
+
+
+LIGHT = (lambda v: tuple(c / math.sqrt(sum(k * k for k in v)) for c in v))((-0.55, -0.62, 0.56))
+
+
+def sphere_light(nx, ny, light=LIGHT):
+    """Lambert term of a sphere point at normalised offsets nx, ny from its centre."""
+    nz = math.sqrt(max(0.0, 1.0 - nx * nx - ny * ny))
+    return max(0.0, nx * light[0] + ny * light[1] + nz * light[2])
+
+
+def row_spans(pixels):
+    spans = {}
+    for x, y in pixels:
+        lo, hi = spans.get(y, (x, x))
+        spans[y] = (min(lo, x), max(hi, x))
+    return spans
+
+
+def col_spans(pixels):
+    spans = {}
+    for x, y in pixels:
+        lo, hi = spans.get(x, (y, y))
+        spans[x] = (min(lo, y), max(hi, y))
+    return spans
+
+
+class Layer:
+    """A figure built from parts before it is laid on the picture. Each pixel remembers the part
+    (z order) that drew it, so outlines can go round the whole figure and between its parts."""
+
+    def __init__(self, colours):
+        self.colours = colours
+        self.idx = {}
+        self.z = {}
+        self.parts = 0
+
+    def fill(self, pixels, colour, z=None):
+        if z is None:
+            self.parts += 1
+            z = self.parts
+        for x, y in pixels:
+            index = colour(x, y)
+            if index is not None:
+                self.idx[(x, y)] = index
+                self.z[(x, y)] = z
+        return z
+
+    def put(self, x, y, index, z):
+        self.idx[(x, y)] = index
+        self.z[(x, y)] = z
+
+    def darker(self, index, steps):
+        ramp = self.colours.owner.get(index)
+        if not ramp:
+            return index
+        return ramp.at(index - ramp.first - steps)
+
+    def inner_lines(self, steps=3, skip=()):
+        """Darkens the pixels of a part that touch a part in front of it: soft inner outlines.
+        `skip` lists pairs (back z, front z) that should flow into each other without a line."""
+        changes = {}
+        for (x, y), z in self.z.items():
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                nz = self.z.get((x + dx, y + dy))
+                if nz is not None and nz > z and (z, nz) not in skip:
+                    changes[(x, y)] = self.darker(self.idx[(x, y)], steps)
+                    break
+        self.idx.update(changes)
+
+    def outline(self, colour_for):
+        """A one-pixel outline round the whole figure; colour_for(inner index) picks its colour."""
+        ring = {}
+        for (x, y), index in self.idx.items():
+            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+                p = (x + dx, y + dy)
+                if p not in self.idx and p not in ring:
+                    ring[p] = colour_for(index)
+        for p, index in ring.items():
+            self.idx[p] = index
+            self.z[p] = 0
+
+    def stamp(self, canvas):
+        for (x, y), index in self.idx.items():
+            canvas.put(x, y, index)
+
+    def mask(self):
+        return set(self.idx)
