@@ -5,6 +5,7 @@
 function(xp_embed target input name)
   string(MAKE_C_IDENTIFIER "${name}" ident)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${ident}.cpp")
+  file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/embedded")
   add_custom_command(
     OUTPUT "${out}"
     COMMAND xp_embed "${input}" "${out}" "${name}"

@@ -61,12 +61,10 @@ void Machine::powerOn() {
     cpu_.sti();
 }
 
-void Machine::spend(Nanoseconds ns) {
-    noteOperation();
-    advanceTo(now_ + ns);
-}
+void Machine::spend(Nanoseconds ns) { advanceTo(now_ + ns); }
 
 void Machine::advanceTo(Nanoseconds target) {
+    noteOperation();
     if (powerOffRequested_) throw PowerOff{PowerOff::Reason::HostRequest};
     for (;;) {
         deliverInterrupts();
