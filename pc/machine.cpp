@@ -49,6 +49,7 @@ void Machine::powerOn() {
     memory_->setBda16(bda::kEquipment, 0x0021);  // colour 80x25, no floppies beyond A:
     pit_->powerOn();
     biosTimer_->powerOn();
+    mixer_->powerOn();
     keyboard_->powerOn();
     biosKeyboard_->powerOn();
     vga_->powerOn();

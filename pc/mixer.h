@@ -1,18 +1,82 @@
-// Mixes the sound streams to the host rate.
+// The audio mix of the virtual PC: every sound source rendered at one fixed
+// rate, in step with virtual time, and handed to the host's sink.
+//
+// Frame n of the stream stands at virtual time n x 10^9 / kSampleRate ns.
+// A device calls renderUntil(machine.now()) before it changes its sound
+// state, so frames up to that moment are rendered with the old state and
+// the change lands on frame frameAt(now) (for a source with a latency, that
+// many frames later).
+//
+// Levels: each source renders full scale +-1 and is mixed at its gain. The
+// gains below add up to 0.95, so speaker, FM and voice at full level together
+// stay below full scale with 5 % headroom (the band-limited speaker's
+// overshoot included); clamping to 16 bits is only the last resort.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "pc/types.h"
 
 namespace pc {
 
 class Machine;
 
-// Placeholder until the device is built.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    // ADDs frames firstFrame .. firstFrame + frames - 1 into out (mono, full
+    // scale +-1). Calls come in order, each starting where the last ended.
+    virtual void render(std::int64_t firstFrame, float* out, std::size_t frames) = 0;
+    // No sink listens: drop everything before `frame`, keep the state.
+    virtual void discardUntil(std::int64_t frame) = 0;
+};
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Mono 16-bit samples at Mixer::kSampleRate.
+    virtual void consume(const std::int16_t* samples, std::size_t frames) = 0;
+};
+
+constexpr float kSpeakerGain = 0.25f;  // peak 0.25 x 1.09 (overshoot of a full step)
+constexpr float kFmGain = 0.40f;
+constexpr float kVoiceGain = 0.30f;
+
 class Mixer {
 public:
-    explicit Mixer(Machine& machine) : machine_(machine) {}
-    void powerOn() {}
+    static constexpr int kSampleRate = 49716;  // the OPL2's native rate
+
+    explicit Mixer(Machine& machine);
+    void powerOn();  // the stream starts at the current time
+
+    void addSource(AudioSource& source, float gain);
+    void setSink(AudioSink* sink) { sink_ = sink; }
+
+    // Renders every source from the last rendered frame up to frameAt(t)
+    // (exclusive) and hands the mix to the sink.
+    void renderUntil(Nanoseconds t);
+    // The frame that virtual time t falls in: floor(t x kSampleRate / 10^9).
+    static std::int64_t frameAt(Nanoseconds t);
+    std::int64_t renderedFrames() const { return renderedFrames_; }
 
 private:
-    [[maybe_unused]] Machine& machine_;
+    struct Input {
+        AudioSource* source = nullptr;
+        float gain = 0.0f;
+    };
+    static constexpr std::size_t kMaxSources = 8;
+    static constexpr std::size_t kChunkFrames = 512;
+
+    Machine& machine_;
+    AudioSink* sink_ = nullptr;
+    std::array<Input, kMaxSources> inputs_{};
+    std::size_t inputCount_ = 0;
+    std::int64_t renderedFrames_ = 0;
+    std::array<float, kChunkFrames> mix_{};
+    std::array<float, kChunkFrames> scratch_{};
+    std::array<std::int16_t, kChunkFrames> samples_{};
 };
 
 }  // namespace pc

@@ -1,0 +1,53 @@
+#include "pc/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+Mixer::Mixer(Machine& machine) : machine_(machine) {}
+
+void Mixer::powerOn() { renderedFrames_ = frameAt(machine_.now()); }
+
+void Mixer::addSource(AudioSource& source, float gain) {
+    if (inputCount_ == kMaxSources) throw std::logic_error("mixer: too many sources");
+    inputs_[inputCount_++] = Input{&source, gain};
+}
+
+std::int64_t Mixer::frameAt(Nanoseconds t) {
+    // Split so that the product cannot overflow, however long the run.
+    const std::int64_t seconds = t / kNanosecondsPerSecond;
+    const std::int64_t rest = t % kNanosecondsPerSecond;
+    return seconds * kSampleRate + rest * kSampleRate / kNanosecondsPerSecond;
+}
+
+void Mixer::renderUntil(Nanoseconds t) {
+    const std::int64_t target = frameAt(t);
+    if (target <= renderedFrames_) return;
+    if (sink_ == nullptr) {
+        for (std::size_t i = 0; i < inputCount_; ++i) inputs_[i].source->discardUntil(target);
+        renderedFrames_ = target;
+        return;
+    }
+    while (renderedFrames_ < target) {
+        const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(target - renderedFrames_, kChunkFrames));
+        std::fill_n(mix_.begin(), frames, 0.0f);
+        for (std::size_t i = 0; i < inputCount_; ++i) {
+            std::fill_n(scratch_.begin(), frames, 0.0f);
+            inputs_[i].source->render(renderedFrames_, scratch_.data(), frames);
+            const float gain = inputs_[i].gain;
+            for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
+        }
+        for (std::size_t n = 0; n < frames; ++n) {
+            const float clamped = std::clamp(mix_[n], -1.0f, 1.0f);
+            samples_[n] = static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+        }
+        sink_->consume(samples_.data(), frames);
+        renderedFrames_ += static_cast<std::int64_t>(frames);
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,125 @@
+#include "pc/mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct CaptureSink final : AudioSink {
+    std::vector<std::int16_t> samples;
+    void consume(const std::int16_t* s, std::size_t frames) override { samples.insert(samples.end(), s, s + frames); }
+};
+
+// A device whose level changes at once (a DAC): it renders the mix up to
+// now before every change, as every sound device does.
+struct HeldLevel final : AudioSource {
+    explicit HeldLevel(Machine& m) : machine(m) {}
+    void set(float v) {
+        machine.mixer().renderUntil(machine.now());
+        value = v;
+    }
+    void render(std::int64_t firstFrame, float* out, std::size_t frames) override {
+        EXPECT_EQ(firstFrame, nextFrame) << "frames come in order";
+        for (std::size_t n = 0; n < frames; ++n) out[n] += value;
+        nextFrame = firstFrame + static_cast<std::int64_t>(frames);
+        ++renders;
+    }
+    void discardUntil(std::int64_t frame) override { nextFrame = discardedUntil = frame; }
+
+    Machine& machine;
+    float value = 0.0f;
+    std::int64_t nextFrame = 0;
+    std::int64_t discardedUntil = 0;
+    int renders = 0;
+};
+
+TEST(Mixer, FrameAtIsExactIntegerTime) {
+    struct Case {
+        Nanoseconds t;
+        std::int64_t frame;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {20'114, 0},  // frame 1 starts at 20,114.25 ns
+        {20'115, 1},
+        {999'999'999, 49'715},
+        {1'000'000'000, 49'716},
+        {360'000 * kNanosecondsPerSecond, 360'000LL * 49'716},  // 100 hours, no overflow
+        {360'000 * kNanosecondsPerSecond + 500'000'000, 360'000LL * 49'716 + 24'858},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Mixer::frameAt(c.t), c.frame) << c.t;
+}
+
+TEST(Mixer, ChangeAtTimeTLandsOnFrameFloorOfTTimesRate) {
+    const Nanoseconds times[] = {1'000'000, 123'456'789, 1'000'000'000, 2'000'000'017, 3'141'592'653};
+    for (const Nanoseconds t : times) {
+        Machine m;
+        m.powerOn();
+        CaptureSink sink;
+        m.mixer().setSink(&sink);
+        HeldLevel dac(m);
+        m.mixer().addSource(dac, 1.0f);
+        m.advanceTo(t);
+        dac.set(0.5f);
+        m.advanceTo(t + 1'000'000);
+        m.mixer().renderUntil(m.now());
+        const std::int64_t expected = t * 49'716 / kNanosecondsPerSecond;
+        ASSERT_GT(sink.samples.size(), static_cast<std::size_t>(expected)) << t;
+        EXPECT_EQ(sink.samples[expected - 1], 0) << t;
+        EXPECT_EQ(sink.samples[expected], 16384) << t;
+        EXPECT_EQ(static_cast<std::int64_t>(sink.samples.size()), Mixer::frameAt(m.now())) << t;
+    }
+}
+
+TEST(Mixer, WithoutSinkSourcesOnlyDropTheirHistory) {
+    Machine m;
+    m.powerOn();
+    HeldLevel dac(m);
+    m.mixer().addSource(dac, 1.0f);
+    m.advanceTo(5 * kNanosecondsPerSecond);
+    dac.set(1.0f);
+    EXPECT_EQ(dac.renders, 0);
+    EXPECT_EQ(dac.discardedUntil, 5 * 49'716);
+    // A sink attached later gets the stream from there on.
+    CaptureSink sink;
+    m.mixer().setSink(&sink);
+    m.advanceTo(6 * kNanosecondsPerSecond);
+    m.mixer().renderUntil(m.now());
+    EXPECT_EQ(sink.samples.size(), 49'716u);
+    EXPECT_EQ(sink.samples.front(), 32767);
+}
+
+TEST(Mixer, SourcesAreMixedAtTheirGainsAndClampedAtFullScale) {
+    struct Case {
+        float a, gainA, b, gainB;
+        std::int16_t sample;
+    };
+    const Case cases[] = {
+        {1.0f, 0.4f, 0.0f, 0.3f, 13107},
+        {1.0f, 0.4f, -1.0f, 0.3f, 3277},
+        {1.0f, 0.8f, 1.0f, 0.8f, 32767},
+        {-1.0f, 0.8f, -1.0f, 0.8f, -32767},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.powerOn();
+        CaptureSink sink;
+        m.mixer().setSink(&sink);
+        HeldLevel a(m), b(m);
+        m.mixer().addSource(a, c.gainA);
+        m.mixer().addSource(b, c.gainB);
+        a.value = c.a;
+        b.value = c.b;
+        m.advanceTo(10'000'000);
+        m.mixer().renderUntil(m.now());
+        ASSERT_FALSE(sink.samples.empty());
+        EXPECT_EQ(sink.samples.back(), c.sample) << c.a << " x " << c.gainA << " + " << c.b << " x " << c.gainB;
+    }
+}
+
+}  // namespace
+}  // namespace pc
