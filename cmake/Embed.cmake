@@ -12,5 +12,9 @@ function(xp_embed target input name)
     DEPENDS xp_embed "${input}"
     COMMENT "Embedding ${name}"
     VERBATIM)
+  # The rule lives in this directory; a custom target here runs it, so a
+  # library defined in another directory can take the generated source.
+  add_custom_target(embed_${ident} DEPENDS "${out}")
+  add_dependencies(${target} embed_${ident})
   target_sources(${target} PRIVATE "${out}")
 endfunction()

@@ -13,7 +13,8 @@ class Machine;
 namespace intro {
 
 struct Intro {
-    explicit Intro(pc::Machine& m) : machine(m) {}
+    // Finds the sprites of the built-in blocks.
+    explicit Intro(pc::Machine& m);
 
     pc::Machine& machine;
     SequenceState sequence;
@@ -21,7 +22,8 @@ struct Intro {
     SoundState sound;
 };
 
-// The program's entry: runs the whole intro and terminates through DOS.
+// The program's entry: makes the program's records, runs the whole intro and
+// terminates through DOS.
 void Run(pc::Machine& machine);
 
 }  // namespace intro

@@ -1,18 +1,132 @@
-// YM3812 FM chip at 388h/389h.
+// YM3812 (OPL2) FM chip of an AdLib-compatible card, emulated by one of
+// libadplug's chip cores.
+//
+//  port  dir  register
+//  388h  W    address latch: the register the next data write goes to
+//  388h  R    status: bit 7 IRQ (a flag below is set), bit 6 timer 1 expired,
+//             bit 5 timer 2 expired, bits 4-0 read 06h as on a YM3812
+//  389h  W    data: written to the latched register
+//  389h  R    not decoded (FFh)
+//
+//  reg       what this layer does besides handing it to the core
+//  01h       bit 5 wave-select enable: while clear, E0h-F5h have no effect
+//  02h, 03h  timer 1 (80 us units) and timer 2 (320 us units) preset
+//  04h       bit 7 resets the timer flags; else bits 6/5 mask timer 1/2,
+//            bits 0/1 start timer 1/2
+//  E0h-F5h   wave select, kept here and given to the core only while
+//            01h bit 5 is set (0 while it is clear)
+//
+// Present only when the profile has an AdLib; otherwise nothing claims the
+// ports. Audio is rendered at the mixer's rate up to "now" before each
+// register write takes effect. Every data write can be kept with its time
+// for a capture of the register stream.
 #pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pc/mixer.h"
+#include "pc/port_bus.h"
+#include "pc/types.h"
+
+class CEmuopl;
+struct _opl3_chip;
 
 namespace pc {
 
 class Machine;
 
-// Placeholder until the device is built.
-class Opl {
+constexpr std::uint16_t kOplAddressPort = 0x388;
+constexpr std::uint16_t kOplDataPort = 0x389;
+
+// One register write as the program made it, at its virtual time.
+struct OplWrite {
+    Nanoseconds time = 0;
+    std::uint8_t reg = 0;
+    std::uint8_t value = 0;
+};
+
+enum class OplCore {
+    Mame,   // libadplug's CEmuopl: the YM3812 model (default)
+    // libadplug's Nuked OPL3, run in its OPL2 mode. Driven through its own
+    // register calls rather than CNemuopl, whose write buffer spaces writes
+    // two samples apart and so moves them off their time.
+    Nuked,
+};
+
+class Opl final : public PortDevice, public AudioSource {
 public:
-    explicit Opl(Machine& machine) : machine_(machine) {}
-    void powerOn() {}
+    explicit Opl(Machine& machine);
+    ~Opl() override;
+    Opl(const Opl&) = delete;
+    Opl& operator=(const Opl&) = delete;
+
+    // Chip cleared, ports claimed and source added to the mixer when the
+    // profile has an AdLib.
+    void powerOn();
+
+    // "mame" or "nuked"; false for any other name. A new core starts from a
+    // cleared chip, so choose it before power-on.
+    bool setCore(std::string_view name);
+    OplCore core() const { return coreKind_; }
+
+    void setCaptureEnabled(bool enabled);
+    std::span<const OplWrite> capturedWrites() const { return captured_; }
+
+    // The value last written to a register (E0h-F5h as written, whatever 01h says).
+    std::uint8_t registerValue(std::uint8_t reg) const { return registers_[reg]; }
+
+    std::uint8_t readPort(std::uint16_t port) override;
+    void writePort(std::uint16_t port, std::uint8_t value) override;
+
+    void render(std::int64_t firstFrame, float* out, std::size_t frames) override;
+    void discardUntil(std::int64_t frame) override;
 
 private:
-    [[maybe_unused]] Machine& machine_;
+    struct Timer {
+        Nanoseconds unitNs = 0;
+        std::uint8_t preset = 0;
+        bool running = false;
+        bool masked = false;
+        bool flag = false;
+        Nanoseconds start = 0;      // when it was started
+        Nanoseconds countFrom = 0;  // overflows after this time set the flag
+    };
+
+    void makeCore();
+    void resetChip();
+    void writeRegister(std::uint8_t reg, std::uint8_t value);
+    void applyToCore(std::uint8_t reg, std::uint8_t value);
+    void applyWaveSelects();
+    void writeTimerControl(std::uint8_t value);
+    void latchTimerFlag(Timer& timer, Nanoseconds now);
+    std::uint8_t status();
+    void runCore(float* out, std::size_t frames);
+    void generate(std::size_t frames);
+
+    static constexpr std::size_t kChunkFrames = 512;
+    static constexpr unsigned kNoiseSeed = 0x0388;
+
+    Machine& machine_;
+    OplCore coreKind_ = OplCore::Mame;
+    std::unique_ptr<CEmuopl> mame_;
+    std::unique_ptr<_opl3_chip> nuked_;
+    bool present_ = false;
+    std::uint8_t address_ = 0;
+    std::array<std::uint8_t, 256> registers_{};
+    std::array<Timer, 2> timers_{};
+    std::int64_t nextFrame_ = 0;  // first frame the core has not produced yet
+    // The MAME core's rand() runs on this state of its own (see generate).
+    alignas(std::int32_t) std::array<char, 128> randomState_{};
+    std::array<std::int16_t, 2 * kChunkFrames> chunk_{};
+
+    bool capturing_ = false;
+    std::vector<OplWrite> captured_;
 };
 
 }  // namespace pc

@@ -1,0 +1,127 @@
+// Speed of the virtual PC and cost of real-time running:
+//  (a) virtual seconds per host second of a retrace-paced loop that copies
+//      10,880 bytes to video memory per frame in mode 13h (target >= 200);
+//  (b) the host CPU share of a real-time run of a program that only polls for
+//      a key, over about 5 wall seconds (target < 2 % of one core): the
+//      window's pacing without a window, and the real window when a display
+//      is available (e.g. under xvfb-run).
+#include <SDL2/SDL.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/frame_presenter.h"
+#include "host/host_sync.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_display.h"
+#include "host/session.h"
+#include "host/testing/test_programs.h"
+#include "host/video_activity.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace tp = host::test_programs;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void RetraceLoopThroughput(const pc::MachineProfile& profile) {
+    constexpr double kVirtualSeconds = 60;
+    host::Session session(tp::kRetraceBands, {.profile = profile, .maxSeconds = kVirtualSeconds});
+    const std::uint64_t firstFrame = session.machine().vga().frameNumber();
+    const Clock::time_point start = Clock::now();
+    const host::SessionResult result = session.run();
+    const double host = Seconds(Clock::now() - start);
+    const double frames = static_cast<double>(session.machine().vga().frameNumber() - firstFrame);
+    std::printf("(a) %-10s retrace loop, %d bytes per frame: %.0f virtual s per host s (%.1f frames per virtual s)%s\n",
+                std::string(profile.name).c_str(), tp::kBandBytes, result.endSeconds() / host,
+                frames / result.endSeconds(), profile.name == pc::DefaultProfile().name ? "  [target >= 200]" : "");
+}
+
+// A run of the key-polling program in real time; CPU measured from 1 s to 6 s.
+void KeyPollCpuShare(bool window) {
+    std::unique_ptr<host::SdlDisplay> display;
+    std::unique_ptr<host::SdlAudio> audio;
+    if (window) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            std::printf("(b) window: no display (%s); run under xvfb-run to measure it\n", SDL_GetError());
+            return;
+        }
+        display = std::make_unique<host::SdlDisplay>();
+        std::string error;
+        if (!display->open("pc_bench", 0, false, error)) {
+            std::printf("(b) window: cannot open (%s)\n", error.c_str());
+            SDL_Quit();
+            return;
+        }
+        audio = std::make_unique<host::SdlAudio>();
+        if (!audio->open(error)) audio.reset();
+    }
+    constexpr double kFrom = 1.0, kTo = 6.0;
+    host::Session session(tp::kKeyWait, {.keys = {{kTo + 0.1, 0x39}}, .audio = audio.get()});
+    pc::Machine& m = session.machine();
+    std::unique_ptr<host::VideoActivity> activity;
+    std::unique_ptr<host::FramePresenter> presenter;
+    if (display) {
+        activity = std::make_unique<host::VideoActivity>(m, m.vga());
+        presenter = std::make_unique<host::FramePresenter>(m.vga(), *activity, *display);
+        m.vga().setRetraceListener(presenter.get());
+    }
+    host::HostSync sync(m, display.get(), presenter.get(), audio.get());
+    double cpu0 = 0, cpu1 = 0;
+    Clock::time_point wall0, wall1;
+    session.at(kFrom, [&](pc::Machine&) {
+        cpu0 = CpuSeconds();
+        wall0 = Clock::now();
+    });
+    session.at(kTo, [&](pc::Machine&) {
+        cpu1 = CpuSeconds();
+        wall1 = Clock::now();
+    });
+    sync.start();
+    session.run();
+    m.vga().setRetraceListener(nullptr);
+    const double wall = Seconds(wall1 - wall0);
+    std::printf("(b) %-24s key-polling program: %.2f %% of one core over %.1f wall s%s  [target < 2 %%]\n",
+                window ? (audio ? "window + audio:" : "window, no audio:") : "pacing without a window:",
+                100.0 * (cpu1 - cpu0) / wall, wall, "");
+    presenter.reset();
+    activity.reset();
+    audio.reset();
+    if (display) {
+        display.reset();
+        SDL_Quit();
+    }
+}
+
+}  // namespace
+
+// Arguments choose parts: throughput, pacing, window (default: all).
+int main(int argc, char** argv) {
+    const auto wanted = [&](std::string_view part) {
+        if (argc < 2) return true;
+        for (int i = 1; i < argc; ++i) {
+            if (part == argv[i]) return true;
+        }
+        return false;
+    };
+    if (wanted("throughput")) {
+        for (const pc::MachineProfile& profile : pc::AllProfiles()) RetraceLoopThroughput(profile);
+    }
+    if (wanted("pacing")) KeyPollCpuShare(false);
+    if (wanted("window")) KeyPollCpuShare(true);
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "host/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "pc/keyboard.h"
+
+#ifndef XP_VERSION
+#define XP_VERSION "0.0.0"
+#endif
+
+namespace host {
+namespace {
+
+std::optional<double> ParseSeconds(std::string_view text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseScale(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 16) return std::nullopt;
+    return value;
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// "T:KEY[,T:KEY...]"; empty on success, else what is wrong.
+std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
+    if (text.empty()) return "no keys given";
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos) return Quoted(item) + " is not T:KEY";
+        const auto seconds = ParseSeconds(item.substr(0, colon));
+        if (!seconds) return Quoted(item.substr(0, colon)) + " is not a time in seconds";
+        const std::string_view name = item.substr(colon + 1);
+        const auto code = pc::Keyboard::KeyCodeForName(name);
+        if (!code) return "unknown key " + Quoted(name);
+        keys.push_back(ScriptedKey{*seconds, code->make, code->extended});
+        if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
+    }
+    return {};
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+    CommandLine result;
+    HostOptions& o = result.options;
+    const auto fail = [&](std::string message) {
+        result.action = CommandLine::Action::Error;
+        result.error = std::move(message);
+        return result;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view option = args[i];
+        std::optional<std::string_view> attached;  // --option=value
+        if (const std::size_t eq = option.find('='); option.starts_with("--") && eq != std::string_view::npos) {
+            attached = option.substr(eq + 1);
+            option = option.substr(0, eq);
+        }
+        const auto flag = [&]() { return !attached.has_value(); };
+        std::string_view value;
+        const auto takeValue = [&]() {
+            if (attached) {
+                value = *attached;
+                return true;
+            }
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        const auto needsValue = [&](std::string_view what) {
+            return fail(std::string(option) + " needs " + std::string(what));
+        };
+
+        if (option == "--help" && flag()) {
+            result.action = CommandLine::Action::Help;
+            return result;
+        } else if (option == "--version" && flag()) {
+            result.action = CommandLine::Action::Version;
+            return result;
+        } else if (option == "--headless" && flag()) {
+            o.headless = true;
+        } else if (option == "--fullscreen" && flag()) {
+            o.fullscreen = true;
+        } else if (option == "--no-adlib" && flag()) {
+            o.noAdlib = true;
+        } else if (option == "--no-sb" && flag()) {
+            o.noSoundBlaster = true;
+        } else if (option == "--machine") {
+            if (!takeValue()) return needsValue("a machine name");
+            o.machine = pc::FindProfile(value);
+            if (o.machine == nullptr) return fail("--machine: unknown machine " + Quoted(value) + " (see --help)");
+        } else if (option == "--keys") {
+            if (!takeValue()) return needsValue("T:KEY[,T:KEY...]");
+            if (std::string problem = ParseKeys(value, o.keys); !problem.empty()) return fail("--keys: " + problem);
+        } else if (option == "--max-seconds") {
+            if (!takeValue()) return needsValue("a number of seconds");
+            const auto seconds = ParseSeconds(value);
+            if (!seconds || *seconds <= 0) return fail("--max-seconds: " + Quoted(value) + " is not a positive number");
+            o.maxSeconds = *seconds;
+        } else if (option == "--screenshot") {
+            if (!takeValue()) return needsValue("T:FILE.png");
+            const std::size_t colon = value.find(':');
+            if (colon == std::string_view::npos || colon + 1 == value.size()) {
+                return fail("--screenshot: " + Quoted(value) + " is not T:FILE.png");
+            }
+            const auto seconds = ParseSeconds(value.substr(0, colon));
+            if (!seconds) return fail("--screenshot: " + Quoted(value.substr(0, colon)) + " is not a time in seconds");
+            o.screenshots.push_back(ScreenshotRequest{*seconds, std::string(value.substr(colon + 1))});
+        } else if (option == "--text-dump" || option == "--wav" || option == "--opl-capture") {
+            if (!takeValue() || value.empty()) return needsValue("a file name");
+            std::filesystem::path& target =
+                option == "--text-dump" ? o.textDump : option == "--wav" ? o.wav : o.oplCapture;
+            target = std::string(value);
+        } else if (option == "--opl-core") {
+            if (!takeValue() || value.empty()) return needsValue("a core name");
+            o.oplCore = std::string(value);
+        } else if (option == "--scale") {
+            if (!takeValue()) return needsValue("a number");
+            const auto scale = ParseScale(value);
+            if (!scale) return fail("--scale: " + Quoted(value) + " is not a whole number from 1 to 16");
+            o.scale = *scale;
+        } else if (option.starts_with("-")) {
+            return attached ? fail(std::string(option) + " takes no value") : fail("unknown option " + Quoted(option));
+        } else {
+            return fail("unexpected argument " + Quoted(option) + " (the program takes none)");
+        }
+    }
+    return result;
+}
+
+std::string HelpText(std::string_view programName) {
+    std::string text = "Usage: " + std::string(programName) + " [OPTION]...\n";
+    text +=
+        "Runs the program on a virtual PC: in a window with sound, in real time, or\n"
+        "headless, as fast as the host allows.\n"
+        "\n"
+        "  --headless               no window and no audio device\n"
+        "  --machine NAME           machine profile:\n";
+    for (const pc::MachineProfile& p : pc::AllProfiles()) {
+        std::string name(p.name);
+        name.resize(12, ' ');
+        text += "                             " + name + std::string(p.description) + "\n";
+    }
+    text +=
+        "  --keys T:KEY[,T:KEY...]  scripted key presses at T seconds of virtual time, each\n"
+        "                           released 100 ms later (esc, space, enter, a-z, 0-9, ...)\n"
+        "  --max-seconds S          power off after S seconds of virtual time (exit status 124)\n"
+        "  --screenshot T:FILE.png  the displayed image at T seconds, 1280x960 (repeatable)\n"
+        "  --text-dump FILE         at the end, the 80x25 text screen and the cursor\n"
+        "  --wav FILE               the mixed audio of the run\n"
+        "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
+        "  --opl-core NAME          the FM chip's emulator core: mame (default) or nuked\n"
+        "  --no-adlib               no AdLib card in the machine\n"
+        "  --no-sb                  no Sound Blaster card in the machine\n"
+        "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
+        "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
+        "  --help                   this text\n"
+        "  --version                the version\n"
+        "\n"
+        "Exit status: the program's exit code; 124 when --max-seconds ended the run;\n"
+        "3 when the program left an interrupt vector changed; 2 for a bad option;\n"
+        "1 when an output could not be written or no display is available.\n";
+    return text;
+}
+
+std::string VersionText(std::string_view programName) {
+    return std::string(programName) + " " XP_VERSION "\n";
+}
+
+SessionOptions ToSessionOptions(const HostOptions& options) {
+    SessionOptions s;
+    s.profile = *options.machine;
+    s.adlib = !options.noAdlib;
+    s.soundBlaster = !options.noSoundBlaster;
+    s.keys = options.keys;
+    s.maxSeconds = options.maxSeconds;
+    s.oplCore = options.oplCore;
+    s.captureOpl = !options.oplCapture.empty();
+    return s;
+}
+
+}  // namespace host

@@ -1,0 +1,125 @@
+// One run of a program on a fresh virtual PC: the machine booted into text
+// mode with the DOS prompt and the program's name typed at it, scripted keys
+// and timed calls in virtual time, the program called, its exit caught and
+// the interrupt vectors checked. The headless runner, the window and the
+// whole-program tests all run programs through it.
+//
+//   host::Session session(endpic::Info, {.keys = {{2.0, 0x39}}, .maxSeconds = 30});
+//   session.at(1.0, [](pc::Machine& m) { EXPECT_EQ(m.vga().biosMode(), 0x13); });
+//   session.screenshotAt(1.5, "picture.png");
+//   const host::SessionResult result = session.run();
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/program_info.h"
+#include "pc/machine.h"
+#include "pc/profile.h"
+#include "pc/types.h"
+#include "pc/vga.h"
+
+namespace pc {
+class AudioSink;
+}
+
+namespace host {
+
+// A key pressed at `seconds` of virtual time and released 100 ms later.
+struct ScriptedKey {
+    double seconds = 0;
+    std::uint8_t makeCode = 0;  // scan code set 1
+    bool extended = false;      // E0h prefix
+};
+
+constexpr pc::Nanoseconds kScriptedKeyHoldNs = 100'000'000;
+
+struct SessionOptions {
+    pc::MachineProfile profile = pc::DefaultProfile();
+    bool adlib = true;         // false: no AdLib whatever the profile says
+    bool soundBlaster = true;  // false: no Sound Blaster whatever the profile says
+    std::vector<ScriptedKey> keys{};
+    double maxSeconds = 0;  // power off at this virtual time; 0: no limit
+    // The run's DOS current directory; empty: the process's working directory.
+    std::filesystem::path workingDirectory{};
+    std::string oplCore{};  // FM emulator core by name; empty: the default
+    bool captureOpl = false;
+    pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
+};
+
+enum class SessionEnd {
+    Exited,     // the program terminated (or returned)
+    TimeLimit,  // powered off at maxSeconds
+    PowerOff,   // the host powered the machine off (window closed)
+};
+
+// An interrupt vector that is not back as it was when the program started.
+struct VectorChange {
+    std::uint8_t vector = 0;
+    pc::FarPtr before, after;
+};
+
+struct SessionResult {
+    SessionEnd end = SessionEnd::Exited;
+    int exitCode = 0;  // the terminate code; meaningful when end is Exited
+    // Vectors not back as they were when the program started (checked when it exited).
+    std::vector<VectorChange> changedVectors{};
+    pc::TextScreen screen{};     // the text page as the program left it
+    std::uint8_t videoMode = 0;  // the BIOS video mode it left
+    pc::Nanoseconds endTime = 0;
+    // Timed calls (and screenshots) whose time the run never reached, in seconds.
+    std::vector<double> unreachedTimes{};
+    // Failures of timed calls, e.g. a screenshot that could not be written.
+    std::vector<std::string> errors{};
+
+    bool timedOut() const { return end == SessionEnd::TimeLimit; }
+    double endSeconds() const { return static_cast<double>(endTime) / 1e9; }
+};
+
+class Session {
+public:
+    // Throws std::invalid_argument when the options name an unknown FM core.
+    Session(const ProgramInfo& program, SessionOptions options);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Powered on and ready; the program has not started yet.
+    pc::Machine& machine() { return *machine_; }
+
+    // Calls `call` when virtual time reaches `seconds` (set up before run()).
+    void at(double seconds, std::function<void(pc::Machine&)> call);
+    // A 1280 x 960 PNG of what the display shows at `seconds`.
+    void screenshotAt(double seconds, std::filesystem::path file);
+
+    // Boots to the prompt, runs the program to its end or power-off.
+    SessionResult run();
+
+    // After run(): DOS takes over again, writing its prompt below what the
+    // program left; virtual time then goes on until `finished` says so or the
+    // machine is powered off (the host closing its window, the time limit).
+    // Scripted keys still arrive; timed calls set for later do not run.
+    void runPrompt(const std::function<bool()>& finished);
+
+    // Scripted key presses delivered so far (the window closes on a key after the end).
+    std::size_t scriptedPresses() const { return scriptedPresses_; }
+
+private:
+    class Script;
+    void typeCommandLine();
+
+    ProgramInfo program_;
+    SessionOptions options_;
+    std::unique_ptr<pc::Machine> machine_;
+    std::unique_ptr<Script> script_;
+    std::vector<std::string> errors_;
+    std::size_t scriptedPresses_ = 0;
+    bool ran_ = false;
+};
+
+}  // namespace host

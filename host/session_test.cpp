@@ -1,0 +1,194 @@
+#include "host/session.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/program_main.h"
+#include "host/testing/test_programs.h"
+#include "pc/bios_keyboard.h"
+#include "pc/bios_timer.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+namespace tp = test_programs;
+constexpr std::uint8_t kSpace = 0x39;
+
+std::string Row(const pc::TextScreen& screen, int row, int length) {
+    std::string text;
+    for (int c = 0; c < length; ++c) text += static_cast<char>(screen.cells[row * 80 + c].character);
+    return text;
+}
+
+std::uint64_t Fingerprint(const pc::RgbFrame& frame) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < frame.width * frame.height; ++i) h = (h ^ frame.pixels[static_cast<std::size_t>(i)]) * 1099511628211ull;
+    return h ^ (static_cast<std::uint64_t>(frame.width) << 48);
+}
+
+TEST(Session, TheProgramStartsBelowThePromptAndEndsWithItsExitCode) {
+    Session session(tp::kKeyWait, {.keys = {{0.3, kSpace}}});
+    const SessionResult result = session.run();
+    EXPECT_EQ(result.end, SessionEnd::Exited);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.changedVectors.empty());
+    EXPECT_EQ(Row(result.screen, 0, 12), "C:\\>KEYWAIT ");
+    EXPECT_EQ(Row(result.screen, 1, 12), "Press a key ");
+    EXPECT_EQ(result.screen.cursorRow, 1);
+    EXPECT_EQ(result.screen.cursorColumn, 11);
+    EXPECT_EQ(result.videoMode, 0x03);
+    EXPECT_GT(result.endSeconds(), 0.3);
+    EXPECT_LT(result.endSeconds(), 0.32) << "the key is seen within the keyboard's latency";
+    EXPECT_TRUE(session.machine().biosKeyboard().keyAvailable()) << "the key stays in the buffer";
+}
+
+TEST(Session, TerminateCodeAndProgramsThatReturn) {
+    Session bands(tp::kRetraceBands, {.keys = {{0.5, kSpace}}});
+    const SessionResult a = bands.run();
+    EXPECT_EQ(a.exitCode, tp::kRetraceBandsExitCode);
+    EXPECT_EQ(Row(a.screen, 0, 11), "Bands done.");
+    Session returns(tp::kReturnsWithoutTerminate, {});
+    const SessionResult b = returns.run();
+    EXPECT_EQ(b.end, SessionEnd::Exited);
+    EXPECT_EQ(b.exitCode, 0);
+    EXPECT_EQ(Row(b.screen, 1, 9), "returning");
+}
+
+TEST(Session, VectorsLeftChangedAreReportedWithBeforeAndAfter) {
+    Session session(tp::kLeavesVectorsHooked, {});
+    const pc::FarPtr int9 = session.machine().memory().vector(0x09);
+    const SessionResult result = session.run();
+    ASSERT_EQ(result.changedVectors.size(), 2u);
+    EXPECT_EQ(result.changedVectors[0].vector, 0x09);
+    EXPECT_EQ(result.changedVectors[0].before, int9);
+    EXPECT_EQ(result.changedVectors[1].vector, 0x1C);
+    EXPECT_EQ(result.changedVectors[1].before, pc::kBiosIretEntry);
+    EXPECT_EQ(result.changedVectors[1].after, result.changedVectors[0].after);
+}
+
+TEST(Session, TimedCallsRunAtTheirVirtualTimesAndUnreachedOnesAreListed) {
+    Session session(tp::kKeyWait, {.keys = {{0.4, kSpace}}});
+    std::vector<double> seen;
+    for (const double t : {0.2, 0.1, 0.3, 9.0}) {
+        session.at(t, [&seen](pc::Machine& m) { seen.push_back(static_cast<double>(m.now()) / 1e9); });
+    }
+    const SessionResult result = session.run();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(seen[0], 0.1, 1e-4);
+    EXPECT_NEAR(seen[1], 0.2, 1e-4);
+    EXPECT_NEAR(seen[2], 0.3, 1e-4);
+    EXPECT_EQ(result.unreachedTimes, std::vector<double>{9.0});
+}
+
+TEST(Session, TheTimeLimitPowersOffAtExactlyThatTime) {
+    Session session(tp::kKeyWait, {.maxSeconds = 0.5});
+    const SessionResult result = session.run();
+    EXPECT_EQ(result.end, SessionEnd::TimeLimit);
+    EXPECT_EQ(result.endTime, 500'000'000);
+    EXPECT_TRUE(result.changedVectors.empty()) << "a program cut off is not checked";
+}
+
+TEST(Session, TwoRunsWithTheSameKeysShowTheSameFrames) {
+    const auto run = [] {
+        Session session(tp::kRetraceBands, {.keys = {{1.0, kSpace}}});
+        auto frame = std::make_shared<pc::RgbFrame>();
+        std::vector<std::uint64_t> prints;
+        for (const double t : {0.25, 0.5, 0.77, 0.99}) {
+            session.at(t, [frame, &prints](pc::Machine& m) {
+                m.vga().render(*frame);
+                prints.push_back(Fingerprint(*frame));
+            });
+        }
+        const SessionResult result = session.run();
+        prints.push_back(static_cast<std::uint64_t>(result.endTime));
+        return prints;
+    };
+    const std::vector<std::uint64_t> first = run(), second = run();
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[0], first[1]) << "the bands move, so equal frames mean something";
+}
+
+TEST(Session, ScreenshotsAreWrittenAndFailuresReported) {
+    const auto dir = std::filesystem::temp_directory_path() / ("xp_session_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Session session(tp::kRetraceBands, {.keys = {{0.5, kSpace}}});
+    session.screenshotAt(0.2, dir / "bands.png");
+    session.screenshotAt(0.3, dir / "missing" / "dir.png");
+    const SessionResult result = session.run();
+    EXPECT_TRUE(std::filesystem::exists(dir / "bands.png"));
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_NE(result.errors[0].find("dir.png"), std::string::npos) << result.errors[0];
+    std::filesystem::remove_all(dir);
+}
+
+// The runner's headless path: exit status and messages.
+struct RunOutcome {
+    int status = 0;
+    std::string err;
+};
+
+RunOutcome Headless(const ProgramInfo& program, std::vector<const char*> args) {
+    args.insert(args.begin(), {"prog", "--headless"});
+    ::testing::internal::CaptureStderr();
+    const int status = ProgramMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), program);
+    return RunOutcome{status, ::testing::internal::GetCapturedStderr()};
+}
+
+TEST(HeadlessRunner, ExitStatusAndMessages) {
+    {
+        const RunOutcome r = Headless(tp::kRetraceBands, {"--keys", "0.2:space"});
+        EXPECT_EQ(r.status, tp::kRetraceBandsExitCode);
+        EXPECT_EQ(r.err, "");
+    }
+    {
+        const RunOutcome r = Headless(tp::kLeavesVectorsHooked, {});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("INTERRUPT VECTORS NOT RESTORED"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("INT 09h"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("INT 1Ch"), std::string::npos) << r.err;
+    }
+    {
+        const RunOutcome r = Headless(tp::kKeyWait, {"--max-seconds", "0.25"});
+        EXPECT_EQ(r.status, 124);
+        EXPECT_EQ(r.err, "prog: powered off at 0.25 s of virtual time (--max-seconds)\n");
+    }
+    {
+        const RunOutcome r = Headless(tp::kKeyWait, {"--keys", "0.1:a", "--screenshot", "2:never.png"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("screenshot at 2 s not taken"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists("never.png"));
+    }
+}
+
+TEST(HeadlessRunner, TextDumpOfTheEndScreen) {
+    const auto file = std::filesystem::temp_directory_path() / ("xp_dump_" + std::to_string(::getpid()) + ".txt");
+    const std::string name = file.string();
+    const RunOutcome r = Headless(tp::kKeyWait, {"--keys", "0.1:space", "--text-dump", name.c_str()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove(file);
+    ASSERT_EQ(lines.size(), 55u);
+    EXPECT_EQ(lines[0], "xp-text-dump 1");
+    EXPECT_EQ(lines[1], "mode 03");
+    EXPECT_EQ(lines[2], "cursor row 2 column 12 visible");
+    EXPECT_EQ(lines[3], "characters");
+    EXPECT_EQ(lines[4], "C:\\>KEYWAIT" + std::string(69, ' '));
+    EXPECT_EQ(lines[5].substr(0, 12), "Press a key ");
+    EXPECT_EQ(lines[29], "attributes");
+    EXPECT_EQ(lines[30].substr(0, 8), "07 07 07");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,71 @@
+#include "host/text_dump.h"
+
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+void AppendHex(std::string& out, unsigned value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[(value >> 4) & 0xF];
+    out += kDigits[value & 0xF];
+}
+
+}  // namespace
+
+std::string FormatTextDump(const pc::TextScreen& screen, std::uint8_t videoMode) {
+    std::string out = "xp-text-dump 1\nmode ";
+    AppendHex(out, videoMode);
+    out += "\ncursor row " + std::to_string(screen.cursorRow + 1) + " column " + std::to_string(screen.cursorColumn + 1) +
+           (screen.cursorVisible ? " visible" : " hidden") + "\ncharacters\n";
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            AppendUtf8(out, Cp437ToUnicode(screen.cells[row * kColumns + column].character));
+        }
+        out += '\n';
+    }
+    out += "attributes\n";
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            if (column > 0) out += ' ';
+            AppendHex(out, screen.cells[row * kColumns + column].attribute);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+bool WriteTextDump(const std::filesystem::path& file, const pc::TextScreen& screen, std::uint8_t videoMode,
+                   std::string& error) {
+    const std::string text = FormatTextDump(screen, videoMode);
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            error = file.string() + ": cannot write the text dump";
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        error = file.string() + ": cannot write the text dump";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace host

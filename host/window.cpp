@@ -1,0 +1,86 @@
+#include <SDL2/SDL.h>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/audio_tee.h"
+#include "host/front_ends.h"
+#include "host/frame_presenter.h"
+#include "host/host_sync.h"
+#include "host/run_outputs.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_display.h"
+#include "host/session.h"
+#include "host/video_activity.h"
+#include "pc/mixer.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+// SDL initialised for the run, shut down at its end.
+class SdlVideo {
+public:
+    SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+    ~SdlVideo() { SDL_Quit(); }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+}  // namespace
+
+int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::string_view name) {
+    SdlVideo video;
+    SdlDisplay display;
+    std::string problem;
+    if (!video.ok() || !display.open(name, options.scale, options.fullscreen, problem)) {
+        std::cerr << name << ": no display available (" << (video.ok() ? problem : SDL_GetError())
+                  << "); run with --headless\n";
+        return 1;
+    }
+    SdlAudio audio;
+    const bool sound = audio.open(problem);
+    if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
+
+    RunOutputs outputs(name, options);
+    SessionOptions sessionOptions = ToSessionOptions(options);
+    if (!outputs.open(sessionOptions)) return 1;
+    AudioTee tee(sound ? &audio : nullptr, sessionOptions.audio);
+    sessionOptions.audio = &tee;
+    std::unique_ptr<Session> session;
+    try {
+        session = std::make_unique<Session>(program, sessionOptions);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << name << ": --opl-core: " << e.what() << '\n';
+        return 2;
+    }
+    outputs.schedule(*session);
+
+    pc::Machine& machine = session->machine();
+    VideoActivity activity(machine, machine.vga());
+    FramePresenter presenter(machine.vga(), activity, display);
+    HostSync sync(machine, &display, &presenter, sound ? &audio : nullptr);
+    machine.vga().setRetraceListener(&presenter);
+    sync.start();
+
+    const SessionResult result = session->run();
+    const int status = outputs.finish(*session, result);
+    machine.mixer().setSink(sound ? &audio : nullptr);  // the WAV file is closed now
+    if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
+        // As DOS would: the prompt below what the program left, until a key
+        // (typed or scripted) or the window's close.
+        const std::size_t typed = sync.keyPresses(), scripted = session->scriptedPresses();
+        session->runPrompt([&] { return sync.keyPresses() > typed || session->scriptedPresses() > scripted; });
+    }
+    machine.vga().setRetraceListener(nullptr);
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,211 @@
+#include "pc/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+DosResult Fail(DosError error) { return DosResult{true, static_cast<std::uint16_t>(error), 0}; }
+DosResult Ok(std::uint16_t ax, std::uint16_t dx = 0) { return DosResult{false, ax, dx}; }
+
+// A name that stays inside the current directory: no drive, no separator,
+// no parent reference.
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == ".") return false;
+    if (name.find_first_of(":\\/") != std::string_view::npos) return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    return name.find('\0') == std::string_view::npos;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    }
+    return true;
+}
+
+// The directory entry that `name` means: the exact spelling if present,
+// otherwise the first (in byte order) that differs only in case, so that a
+// directory holding both "bank.bnk" and "BANK.BNK" always gives the same one.
+bool FindEntry(int directoryFd, std::string_view name, char (&found)[256]) {
+    const int scanFd = dup(directoryFd);
+    if (scanFd < 0) return false;
+    DIR* dir = fdopendir(scanFd);
+    if (dir == nullptr) {
+        ::close(scanFd);
+        return false;
+    }
+    bool any = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate = entry->d_name;
+        if (!SameNameIgnoringCase(candidate, name)) continue;
+        if (candidate == name) {
+            std::strcpy(found, entry->d_name);
+            any = true;
+            break;
+        }
+        if (!any || std::strcmp(entry->d_name, found) < 0) std::strcpy(found, entry->d_name);
+        any = true;
+    }
+    closedir(dir);
+    return any;
+}
+
+// The DOS read-only attribute: no write permission bit at all. Otherwise the
+// host decides whether this user may write the file.
+bool HostFileWritable(int directoryFd, const char* name, const struct stat& info) {
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return faccessat(directoryFd, name, W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+Dos::Dos(Machine& machine) : machine_(machine) {}
+
+Dos::~Dos() { closeAll(); }
+
+void Dos::powerOn() {
+    closeAll();
+    // The services are the calls of this class; the entry point only gives
+    // INT 21h a DOS address, as programs that save and restore it expect.
+    machine_.cpu().defineCodeAt(kDosEntry, [](Machine&, void*) {}, nullptr);
+    machine_.memory().setVector(0x21, kDosEntry);
+}
+
+void Dos::setCurrentDirectory(const std::filesystem::path& directory) { directory_ = directory; }
+
+void Dos::charge() { machine_.spend(machine_.profile().biosCallNs); }
+
+FarPtr Dos::getVector(std::uint8_t n) {
+    charge();
+    return machine_.memory().vector(n);
+}
+
+void Dos::setVector(std::uint8_t n, FarPtr handler) {
+    charge();
+    machine_.memory().setVector(n, handler);
+}
+
+DosResult Dos::open(std::string_view name, std::uint8_t accessMode) {
+    charge();
+    const std::uint8_t access = accessMode & 0x07;
+    if (access > 2) return Fail(DosError::InvalidAccessCode);
+
+    std::size_t slot = 0;
+    while (slot < files_.size() && files_[slot].fd >= 0) ++slot;
+    if (slot == files_.size()) return Fail(DosError::TooManyOpenFiles);
+
+    if (!IsPlainName(name) || name.size() > 255) return Fail(DosError::FileNotFound);
+    const char* directory = directory_.empty() ? "." : directory_.c_str();
+    const int directoryFd = ::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) return Fail(DosError::FileNotFound);
+
+    DosResult result = Fail(DosError::FileNotFound);
+    char entry[256] = {};
+    struct stat info {};
+    if (FindEntry(directoryFd, name, entry) && fstatat(directoryFd, entry, &info, 0) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            result = Fail(DosError::AccessDenied);
+        } else if (access != 0 && !HostFileWritable(directoryFd, entry, info)) {
+            result = Fail(DosError::AccessDenied);
+        } else {
+            const int fd = ::openat(directoryFd, entry, O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                files_[slot] = OpenFile{fd, 0};
+                result = Ok(static_cast<std::uint16_t>(kFirstHandle + slot));
+            } else if (errno == EACCES || errno == EPERM) {
+                result = Fail(DosError::AccessDenied);
+            }
+        }
+    }
+    ::close(directoryFd);
+    return result;
+}
+
+Dos::OpenFile* Dos::file(std::uint16_t handle) {
+    if (handle < kFirstHandle || handle >= kFirstHandle + kFileSlots) return nullptr;
+    OpenFile& f = files_[handle - kFirstHandle];
+    return f.fd >= 0 ? &f : nullptr;
+}
+
+DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count) {
+    charge();
+    OpenFile* f = file(handle);
+    if (f == nullptr) return Fail(DosError::InvalidHandle);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(f->fd, buffer + done, count - done, static_cast<off_t>(f->position + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Fail(DosError::AccessDenied);
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    f->position += static_cast<std::int64_t>(done);
+    machine_.spend(static_cast<Nanoseconds>(done) * kDiskByteNs);
+    return Ok(static_cast<std::uint16_t>(done));
+}
+
+DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset) {
+    charge();
+    OpenFile* f = file(handle);
+    if (f == nullptr) return Fail(DosError::InvalidHandle);
+    std::int64_t base = 0;
+    switch (origin) {
+        case 0: base = 0; break;
+        case 1: base = f->position; break;
+        case 2: {
+            struct stat info {};
+            if (fstat(f->fd, &info) != 0) return Fail(DosError::AccessDenied);
+            base = info.st_size;
+            break;
+        }
+        default: return Fail(DosError::InvalidFunction);
+    }
+    const std::int64_t target = base + offset;
+    // Before the start of the file: refused, the position stays.
+    if (target < 0) return Fail(DosError::InvalidFunction);
+    f->position = target;
+    const auto position = static_cast<std::uint32_t>(target);
+    return Ok(static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(position >> 16));
+}
+
+DosResult Dos::close(std::uint16_t handle) {
+    charge();
+    OpenFile* f = file(handle);
+    if (f == nullptr) return Fail(DosError::InvalidHandle);
+    ::close(f->fd);
+    *f = OpenFile{};
+    return Ok(0);
+}
+
+void Dos::terminate(std::uint8_t code) {
+    charge();
+    closeAll();
+    throw ProgramExit{code};
+}
+
+std::size_t Dos::openFileCount() const {
+    std::size_t n = 0;
+    for (const OpenFile& f : files_) n += f.fd >= 0 ? 1 : 0;
+    return n;
+}
+
+void Dos::closeAll() {
+    for (OpenFile& f : files_) {
+        if (f.fd >= 0) ::close(f.fd);
+        f = OpenFile{};
+    }
+}
+
+}  // namespace pc

@@ -1,0 +1,240 @@
+#include "pc/opl.h"
+
+#include <adplug/emuopl.h>
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint8_t kWaveSelectEnableRegister = 0x01;
+constexpr std::uint8_t kWaveSelectEnableBit = 0x20;
+constexpr std::uint8_t kTimer1Register = 0x02;
+constexpr std::uint8_t kTimer2Register = 0x03;
+constexpr std::uint8_t kTimerControlRegister = 0x04;
+constexpr std::uint8_t kWaveSelectFirst = 0xE0;
+constexpr std::uint8_t kWaveSelectLast = 0xF5;
+constexpr std::uint8_t kStatusLowBits = 0x06;  // what a YM3812 shows in bits 4-0
+
+constexpr Nanoseconds kTimer1UnitNs = 80'000;
+constexpr Nanoseconds kTimer2UnitNs = 320'000;
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+bool IsWaveSelect(std::uint8_t reg) { return reg >= kWaveSelectFirst && reg <= kWaveSelectLast; }
+
+}  // namespace
+
+Opl::Opl(Machine& machine) : machine_(machine) {
+    timers_[0].unitNs = kTimer1UnitNs;
+    timers_[1].unitNs = kTimer2UnitNs;
+}
+
+Opl::~Opl() = default;
+
+bool Opl::setCore(std::string_view name) {
+    if (name == "mame") {
+        coreKind_ = OplCore::Mame;
+    } else if (name == "nuked") {
+        coreKind_ = OplCore::Nuked;
+    } else {
+        return false;
+    }
+    makeCore();
+    return true;
+}
+
+void Opl::makeCore() {
+    mame_.reset();
+    nuked_.reset();
+    if (coreKind_ == OplCore::Nuked) {
+        nuked_ = std::make_unique<opl3_chip>();
+    } else {
+        mame_ = std::make_unique<CEmuopl>(Mixer::kSampleRate, true, false);
+    }
+    resetChip();
+}
+
+void Opl::resetChip() {
+    if (nuked_) {
+        OPL3_Reset(nuked_.get(), Mixer::kSampleRate);
+    } else {
+        mame_->init();
+    }
+    registers_.fill(0);
+    for (Timer& timer : timers_) timer = Timer{timer.unitNs};
+    address_ = 0;
+    char* previous = initstate(kNoiseSeed, randomState_.data(), randomState_.size());
+    setstate(previous);
+}
+
+void Opl::powerOn() {
+    if (!mame_ && !nuked_) makeCore();
+    resetChip();
+    nextFrame_ = machine_.mixer().frameAt(machine_.now());
+    captured_.clear();
+    present_ = machine_.profile().hasAdlib;
+    if (!present_) return;
+    machine_.ports().claim(kOplAddressPort, *this);
+    machine_.ports().claim(kOplDataPort, *this);
+    machine_.mixer().addSource(*this, kFmGain);
+}
+
+void Opl::setCaptureEnabled(bool enabled) {
+    capturing_ = enabled;
+    // Room for a long run up front: about 100 writes a second for an hour.
+    if (enabled) captured_.reserve(1u << 19);
+}
+
+std::uint8_t Opl::readPort(std::uint16_t port) { return port == kOplAddressPort ? status() : 0xFF; }
+
+void Opl::writePort(std::uint16_t port, std::uint8_t value) {
+    if (port == kOplAddressPort) {
+        address_ = value;
+        return;
+    }
+    const Nanoseconds now = machine_.now();
+    machine_.mixer().renderUntil(now);
+    if (capturing_) captured_.push_back(OplWrite{now, address_, value});
+    writeRegister(address_, value);
+}
+
+void Opl::writeRegister(std::uint8_t reg, std::uint8_t value) {
+    const bool waveSelectWasEnabled = (registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0;
+    registers_[reg] = value;
+    switch (reg) {
+        case kTimer1Register: timers_[0].preset = value; return;
+        case kTimer2Register: timers_[1].preset = value; return;
+        case kTimerControlRegister: writeTimerControl(value); return;
+        default: break;
+    }
+    if (IsWaveSelect(reg)) {
+        if ((registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0) applyToCore(reg, value);
+        return;
+    }
+    applyToCore(reg, value);
+    if (reg == kWaveSelectEnableRegister &&
+        waveSelectWasEnabled != ((value & kWaveSelectEnableBit) != 0)) {
+        applyWaveSelects();
+    }
+}
+
+void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) {
+    if (nuked_) {
+        OPL3_WriteReg(nuked_.get(), reg, value);
+    } else {
+        mame_->write(reg, value);
+    }
+}
+
+// The wave selects the chip shows: the stored values while 01h bit 5 is set,
+// sine (0) while it is clear. Done for both cores, so that an OPL3 core, which
+// knows no such bit, sounds like the YM3812.
+void Opl::applyWaveSelects() {
+    const bool enabled = (registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0;
+    for (unsigned reg = kWaveSelectFirst; reg <= kWaveSelectLast; ++reg) {
+        applyToCore(static_cast<std::uint8_t>(reg), enabled ? registers_[reg] : std::uint8_t{0});
+    }
+}
+
+// Timer flags are worked out from the clock when they are looked at: a
+// running, unmasked timer sets its flag at each overflow, (256 - preset)
+// units after its start and every such period after that.
+void Opl::latchTimerFlag(Timer& timer, Nanoseconds now) {
+    if (!timer.running || timer.masked || timer.flag) return;
+    const Nanoseconds period = (256 - timer.preset) * timer.unitNs;
+    if (now - timer.start < period) return;
+    const Nanoseconds lastOverflow = timer.start + (now - timer.start) / period * period;
+    if (lastOverflow > timer.countFrom) timer.flag = true;
+}
+
+void Opl::writeTimerControl(std::uint8_t value) {
+    const Nanoseconds now = machine_.now();
+    for (Timer& timer : timers_) latchTimerFlag(timer, now);
+    if ((value & 0x80) != 0) {
+        for (Timer& timer : timers_) {
+            timer.flag = false;
+            timer.countFrom = now;
+        }
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Timer& timer = timers_[i];
+        timer.masked = (value & (i == 0 ? 0x40 : 0x20)) != 0;
+        const bool start = (value & (1 << i)) != 0;
+        if (start && !timer.running) {
+            timer.start = now;
+            timer.countFrom = now;
+        }
+        timer.running = start;
+    }
+}
+
+std::uint8_t Opl::status() {
+    const Nanoseconds now = machine_.now();
+    for (Timer& timer : timers_) latchTimerFlag(timer, now);
+    std::uint8_t value = kStatusLowBits;
+    if (timers_[0].flag) value |= 0x40;
+    if (timers_[1].flag) value |= 0x20;
+    if (timers_[0].flag || timers_[1].flag) value |= 0x80;
+    return value;
+}
+
+// The MAME core draws its rhythm noise from rand(), one call a sample in
+// rhythm mode. It runs on a generator state of this chip's own, seeded at
+// power-on: the noise is the same in every run, however the frames are cut
+// into renders and whatever else in the process calls rand(). (The C
+// library's rand() and random() share the state that setstate() selects.)
+// The Nuked core has a noise register of its own.
+void Opl::generate(std::size_t frames) {
+    if (nuked_) {
+        for (std::size_t i = 0; i < frames; ++i) OPL3_Generate(nuked_.get(), &chunk_[2 * i]);
+        return;
+    }
+    char* previous = setstate(randomState_.data());
+    mame_->update(chunk_.data(), static_cast<int>(frames));
+    setstate(previous);
+}
+
+void Opl::runCore(float* out, std::size_t frames) {
+    const bool stereo = nuked_ != nullptr;
+    while (frames > 0) {
+        const std::size_t n = std::min(frames, kChunkFrames);
+        generate(n);
+        if (out != nullptr) {
+            for (std::size_t i = 0; i < n; ++i) {
+                // The OPL3 core gives left and right; in its OPL2 mode both
+                // carry every channel, a few cycles apart.
+                const int sample = stereo ? (chunk_[2 * i] + chunk_[2 * i + 1]) / 2 : chunk_[i];
+                out[i] += static_cast<float>(sample) * kSampleScale;
+            }
+            out += n;
+        }
+        frames -= n;
+    }
+}
+
+void Opl::render(std::int64_t firstFrame, float* out, std::size_t frames) {
+    const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
+    if (firstFrame > nextFrame_) {
+        // Frames nobody asked for: the chip runs on through them all the same.
+        runCore(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
+        nextFrame_ = firstFrame;
+    }
+    if (end <= nextFrame_) return;
+    const std::int64_t skip = nextFrame_ - firstFrame;
+    runCore(out + skip, static_cast<std::size_t>(end - nextFrame_));
+    nextFrame_ = end;
+}
+
+// Nobody listens to these frames: the core is not run through them, which is
+// what makes a run without audio fast. Notes then resume where they stood.
+void Opl::discardUntil(std::int64_t frame) { nextFrame_ = std::max(nextFrame_, frame); }
+
+}  // namespace pc

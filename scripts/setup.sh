@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for this project and builds it into build/
+# (executables in build/bin/). Installs the Debian packages it needs when they
+# are missing (apt-get update once, only then; sudo when not root), then
+# configures and builds. Extra arguments go to CMake, e.g. -DXP_WERROR=ON.
+#
+#   bash scripts/setup.sh && build/bin/intro
+#   bash scripts/setup.sh && ctest --test-dir build --output-on-failure
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+
+packages=(
+    build-essential cmake pkg-config
+    libsdl2-dev libpng-dev libadplug-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+fail() {
+    echo "setup: $*" >&2
+    exit 1
+}
+
+installed() {
+    [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = "installed" ]
+}
+
+missing=()
+if command -v dpkg-query >/dev/null 2>&1; then
+    for p in "${packages[@]}"; do
+        installed "$p" || missing+=("$p")
+    done
+else
+    fail "this is not a Debian system (no dpkg-query); install by hand: ${packages[*]}"
+fi
+
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    command -v apt-get >/dev/null 2>&1 || fail "apt-get not found; install by hand: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=()
+    elif command -v sudo >/dev/null 2>&1; then
+        as_root=(sudo)
+    else
+        fail "not root and no sudo; as root, run: apt-get install ${missing[*]}"
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update || fail "apt-get update failed"
+    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
+        fail "could not install: ${missing[*]}"
+    for p in "${missing[@]}"; do
+        installed "$p" || fail "package $p is still not installed"
+    done
+fi
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S "$root" -B "$build" "$@" || fail "configure failed"
+cmake --build "$build" -j "$jobs" || fail "build failed"
+echo "setup: built into $build (programs in $build/bin)"

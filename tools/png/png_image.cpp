@@ -1,0 +1,223 @@
+#include "tools/png/png_image.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace xp::png {
+namespace {
+
+// libpng reports errors by longjmp. Each call that may fail runs inside a
+// small function holding only trivial locals, so no C++ destructor is skipped.
+struct ErrorState {
+    char message[256] = {};
+};
+
+void OnError(png_structp png, png_const_charp message) {
+    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& what) {
+    throw PngError(file.string() + ": " + what);
+}
+
+class File {
+public:
+    File(const std::filesystem::path& path, const char* mode) : handle_(std::fopen(path.c_str(), mode)) {}
+    ~File() {
+        if (handle_) std::fclose(handle_);
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    std::FILE* get() const { return handle_; }
+    // Closes and reports whether everything written reached the file.
+    bool close() {
+        const bool ok = handle_ && std::ferror(handle_) == 0 && std::fclose(handle_) == 0;
+        handle_ = nullptr;
+        return ok;
+    }
+
+private:
+    std::FILE* handle_;
+};
+
+struct Header {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+    int paletteCount = 0;
+    png_colorp palette = nullptr;
+};
+
+bool ReadHeader(png_structp png, png_infop info, std::FILE* file, Header* header) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    header->width = png_get_image_width(png, info);
+    header->height = png_get_image_height(png, info);
+    header->bitDepth = png_get_bit_depth(png, info);
+    header->colorType = png_get_color_type(png, info);
+    if (header->colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_get_PLTE(png, info, &header->palette, &header->paletteCount);
+        png_set_packing(png);  // 1, 2 and 4 bits per pixel arrive as one byte each
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+    }
+    return true;
+}
+
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, info);
+    return true;
+}
+
+bool WriteImage(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
+                int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (palette) png_set_PLTE(png, info, palette, paletteCount);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+const char* ColourTypeName(int type) {
+    switch (type) {
+        case PNG_COLOR_TYPE_GRAY: return "greyscale";
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return "greyscale with alpha";
+        case PNG_COLOR_TYPE_RGB: return "RGB";
+        case PNG_COLOR_TYPE_RGB_ALPHA: return "RGBA";
+        default: return "unknown";
+    }
+}
+
+// Writes through FILE.tmp and renames it into place.
+void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32 height, int colorType,
+               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows) {
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    ErrorState error;
+    bool ok = false;
+    {
+        File out(temp, "wb");
+        if (!out.get()) Fail(file, std::string("cannot create ") + temp.string() + " (" + std::strerror(errno) + ")");
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        if (info) ok = WriteImage(png, info, out.get(), width, height, colorType, palette, paletteCount, rows.data());
+        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+        ok = out.close() && ok;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp);
+        Fail(file, error.message[0] ? std::string("write failed: ") + error.message : std::string("write failed"));
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, file, ec);
+    if (ec) {
+        std::filesystem::remove(temp);
+        Fail(file, "cannot rename into place (" + ec.message() + ")");
+    }
+}
+
+}  // namespace
+
+IndexedImage ReadIndexed(const std::filesystem::path& file) {
+    File in(file, "rb");
+    if (!in.get()) Fail(file, std::string("cannot open (") + std::strerror(errno) + ")");
+    png_byte signature[8] = {};
+    if (std::fread(signature, 1, sizeof signature, in.get()) != sizeof signature ||
+        png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        Fail(file, "not a PNG file");
+    }
+    ErrorState error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    struct Guard {
+        png_structp& png;
+        png_infop& info;
+        ~Guard() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
+    } guard{png, info};
+    if (!info) Fail(file, "out of memory");
+
+    Header header;
+    if (!ReadHeader(png, info, in.get(), &header)) Fail(file, std::string("damaged PNG (") + error.message + ")");
+    if (header.colorType != PNG_COLOR_TYPE_PALETTE) {
+        Fail(file, std::string("not an indexed-colour image (it is ") + ColourTypeName(header.colorType) + ")");
+    }
+    if (header.palette == nullptr || header.paletteCount == 0) Fail(file, "indexed image without a palette");
+
+    IndexedImage image;
+    image.width = static_cast<int>(header.width);
+    image.height = static_cast<int>(header.height);
+    image.pixels.resize(static_cast<std::size_t>(header.width) * header.height);
+    for (int i = 0; i < header.paletteCount; ++i) {
+        image.palette.push_back({header.palette[i].red, header.palette[i].green, header.palette[i].blue});
+    }
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = &image.pixels[static_cast<std::size_t>(y) * header.width];
+    if (!ReadRows(png, info, rows.data())) Fail(file, std::string("damaged PNG (") + error.message + ")");
+
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (image.pixels[i] >= image.palette.size()) {
+            const int x = static_cast<int>(i % header.width), y = static_cast<int>(i / header.width);
+            Fail(file, "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") uses index " +
+                           std::to_string(image.pixels[i]) + ", beyond the palette's " +
+                           std::to_string(image.palette.size()) + " entries");
+        }
+    }
+    return image;
+}
+
+IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int height) {
+    IndexedImage image = ReadIndexed(file);
+    if (image.width != width || image.height != height) {
+        Fail(file, "wrong size " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", needs " +
+                       std::to_string(width) + "x" + std::to_string(height));
+    }
+    return image;
+}
+
+void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) {
+    if (image.width <= 0 || image.height <= 0) Fail(file, "nothing to write: the image is empty");
+    if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
+        Fail(file, "pixel count does not match the image size");
+    }
+    if (image.palette.empty() || image.palette.size() > 256) Fail(file, "the palette needs 1 to 256 entries");
+    for (const std::uint8_t p : image.pixels) {
+        if (p >= image.palette.size()) Fail(file, "a pixel uses index " + std::to_string(p) + ", beyond the palette");
+    }
+    std::vector<png_color> palette;
+    for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        rows[y] = const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width]);
+    }
+    WriteFile(file, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+              PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows);
+}
+
+void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
+    if (width <= 0 || height <= 0) Fail(file, "nothing to write: the image is empty");
+    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file, "pixel data does not match the image size");
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
+    WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
+              rows);
+}
+
+}  // namespace xp::png

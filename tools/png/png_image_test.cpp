@@ -1,0 +1,116 @@
+#include "tools/png/png_image.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace xp::png {
+namespace {
+
+class PngImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("png_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path path(const char* name) const { return dir_ / name; }
+
+    static IndexedImage Sample() {
+        IndexedImage image;
+        image.width = 5;
+        image.height = 3;
+        for (int i = 0; i < 15; ++i) image.pixels.push_back(static_cast<std::uint8_t>((i * 7) % 4));
+        image.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {12, 34, 56}};
+        return image;
+    }
+
+    static std::string ErrorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const PngError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(PngImageTest, IndexedRoundTripKeepsPixelsAndPalette) {
+    const IndexedImage image = Sample();
+    WriteIndexed(path("a.png"), image);
+    const IndexedImage back = ReadIndexed(path("a.png"), 5, 3);
+    EXPECT_EQ(back.pixels, image.pixels);
+    EXPECT_EQ(back.palette, image.palette);
+    EXPECT_FALSE(std::filesystem::exists(path("a.png.tmp")));
+}
+
+TEST_F(PngImageTest, ReadErrorsNameTheFileAndTheFault) {
+    WriteIndexed(path("small.png"), Sample());
+    const std::uint8_t rgb[2 * 2 * 3] = {};
+    WriteRgb(path("rgb.png"), 2, 2, rgb);
+    std::ofstream(path("text.png")) << "this is not a picture";
+    std::ofstream(path("short.png")) << "\x89PNG";
+
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::string expected;
+    } cases[] = {
+        {"missing", [&] { ReadIndexed(path("none.png")); }, path("none.png").string() + ": cannot open"},
+        {"not a png", [&] { ReadIndexed(path("text.png")); }, path("text.png").string() + ": not a PNG file"},
+        {"too short", [&] { ReadIndexed(path("short.png")); }, path("short.png").string() + ": not a PNG file"},
+        {"rgb", [&] { ReadIndexed(path("rgb.png")); },
+         path("rgb.png").string() + ": not an indexed-colour image (it is RGB)"},
+        {"wrong size", [&] { ReadIndexed(path("small.png"), 6, 3); },
+         path("small.png").string() + ": wrong size 5x3, needs 6x3"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = ErrorOf(c.action);
+        EXPECT_EQ(error.substr(0, c.expected.size()), c.expected) << c.name << ": " << error;
+    }
+}
+
+TEST_F(PngImageTest, RgbWriteReadsBackThroughLibpng) {
+    const std::uint8_t rgb[3 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 250, 251, 252, 0, 0, 0, 255, 255, 255};
+    WriteRgb(path("rgb.png"), 3, 2, rgb);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path("rgb.png").c_str()));
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    image.format = PNG_FORMAT_RGB;
+    std::uint8_t back[sizeof rgb] = {};
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, back, 0, nullptr));
+    EXPECT_TRUE(std::equal(std::begin(rgb), std::end(rgb), std::begin(back)));
+}
+
+TEST_F(PngImageTest, TruncatedFileIsReportedAsDamaged) {
+    WriteIndexed(path("whole.png"), Sample());
+    const auto size = std::filesystem::file_size(path("whole.png"));
+    std::filesystem::copy_file(path("whole.png"), path("cut.png"));
+    std::filesystem::resize_file(path("cut.png"), size - 20);
+    const std::string error = ErrorOf([&] { ReadIndexed(path("cut.png")); });
+    EXPECT_NE(error.find("cut.png: damaged PNG"), std::string::npos) << error;
+}
+
+TEST_F(PngImageTest, RejectedWritesLeaveNoFile) {
+    IndexedImage bad = Sample();
+    bad.pixels[4] = 9;  // beyond the four palette entries
+    EXPECT_NE(ErrorOf([&] { WriteIndexed(path("bad.png"), bad); }), "");
+    EXPECT_NE(ErrorOf([&] { WriteIndexed(dir_ / "no_such_dir" / "x.png", Sample()); }), "");
+    const std::uint8_t rgb[5] = {};
+    EXPECT_NE(ErrorOf([&] { WriteRgb(path("rgb.png"), 2, 2, rgb); }), "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+}  // namespace
+}  // namespace xp::png

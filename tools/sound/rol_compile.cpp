@@ -1,0 +1,87 @@
+// xp_rol_compile [--builtin] [--summary] SCORE.txt OUTPUT.rol
+// Compiles a score into a ROL 0.4 song file.
+#include "tools/sound/builtin_song.h"
+#include "tools/sound/rol_image.h"
+#include "tools/sound/score.h"
+#include "tools/sound/source_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: xp_rol_compile [--builtin] [--summary] SCORE.txt OUTPUT.rol\n"
+    "Compiles a score into a ROL 0.4 song.\n"
+    "  --builtin  check that the score is the intro's built-in song (header, track\n"
+    "             lengths, event counts, instrument changes, notes 33-86, 14,893 bytes)\n"
+    "  --summary  print each voice's length, events, notes and instruments\n"
+    "The score's format is described at the top of the intro's score.txt.\n";
+
+void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
+    std::printf("voice length notes rests lowest highest shortest timbres volumes pitches\n");
+    for (const sound_tools::VoiceTrack& voice : score.voices) {
+        int rests = 0, lowest = 0, highest = 0, shortest = 0;
+        for (const sound_tools::NoteEvent& note : voice.notes) {
+            if (note.note == 0) {
+                ++rests;
+                continue;
+            }
+            lowest = lowest == 0 ? note.note : std::min<int>(lowest, note.note);
+            highest = std::max<int>(highest, note.note);
+            shortest = shortest == 0 ? note.duration : std::min<int>(shortest, note.duration);
+        }
+        std::printf("%5d %6d %5zu %5d %6d %7d %8d %7zu %7zu %7zu\n", voice.number, voice.length, voice.notes.size(),
+                    rests, lowest, highest, shortest, voice.timbres.size(), voice.volumes.size(), voice.pitches.size());
+    }
+    std::printf("image: %zu bytes\n", imageSize);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    bool builtin = false, summary = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (arg == "--builtin") {
+            builtin = true;
+        } else if (arg == "--summary") {
+            summary = true;
+        } else if (arg.starts_with("-")) {
+            std::cerr << "xp_rol_compile: unknown option " << arg << " (see --help)\n";
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    if (files.size() != 2) {
+        std::cerr << "xp_rol_compile: expected SCORE.txt and OUTPUT.rol (see --help)\n";
+        return 2;
+    }
+    const std::string& input = files[0];
+    const std::string& output = files[1];
+    std::vector<std::uint8_t> image;
+    try {
+        const sound_tools::Score score = sound_tools::ParseScore(sound_tools::ReadTextFile(input));
+        if (summary) PrintSummary(score, sound_tools::BuildRolImage(score).size());
+        image = builtin ? sound_tools::BuildBuiltinSongImage(score) : sound_tools::BuildRolImage(score);
+    } catch (const sound_tools::CompileError& error) {
+        std::cerr << sound_tools::FormatError(input, error) << "\n";
+        return 1;
+    }
+    try {
+        sound_tools::WriteFileAtomically(output, image);
+    } catch (const sound_tools::CompileError& error) {
+        std::cerr << sound_tools::FormatError(output, error) << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "tools/sound/source_text.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace sound_tools {
+
+std::vector<Token> Tokenize(std::string_view text) {
+    std::vector<Token> tokens;
+    int line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else {
+            const std::size_t start = i;
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') ++i;
+            tokens.push_back(Token{std::string(text.substr(start, i - start)), line});
+        }
+    }
+    return tokens;
+}
+
+std::string FormatError(const std::string& file, const CompileError& error) {
+    std::ostringstream out;
+    out << file;
+    if (error.line() > 0) out << ":" << error.line();
+    out << ": " << error.what();
+    return out.str();
+}
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CompileError(0, "cannot open for reading");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw CompileError(0, "read failed");
+    return text;
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw CompileError(0, "cannot create " + tmp);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(tmp.c_str());
+            throw CompileError(0, "write failed: " + tmp);
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        throw CompileError(0, "cannot rename " + tmp + " into place");
+    }
+}
+
+int ParseInteger(const Token& token, std::string_view text, int low, int high, std::string_view what) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw CompileError(token.line, std::string(what) + " '" + std::string(text) + "' is not a whole number");
+    if (value < low || value > high)
+        throw CompileError(token.line, std::string(what) + " " + std::to_string(value) + " is out of range " +
+                                           std::to_string(low) + "-" + std::to_string(high));
+    return value;
+}
+
+float ParseDecimal(const Token& token, std::string_view text, float low, float high, std::string_view what) {
+    float value = 0.0f;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw CompileError(token.line, std::string(what) + " '" + std::string(text) + "' is not a decimal number");
+    if (!(value >= low && value <= high)) {
+        std::ostringstream range;
+        range << what << " " << text << " is out of range " << low << "-" << high;
+        throw CompileError(token.line, range.str());
+    }
+    return value;
+}
+
+}  // namespace sound_tools

@@ -1,0 +1,50 @@
+// Reading and writing for the sound compilers: the token stream of a text
+// source, the error that names a line, and the all-or-nothing output file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sound_tools {
+
+// A whitespace-separated word of a source and the line it stands on (from 1).
+struct Token {
+    std::string text;
+    int line = 0;
+};
+
+// A fault in a source. line 0 means the source as a whole.
+class CompileError : public std::runtime_error {
+public:
+    CompileError(int line, const std::string& message) : std::runtime_error(message), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_ = 0;
+};
+
+// Splits text into tokens. A '#' that begins a token starts a comment that runs
+// to the end of the line (so "F#4" is a word, "# note" a comment).
+std::vector<Token> Tokenize(std::string_view text);
+
+// "file:line: message", or "file: message" for line 0.
+std::string FormatError(const std::string& file, const CompileError& error);
+
+// Whole file as text; throws CompileError(0, ...) when it cannot be read.
+std::string ReadTextFile(const std::string& path);
+
+// Writes bytes to path.tmp and renames it over path, so that path is either the
+// old file or the complete new one. Throws CompileError(0, ...) on failure.
+void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Parses a whole decimal number in [low, high]; throws CompileError naming what.
+int ParseInteger(const Token& token, std::string_view text, int low, int high, std::string_view what);
+
+// Parses a decimal fraction ("0.75", "1") in [low, high].
+float ParseDecimal(const Token& token, std::string_view text, float low, float high, std::string_view what);
+
+}  // namespace sound_tools
