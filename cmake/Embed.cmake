@@ -12,9 +12,12 @@ function(xp_embed target input name)
     DEPENDS xp_embed "${input}"
     COMMENT "Embedding ${name}"
     VERBATIM)
-  # The rule lives in this directory; a custom target here runs it, so a
-  # library defined in another directory can take the generated source.
-  add_custom_target(embed_${ident} DEPENDS "${out}")
-  add_dependencies(${target} embed_${ident})
+  # A rule is seen only by targets of its own directory; for a library defined
+  # elsewhere, a custom target here runs it.
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    add_custom_target(embed_${ident} DEPENDS "${out}")
+    add_dependencies(${target} embed_${ident})
+  endif()
   target_sources(${target} PRIVATE "${out}")
 endfunction()

@@ -104,7 +104,9 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
                         operations_ == operationsAfterLastPoll_ + 1;
     lastPollSource_ = source;
     lastPollValue_ = value;
-    if (repeat && pollCost > 0) {
+    identicalPolls_ = repeat ? identicalPolls_ + 1 : 0;
+    // Two reads alike may be chance; from the third on it is a polling loop.
+    if (identicalPolls_ >= 2 && pollCost > 0) {
         const Nanoseconds limit = std::min(stableUntil, scheduler_.nextDue());
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;

@@ -78,9 +78,10 @@ public:
     void fill16(std::uint32_t linear, std::uint16_t value, std::size_t words);
     void readBlock8(std::uint32_t linear, std::uint8_t* dst, std::size_t bytes);
 
-    // A poll that found the same value as last time with nothing else done
-    // in between: jump ahead by whole polls to just before `stableUntil` or
-    // the next event, as if the program had polled all that time.
+    // A poll that found the same value as the two before it with nothing
+    // else done in between is taken for a polling loop: jump ahead by whole
+    // polls to just before `stableUntil` or the next event, as if the program
+    // had polled all that time. The loop cannot tell the difference.
     void skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost, Nanoseconds stableUntil);
 
     // --- power ----------------------------------------------------------------
@@ -126,6 +127,7 @@ private:
     const void* lastPollSource_ = nullptr;
     std::uint32_t lastPollValue_ = 0;
     std::uint64_t operationsAfterLastPoll_ = ~std::uint64_t{0};
+    int identicalPolls_ = 0;
 
     Scheduler scheduler_;
     Cpu cpu_;

@@ -3,9 +3,10 @@
 
 320 x 200, 256 colours, indexed. The PNG's palette holds 6-bit VGA values v
 stored as (v << 2) | (v >> 4). Entries 0-15 are the standard VGA colours and
-255 is white; the picture's ramps live in 16-192 (pixels of these cost one
-byte each in the picture stream) and the flat colours of large areas in
-193-254 (these are always stored as runs).
+255 is white. The ramps of the busy detail live in 16-192 (a pixel of these
+costs one byte in the picture stream); the night sky, large flat bands with
+narrow dithered seams, lives in 193-216 (these colours are always stored as
+runs, two bytes a run). The entries left over are black.
 
 Deterministic: no time, no system random source; run it again and the file is
 the same byte for byte.
@@ -87,15 +88,16 @@ class Ramp:
 
 # The night sky: large flat bands with narrow dithered seams, so it goes into
 # the run-only entries.
-SKY = Ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38), (26, 29, 44),
-                         (36, 38, 50)], 24))
+SKY = Ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38),
+                             (26, 29, 44), (36, 38, 50)], 24))
 SNOW = Ramp("detail", gradient([(5, 7, 18), (10, 13, 28), (17, 21, 38), (27, 32, 47), (39, 44, 55), (51, 55, 61),
-                          (63, 63, 63)], 20))
+                                (63, 63, 63)], 20))
 WARM = Ramp("detail", gradient([(30, 24, 30), (42, 32, 30), (53, 42, 32), (61, 52, 38), (63, 60, 48)], 8))
 FIR = Ramp("detail", gradient([(0, 2, 5), (1, 5, 8), (2, 9, 11), (4, 13, 14), (7, 18, 17), (11, 23, 20)], 10))
 WOOD = Ramp("detail", gradient([(5, 2, 2), (12, 6, 4), (20, 11, 6), (28, 17, 9), (36, 24, 13), (44, 32, 19)], 10))
 GLOW = Ramp("detail", gradient([(22, 8, 2), (40, 16, 3), (56, 30, 6), (63, 45, 14), (63, 56, 30), (63, 62, 48)], 10))
-MOON = Ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56), (63, 63, 60)], 10))
+MOON = Ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56),
+                                (63, 63, 60)], 10))
 GOLD = Ramp("detail", gradient([(16, 4, 2), (34, 10, 3), (50, 22, 4), (60, 38, 8), (63, 52, 20), (63, 61, 42)], 12))
 STONE = Ramp("detail", gradient([(6, 6, 10), (14, 14, 18), (23, 22, 26), (32, 31, 34), (42, 41, 44)], 6))
 RED = Ramp("detail", gradient([(14, 1, 3), (30, 3, 5), (46, 8, 8), (58, 18, 14)], 5))
@@ -569,6 +571,29 @@ def draw_cottage(canvas):
     draw_roof(canvas)
     draw_chimney(canvas)
     draw_wall_drifts(canvas)
+    draw_lights(canvas)
+
+
+def draw_lights(canvas):
+    """A string of coloured lamps sagging along the eave, and down the verge."""
+    lamps = [12, 14, 10, 9]  # light red, yellow, light green, light blue of the standard colours
+    hook_step = 14
+    x0, x1 = GABLE_R + 3, WALL_R + 2
+    k = 0
+    for x in range(x0, x1 + 1):
+        t = ((x - x0) % hook_step) / hook_step
+        y = EAVE + 5 + int(round(3.0 * math.sin(math.pi * t)))
+        canvas.set(x, y, INK.at(1))  # the wire
+        if (x - x0) % 4 == 2:
+            colour = lamps[k % len(lamps)]
+            k += 1
+            canvas.set(x, y + 1, colour)
+            canvas.set(x, y + 2, colour)
+            # A small glow on the logs beside the lamp.
+            for gx, gy in ((x - 1, y + 1), (x + 1, y + 2)):
+                c = canvas.get(gx, gy)
+                if WOOD.first <= c < WOOD.first + WOOD.n - 3:
+                    canvas.set(gx, gy, c + 3)
 
 
 def draw_window(canvas, box, seed, curtains=True):
@@ -588,7 +613,8 @@ def draw_window(canvas, box, seed, curtains=True):
                 v = 0.95 - 1.1 * d
                 # Curtains drawn to the sides.
                 if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
-                    canvas.set(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + (0.2 if (x + y) % 3 == 0 else 0), x, y))
+                    fold = 0.2 if (x + y) % 3 == 0 else 0
+                    canvas.set(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y))
                     continue
                 canvas.set(x, y, GLOW.pick(v, x, y))
     # Snow on the sill.
@@ -677,7 +703,8 @@ def draw_roof(canvas):
     for y in range(int(ay) - 4, EAVE + 5):
         for x in range(GABLE_L - 6, GABLE_R + 6):
             px, py = x + 0.5, y + 0.5
-            for (sx, sy), (ex, ey), outer in ((APEX, (GABLE_L - 4.0, EAVE + 1.5), -1), (APEX, (GABLE_R + 2.0, EAVE), 1)):
+            for (sx, sy), (ex, ey), outer in ((APEX, (GABLE_L - 4.0, EAVE + 1.5), -1),
+                                              (APEX, (GABLE_R + 2.0, EAVE), 1)):
                 # Distance to the slope line from the apex to the corner.
                 lx, ly = ex - sx, ey - sy
                 t = ((px - sx) * lx + (py - sy) * ly) / (lx * lx + ly * ly)
@@ -770,7 +797,7 @@ def draw_smoke(canvas, avoid_top):
 def draw_wall_drifts(canvas):
     """Snow heaped against the walls and the door step."""
     for x in range(GABLE_L - 4, WALL_R + 6):
-        h = 2.5 + 1.8 * math.sin(x * 0.21 + 1.0) + 1.2 * math.sin(x * 0.53)
+        h = max(3.0, 3.0 + 1.8 * math.sin(x * 0.21 + 1.0) + 1.2 * math.sin(x * 0.53))
         if DOOR[0] - 1 <= x <= DOOR[2]:
             h = 1.5
         for y in range(int(GROUND - h), GROUND + 2):
@@ -789,6 +816,10 @@ def draw_window_light(canvas):
             for x in range(int(left) - 2, int(right) + 3):
                 edge = min(x + 0.5 - left, right - x - 0.5)
                 k = clamp(1 - dist / 28.0) ** 1.3 * smoothstep(-2.0, 4.0 + dist * 0.3, edge) * 1.15
+                # The window's cross throws its shadow into the patch.
+                u = (x + 0.5 - left) / (right - left)
+                if abs(u - 0.5) < 0.05 + 0.5 / (right - left) or abs(dist - 13) < 1.2:
+                    k *= 0.45
                 if k <= 0.02:
                     continue
                 c = canvas.get(x, y)
@@ -797,7 +828,7 @@ def draw_window_light(canvas):
                 snow = rgb_of(c)
                 k = clamp(k + (bayer(x, y) - 0.5) * 0.25)
                 mixed = tuple(lerp(snow[i], (63, 54, 34)[i], k * 0.85) for i in range(3))
-                canvas.set(x, y, nearest(mixed, ramp_indices(SNOW, WARM)))
+                canvas.set(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
 
 
 def draw_path(canvas):
@@ -998,7 +1029,7 @@ def draw_snowfall(canvas, boxes):
             continue
         if kind < 6:
             c = canvas.get(x, y)
-            dark = SKY.first <= c < SKY.first + SKY.n or FIR.first <= c < FIR.first + FIR.n or WOOD.first <= c < WOOD.first + WOOD.n
+            dark = any(r.first <= c < r.first + r.n for r in (SKY, FIR, WOOD))
             canvas.set(x, y, STAR.at(2) if dark else SNOW.at(19))
         elif kind < 9:
             canvas.set(x, y, SNOW.at(19))

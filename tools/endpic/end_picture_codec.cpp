@@ -55,7 +55,8 @@ PaletteCheck CheckPalette(std::span<const png::Rgb> entries) {
     for (std::size_t i = 0; i < kEntries; ++i) {
         const bool standard = i < kStandardColours.size();
         if (!standard && i != kWhite) continue;
-        const std::array<std::uint8_t, 3> want = standard ? kStandardColours[i] : std::array<std::uint8_t, 3>{63, 63, 63};
+        const std::array<std::uint8_t, 3> want =
+            standard ? kStandardColours[i] : std::array<std::uint8_t, 3>{63, 63, 63};
         const std::uint8_t* got = &check.palette[3 * i];
         if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
             check.fault = "palette entry " + std::to_string(i) + " is " + Triple(got[0], got[1], got[2]) +

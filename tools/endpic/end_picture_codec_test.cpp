@@ -140,7 +140,8 @@ std::vector<png::Rgb> GoodPalette() {
     }
     for (std::size_t i = 16; i < 255; ++i) {
         const auto v = static_cast<std::uint8_t>(i % 64);
-        palette[i] = {ToEightBit(v), ToEightBit(static_cast<std::uint8_t>(63 - v)), ToEightBit(static_cast<std::uint8_t>(i / 8))};
+        palette[i] = {ToEightBit(v), ToEightBit(static_cast<std::uint8_t>(63 - v)),
+                      ToEightBit(static_cast<std::uint8_t>(i / 8))};
     }
     palette[255] = {255, 255, 255};
     return palette;

@@ -1,6 +1,5 @@
 #include "tools/endpic/endpic_tool.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,7 +139,8 @@ int Decode(const fs::path& paletteFile, const fs::path& streamFile, const fs::pa
     image.height = kHeight;
     image.pixels = decoded.pixels;
     for (std::size_t i = 0; i < 256; ++i) {
-        image.palette.push_back({ToEightBit(palette[3 * i]), ToEightBit(palette[3 * i + 1]), ToEightBit(palette[3 * i + 2])});
+        image.palette.push_back(
+            {ToEightBit(palette[3 * i]), ToEightBit(palette[3 * i + 1]), ToEightBit(palette[3 * i + 2])});
     }
     png::WriteIndexed(pictureFile, image);
     return 0;

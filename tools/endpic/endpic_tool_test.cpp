@@ -63,7 +63,9 @@ protected:
                 image.pixels.push_back(static_cast<std::uint8_t>(y < 100 ? (x / 4 + y) % 256 : (x * 7 + y * 3) % 256));
             }
         }
-        for (const auto& c : kStandardColours) image.palette.push_back({ToEightBit(c[0]), ToEightBit(c[1]), ToEightBit(c[2])});
+        for (const auto& c : kStandardColours) {
+            image.palette.push_back({ToEightBit(c[0]), ToEightBit(c[1]), ToEightBit(c[2])});
+        }
         for (int i = 16; i < 255; ++i) {
             const auto v = static_cast<std::uint8_t>(i / 4);
             image.palette.push_back({ToEightBit(v), ToEightBit(static_cast<std::uint8_t>(i % 64)), ToEightBit(20)});
@@ -207,7 +209,8 @@ TEST_F(EndpicToolTest, DecodeNamesTheBadFile) {
     EXPECT_EQ(Run({"decode", Path("palette.bin"), Path("short.bin"), Path("out.png")}), 1);
     EXPECT_NE(err_.str().find(Path("short.bin") + ": the stream ends"), std::string::npos) << err_.str();
     EXPECT_EQ(Run({"decode", Path("palette5.bin"), Path("stream.bin"), Path("out.png")}), 1);
-    EXPECT_NE(err_.str().find(Path("palette5.bin") + ": is 5 bytes, a palette is 768"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find(Path("palette5.bin") + ": is 5 bytes, a palette is 768"), std::string::npos)
+        << err_.str();
     EXPECT_EQ(Run({"decode", Path("loud.bin"), Path("stream.bin"), Path("out.png")}), 1);
     EXPECT_NE(err_.str().find(Path("loud.bin") + ": entry 13 has a component 64, above 63"), std::string::npos)
         << err_.str();
