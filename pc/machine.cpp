@@ -80,11 +80,19 @@ void Machine::advanceTo(Nanoseconds target) {
     now_ = std::max(now_, target);
 }
 
-void Machine::chargeMemory(std::size_t bytes) {
-    memoryPicoseconds_ += static_cast<std::int64_t>(bytes) * profile_.memoryBytePs;
+void Machine::chargePicoseconds(std::int64_t ps) {
+    memoryPicoseconds_ += ps;
     const Nanoseconds whole = memoryPicoseconds_ / 1000;
     memoryPicoseconds_ -= whole * 1000;
     spend(whole);
+}
+
+void Machine::chargeMemory(std::size_t bytes) {
+    chargePicoseconds(static_cast<std::int64_t>(bytes) * profile_.memoryBytePs);
+}
+
+void Machine::chargeByteLoop(std::size_t bytes) {
+    chargePicoseconds(static_cast<std::int64_t>(bytes) * profile_.byteLoopPs);
 }
 
 void Machine::deliverInterrupts() {

@@ -53,9 +53,11 @@ public:
     // Let `ns` of virtual time pass: due events fire, interrupts are taken.
     void spend(Nanoseconds ns);
     void advanceTo(Nanoseconds target);
-    // Program memory work of a bulk loop (clears, copies, blits), charged by
-    // the profile's cost per byte.
+    // Program memory work of a string instruction (clears, copies, word
+    // blits), charged by the profile's cost per byte.
     void chargeMemory(std::size_t bytes);
+    // The same for a loop that moves one byte per round (a clipped blit).
+    void chargeByteLoop(std::size_t bytes);
     // Takes any interrupt that may be delivered now (flag set, PIC ready).
     void deliverInterrupts();
 
@@ -116,6 +118,7 @@ private:
     };
 
     void noteOperation() { ++operations_; }
+    void chargePicoseconds(std::int64_t ps);
 
     MachineProfile profile_;
     Nanoseconds now_ = 0;

@@ -6,16 +6,17 @@
 // cycle is 6 bus clocks with the default wait states, a 16-bit memory cycle 3
 // clocks plus the card's wait states) and the VESA local bus at the processor
 // clock. Video-memory throughput matches what period benchmarks reported for
-// such cards: about 3 MB/s for a 16-bit ISA VGA with REP MOVSW, 25 MB/s for a
+// such cards: about 2.5 MB/s for a 16-bit ISA VGA of 1990 with REP MOVSW, 25 MB/s for a
 // local-bus card, under 1 MB/s for an 8-bit card.
 //
 //                         386DX-40      486DX2-66      8088 4.77
 //  port IN/OUT            800 ns        500 ns         2,500 ns   (instruction + ISA I/O cycle)
-//  video byte             450 ns        60 ns          1,200 ns
-//  video word (MOVSW)     600 ns        80 ns          2,400 ns   (8-bit card: two cycles)
+//  video byte             600 ns        60 ns          1,200 ns
+//  video word (MOVSW)     800 ns        80 ns          2,400 ns   (8-bit card: two cycles)
 //  busy-wait round        350 ns        105 ns         4,190 ns   (NOP 3 + LOOP 11 / 1+6 / 3+17 cycles)
 //  interrupt entry+IRET   1,500 ns      675 ns         15,700 ns  (INT 37+IRET 22 / 30+15 / 51+24 cycles)
 //  program memory byte    30 ns         8 ns           1,500 ns   (REP STOSW/MOVSW plus loop overhead)
+//  byte loop, per byte    400 ns        90 ns          12,600 ns  (LODSB, CMP, Jcc, STOSB, LOOP: 16 / 6 / 60 cycles)
 //  simple BIOS/DOS call   5 us          2 us           60 us      (about 100-200 instructions)
 //  video mode set         20 ms         5 ms           60 ms      (register load plus memory clear)
 #include "pc/profile.h"
@@ -32,11 +33,12 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .cpu = CpuKind::I386DX,
         .cpuMhz = 40.0,
         .portAccessNs = 800,
-        .videoByteNs = 450,
-        .videoWordNs = 600,
+        .videoByteNs = 600,
+        .videoWordNs = 800,
         .busyWaitRoundNs = 350,
         .interruptEntryNs = 1'500,
         .memoryBytePs = 30'000,
+        .byteLoopPs = 400'000,
         .biosCallNs = 5'000,
         .modeSetNs = 20'000'000,
         .hasAdlib = true,
@@ -53,6 +55,7 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .busyWaitRoundNs = 105,
         .interruptEntryNs = 675,
         .memoryBytePs = 8'000,
+        .byteLoopPs = 90'000,
         .biosCallNs = 2'000,
         .modeSetNs = 5'000'000,
         .hasAdlib = true,
@@ -69,6 +72,7 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .busyWaitRoundNs = 4'190,
         .interruptEntryNs = 15'700,
         .memoryBytePs = 1'500'000,
+        .byteLoopPs = 12'600'000,
         .biosCallNs = 60'000,
         .modeSetNs = 60'000'000,
         .hasAdlib = true,

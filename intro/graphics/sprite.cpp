@@ -74,7 +74,6 @@ void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer 
     const int endRow = std::min(height, kScreenHeight - y);
 
     int destination = PageOffset(x, y + row);
-    std::size_t written = 0;
     for (; row < endRow; ++row) {
         for (int column = 0; column < width;) {
             const std::uint8_t code = run[0];
@@ -92,13 +91,13 @@ void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer 
                 if (visible > 0) std::memset(&page[destination + from - column], run[0], static_cast<std::size_t>(visible));
                 run += 1;
             }
-            if (code != kSkip) written += static_cast<std::size_t>(visible);
             destination += count;
             column += count;
         }
         destination += kScreenWidth - width;
     }
-    machine.chargeMemory(BytesBetween(sprite, run) + written);
+    // Byte by byte: every data byte of the sprite goes through the loop.
+    machine.chargeByteLoop(BytesBetween(sprite, run));
 }
 
 std::size_t SpriteLength(SpritePointer sprite) {

@@ -12,6 +12,7 @@
 #include "intro/sound/music.h"
 #include "intro/sound/song.h"
 #include "intro/sound/sound_test_support.h"
+#include "pc/dos.h"
 
 namespace intro {
 namespace {

@@ -14,6 +14,7 @@
 namespace intro {
 namespace {
 
+using testing::RegisterWrite;
 using testing::RegisterWrites;
 using testing::SongVoice;
 
@@ -76,7 +77,9 @@ TEST(Music, StartMusicClearsTheChipAndFixesTheRhythmPitches) {
         const RegisterWrites w = f.fm.take();
         ASSERT_GE(w.size(), 245u + 4);
         const std::size_t first = mode == kRhythmMode ? 1 : 0;
-        if (mode == kRhythmMode) EXPECT_EQ(w[0], (RegisterWrite{0xBD, 0x20}));
+        if (mode == kRhythmMode) {
+            EXPECT_EQ(w[0], (RegisterWrite{0xBD, 0x20}));
+        }
         EXPECT_EQ(w[first], (RegisterWrite{0x01, 0x00}));
         const RegisterWrites tail(w.end() - 4, w.end());
         EXPECT_EQ(tail, (RegisterWrites{{0xA7, 0x01}, {0xB7, 0x0A}, {0xA8, 0x57}, {0xB8, 0x09}}));
@@ -256,7 +259,9 @@ TEST(Music, MelodicModeNeverStepsVoices10And11) {
     Prepare(f, kMelodicMode, voices);
     for (int s = 0; s < 11; ++s) {
         const RegisterWrites w = Step(f);
-        for (std::uint8_t reg : {0xA9, 0xAA, 0xB9, 0xBA, 0xC9, 0xCA}) EXPECT_FALSE(Wrote(w, reg)) << s;
+        for (int reg : {0xA9, 0xAA, 0xB9, 0xBA, 0xC9, 0xCA}) {
+            EXPECT_FALSE(Wrote(w, static_cast<std::uint8_t>(reg))) << s;
+        }
     }
     EXPECT_EQ(f.intro->sound.playback.songTick, 0) << "the rewind came after voice 1's 10 ticks";
     EXPECT_EQ(f.intro->sound.song.voices[9].timbreDone, 0);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "intro/data/sound/sound_data.h"
 #include "intro/sound/bank.h"
 #include "intro/sound/sound_test_support.h"
 
@@ -50,18 +51,47 @@ TEST(Song, ParseTakesTheModeAndEachVoicesTracks) {
     EXPECT_EQ(f.intro->sound.song.parsedLength, at);
 }
 
-// The last pitch track ends on the image's last byte: everything is taken.
-TEST(Song, ParseEndingExactlyAtTheImagesEndTakesEverything) {
-    std::vector<SongVoice> voices = SmallVoices();
-    std::vector<std::uint8_t> image;
-    for (int extra = 0;; ++extra) {
-        voices[9].timbres.resize(1 + extra, {5, "ins1"});
-        image = testing::BuildSong(kMelodicMode, voices);
-        if ((kSongImageSize - image.size()) % 6 == 0) break;
+// The built-in song: melodic, its walk ending on its last byte, 11 voices
+// of the lengths and event counts the music was written with, every
+// instrument name found in the built-in bank.
+TEST(Song, BuiltInSongParsesWhole) {
+    struct Shape {
+        std::uint16_t ticks, notes, timbres;
+    };
+    const Shape shapes[kSongVoices] = {{818, 322, 5}, {818, 328, 1}, {818, 359, 32}, {818, 278, 20},
+                                       {818, 391, 1}, {816, 311, 1}, {818, 278, 19}, {818, 322, 6},
+                                       {818, 322, 6}, {0, 0, 1},     {0, 0, 1}};
+    testing::SoundFixture f;
+    ParseBank(*f.intro);
+    ParseSong(*f.intro);
+    const SongState& song = f.intro->sound.song;
+    EXPECT_EQ(f.intro->sound.fm.songMode, kMelodicMode);
+    EXPECT_EQ(song.parsedLength, data::SongImageBytes.size());
+    EXPECT_EQ(song.parsedLength, 14893);
+    for (int v = 0; v < kSongVoices; ++v) {
+        SCOPED_TRACE(v + 1);
+        EXPECT_EQ(song.voices[v].totalTicks, shapes[v].ticks);
+        EXPECT_EQ((song.voices[v].noteEnd - song.voices[v].noteStart) / 4, shapes[v].notes);
+        EXPECT_EQ(song.voices[v].timbreCount, shapes[v].timbres);
     }
-    voices[10].pitchEvents = static_cast<std::uint16_t>((kSongImageSize - image.size()) / 6);
-    image = testing::BuildSong(kMelodicMode, voices);
-    ASSERT_EQ(image.size(), kSongImageSize);
+    ResolveTimbres(*f.intro);
+    for (const VoicePlayState& r : song.voices) {
+        for (std::size_t k = 0; k < r.timbreCount; ++k) EXPECT_TRUE(song.timbreResolved.test(r.timbreStart + 14 * k));
+    }
+}
+
+// A ROL image always has an odd length (201 header bytes, 15-byte track
+// names), so the walk can meet the image's even end only inside a voice:
+// here voice 11's volume track ends on its last byte. That read is taken,
+// the pitch track that should follow is missing.
+TEST(Song, WalkMeetingTheImagesEndExactlyTakesTheLastTrack) {
+    std::vector<SongVoice> voices = SmallVoices();
+    const auto volumeEnd = [&] { return testing::BuildSong(kMelodicMode, voices).size() - (kTrackName + 2); };
+    while ((kSongImageSize - volumeEnd()) % 6 != 0) voices[9].timbres.push_back({5, "ins1"});
+    voices[10].volumeEvents = static_cast<std::uint16_t>((kSongImageSize - volumeEnd()) / 6);
+    std::vector<std::uint8_t> image = testing::BuildSong(kMelodicMode, voices);
+    ASSERT_EQ(volumeEnd(), kSongImageSize);
+    image.resize(kSongImageSize);
     testing::SoundFixture f;
     testing::LoadSongImage(*f.intro, image);
     ParseSong(*f.intro);
@@ -69,7 +99,6 @@ TEST(Song, ParseEndingExactlyAtTheImagesEndTakesEverything) {
     EXPECT_EQ(song.parsedLength, kSongImageSize);
     EXPECT_EQ(song.voices[9].timbreCount, voices[9].timbres.size());
     EXPECT_EQ(song.voices[10].timbreCount, 1);
-    EXPECT_EQ(song.voices[10].timbreStart, kSongImageSize - 14 - 2 * (kTrackName + 2) - 6 * voices[10].pitchEvents);
 }
 
 TEST(Song, TimbreTrackPastTheImageKeepsWhatFitsAndLaterVoicesAreEmpty) {
@@ -94,9 +123,9 @@ TEST(Song, TimbreTrackPastTheImageKeepsWhatFitsAndLaterVoicesAreEmpty) {
 
 TEST(Song, NoteScanPastTheImageEndsAtTheLastWholeEvent) {
     std::vector<SongVoice> voices = SmallVoices();
-    voices[0].totalTicks = 30000;  // far more than the notes that follow
+    voices[0].totalTicks = 30000;
     std::vector<std::uint8_t> image = testing::BuildSong(kMelodicMode, voices);
-    image.resize(kSongImageSize - 2, 0x01);  // the rest: events of note 101h, 257 ticks
+    image.resize(201 + 2 + 6 + kTrackName + 2);  // after the length: zeros, events of 0 ticks
     testing::SoundFixture f;
     testing::LoadSongImage(*f.intro, image);
     ParseSong(*f.intro);

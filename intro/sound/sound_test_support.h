@@ -50,6 +50,7 @@ struct SoundFixture {
 };
 
 struct BankEntry {
+    BankEntry(std::string n, std::uint16_t i, std::uint8_t use = 1) : name(std::move(n)), index(i), inUse(use) {}
     std::string name;
     std::uint16_t index = 0;
     std::uint8_t inUse = 1;
@@ -72,6 +73,10 @@ struct SongTimbre {
     std::string name;
 };
 struct SongVoice {
+    SongVoice() = default;
+    SongVoice(std::uint16_t total, std::vector<SongNote> n, std::vector<SongTimbre> t = {})
+        : totalTicks(total), notes(std::move(n)), timbres(std::move(t)) {}
+
     std::uint16_t totalTicks = 0;
     std::vector<SongNote> notes;
     std::vector<SongTimbre> timbres;
