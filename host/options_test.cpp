@@ -152,7 +152,6 @@ TEST(ProgramMain, NoDisplayWithoutHeadlessIsOneLineAndFails) {
         if (const char* value = std::getenv(v.name)) v.value = value;
         unsetenv(v.name);
     }
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     std::string out, err;
     const int status = Main({}, out, err);
     for (const SavedVariable& v : saved) {

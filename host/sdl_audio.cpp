@@ -1,8 +1,8 @@
 #include "host/sdl_audio.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "host/quiet_stderr.h"
 
 namespace host {
 
@@ -11,31 +11,6 @@ SdlAudio::~SdlAudio() {
     if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
-
-namespace {
-
-// The sound libraries under SDL print their own complaints on stderr when
-// there is no sound card; the runner reports the failure in one line instead.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        ::close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
-
-}  // namespace
 
 bool SdlAudio::open(std::string& error) {
     const QuietStderr quiet;
@@ -57,20 +32,20 @@ bool SdlAudio::openDevice(std::string& error) {
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = 256;  // about 5 ms per device buffer
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &spec_,
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         error = SDL_GetError();
         return false;
     }
-    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, spec_.format, spec_.channels, spec_.freq);
+    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels, obtained_.freq);
     if (stream_ == nullptr) {
         error = SDL_GetError();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
         return false;
     }
-    bytesPerSecond_ = spec_.freq * spec_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec_.format) / 8);
+    bytesPerSecond_ = obtained_.freq * obtained_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(obtained_.format) / 8);
     return true;
 }
 

@@ -42,7 +42,7 @@ private:
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
-    SDL_AudioSpec spec_{};
+    SDL_AudioSpec obtained_{};
     int bytesPerSecond_ = 0;
     bool playing_ = false;
     std::array<std::uint8_t, 8192> transfer_{};

@@ -118,6 +118,24 @@ TEST(Session, TwoRunsWithTheSameKeysShowTheSameFrames) {
     EXPECT_NE(first[0], first[1]) << "the bands move, so equal frames mean something";
 }
 
+TEST(Session, AfterTheProgramTheDosPromptWaitsForTheNextKey) {
+    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.6, kSpace}}});
+    bool lateCallRan = false;
+    session.at(0.4, [&](pc::Machine&) { lateCallRan = true; });
+    const SessionResult result = session.run();
+    ASSERT_LT(result.endSeconds(), 0.2);
+    const std::size_t pressesAtEnd = session.scriptedPresses();
+    session.runPrompt([&] { return session.scriptedPresses() > pressesAtEnd; });
+    pc::Machine& m = session.machine();
+    EXPECT_NEAR(static_cast<double>(m.now()) / 1e9, 0.6, 0.01) << "the next scripted key ends the wait";
+    const pc::TextScreen screen = m.vga().textScreen();
+    EXPECT_EQ(Row(screen, 1, 11), "Press a key");
+    EXPECT_EQ(Row(screen, 2, 5), "C:\\> ");
+    EXPECT_EQ(screen.cursorRow, 2);
+    EXPECT_EQ(screen.cursorColumn, 4);
+    EXPECT_FALSE(lateCallRan) << "timed calls belong to the program's run";
+}
+
 TEST(Session, ScreenshotsAreWrittenAndFailuresReported) {
     const auto dir = std::filesystem::temp_directory_path() / ("xp_session_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

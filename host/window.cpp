@@ -1,5 +1,6 @@
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "host/front_ends.h"
 #include "host/frame_presenter.h"
 #include "host/host_sync.h"
+#include "host/quiet_stderr.h"
 #include "host/run_outputs.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_display.h"
@@ -21,39 +23,43 @@
 namespace host {
 namespace {
 
-// SDL initialised for the run, shut down at its end.
+// SDL initialised for the run, shut down at its end. SDL falls back to a
+// window that nobody sees when there is no display; that counts as no display
+// unless SDL_VIDEODRIVER asked for it.
 class SdlVideo {
 public:
-    SdlVideo() : ok_(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+    SdlVideo() {
+        const QuietStderr quiet;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            problem_ = SDL_GetError();
+            return;
+        }
+        const std::string_view driver = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+            problem_ = "no window system to connect to";
+            return;
+        }
+        ok_ = true;
+    }
     ~SdlVideo() { SDL_Quit(); }
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
     bool ok() const { return ok_; }
+    const std::string& problem() const { return problem_; }
 
 private:
-    bool ok_;
+    bool ok_ = false;
+    std::string problem_;
 };
 
 }  // namespace
 
 int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::string_view name) {
-    SdlVideo video;
-    SdlDisplay display;
-    std::string problem;
-    if (!video.ok() || !display.open(name, options.scale, options.fullscreen, problem)) {
-        std::cerr << name << ": no display available (" << (video.ok() ? problem : SDL_GetError())
-                  << "); run with --headless\n";
-        return 1;
-    }
-    SdlAudio audio;
-    const bool sound = audio.open(problem);
-    if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
-
+    // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     if (!outputs.open(sessionOptions)) return 1;
-    AudioTee tee(sound ? &audio : nullptr, sessionOptions.audio);
-    sessionOptions.audio = &tee;
     std::unique_ptr<Session> session;
     try {
         session = std::make_unique<Session>(program, sessionOptions);
@@ -61,6 +67,20 @@ int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::str
         std::cerr << name << ": --opl-core: " << e.what() << '\n';
         return 2;
     }
+
+    SdlVideo video;
+    SdlDisplay display;
+    std::string problem;
+    if (!video.ok() || !display.open(name, options.scale, options.fullscreen, problem)) {
+        std::cerr << name << ": no display available (" << (video.ok() ? problem : video.problem())
+                  << "); run with --headless\n";
+        return 1;
+    }
+    SdlAudio audio;
+    const bool sound = audio.open(problem);
+    if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
+    AudioTee tee(sound ? &audio : nullptr, sessionOptions.audio);
+    session->machine().mixer().setSink(&tee);
     outputs.schedule(*session);
 
     pc::Machine& machine = session->machine();

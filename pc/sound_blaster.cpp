@@ -122,15 +122,16 @@ void SoundBlaster::runCommand() {
             cutSegmentAt(machine_.now());
             break;
         case 0xD1:
-            if (!speakerOn_ && outputActive() && !outputBytes_.empty()) {
+            if (!speakerOn_ && outputActive() && outputCount_ > 0) {
                 machine_.mixer().renderUntil(machine_.now());
                 // The transfer went on while the DAC was off: sound resumes
                 // with the next sample it sends.
                 const Nanoseconds now = machine_.now();
                 const Nanoseconds period = periodNs();
                 const auto sent = static_cast<std::size_t>((now - outputStart_ + period - 1) / period);
-                if (sent < outputBytes_.size()) {
-                    addSegment(outputStart_ + static_cast<Nanoseconds>(sent) * period, outputBytes_.subspan(sent));
+                if (sent < outputCount_) {
+                    addSegment(outputStart_ + static_cast<Nanoseconds>(sent) * period, outputFirst_ + sent,
+                               outputCount_ - sent);
                 }
             }
             speakerOn_ = true;
@@ -158,18 +159,21 @@ void SoundBlaster::startOutput(std::size_t count, bool silent) {
     haltOutput();
     cutSegmentAt(machine_.now());
     outputStart_ = machine_.now();
-    outputBytes_ = silent ? std::span<const std::uint8_t>{} : dma_.first(std::min(count, dma_.size()));
-    if (speakerOn_ && !outputBytes_.empty()) addSegment(outputStart_, outputBytes_);
+    outputFirst_ = ringNext_;
+    outputCount_ = silent ? 0 : std::min(count, dma_.size());
+    for (std::size_t i = 0; i < outputCount_; ++i) ring_[(ringNext_ + i) % kRingSize] = dma_[i];
+    ringNext_ += outputCount_;
+    if (speakerOn_ && outputCount_ > 0) addSegment(outputStart_, outputFirst_, outputCount_);
     due = outputStart_ + static_cast<Nanoseconds>(count) * periodNs();
 }
 
 void SoundBlaster::haltOutput() {
     due = kNever;
-    outputBytes_ = {};
+    outputCount_ = 0;
 }
 
 void SoundBlaster::fire(Nanoseconds) {
-    outputBytes_ = {};
+    outputCount_ = 0;
     machine_.pic().raise(kSoundBlasterIrq);
 }
 
@@ -179,16 +183,16 @@ void SoundBlaster::cutSegmentAt(Nanoseconds time) {
         Segment& s = segments_[i];
         if (s.end() <= time) continue;
         const Nanoseconds played = time <= s.start ? 0 : (time - s.start + s.periodNs - 1) / s.periodNs;
-        s.samples = s.samples.first(static_cast<std::size_t>(played));
+        s.count = static_cast<std::size_t>(played);
     }
 }
 
-void SoundBlaster::addSegment(Nanoseconds start, std::span<const std::uint8_t> samples) {
+void SoundBlaster::addSegment(Nanoseconds start, std::size_t first, std::size_t count) {
     if (segmentCount_ == kSegmentCapacity) {
         std::copy(segments_.begin() + 1, segments_.end(), segments_.begin());
         --segmentCount_;
     }
-    segments_[segmentCount_++] = Segment{start, periodNs(), samples};
+    segments_[segmentCount_++] = Segment{start, periodNs(), first, count};
 }
 
 Nanoseconds SoundBlaster::FrameTime(std::int64_t frame) {
@@ -204,10 +208,10 @@ void SoundBlaster::render(std::int64_t firstFrame, float* out, std::size_t frame
     const Nanoseconds last = FrameTime(lastFrame);
     for (std::size_t i = 0; i < segmentCount_; ++i) {
         const Segment& s = segments_[i];
-        if (s.samples.empty()) continue;
+        if (s.count == 0) continue;
         const Nanoseconds reach = static_cast<Nanoseconds>(kHalfTaps) * s.periodNs;
         if (s.start - reach > last || s.end() + reach < first) continue;
-        const auto count = static_cast<std::int64_t>(s.samples.size());
+        const auto count = static_cast<std::int64_t>(s.count);
         const double period = static_cast<double>(s.periodNs);
         for (std::int64_t f = firstFrame; f <= lastFrame; ++f) {
             const Nanoseconds t = FrameTime(f);
@@ -222,7 +226,8 @@ void SoundBlaster::render(std::int64_t firstFrame, float* out, std::size_t frame
             for (std::size_t tap = 0; tap < kTaps; ++tap) {
                 const std::int64_t k = base + static_cast<std::int64_t>(tap);
                 if (k < 0 || k >= count) continue;
-                sum += taps[tap] * (static_cast<float>(s.samples[static_cast<std::size_t>(k)]) - 128.0f);
+                const std::uint8_t sample = ring_[(s.first + static_cast<std::size_t>(k)) % kRingSize];
+                sum += taps[tap] * (static_cast<float>(sample) - 128.0f);
             }
             out[f - firstFrame] += sum * (1.0f / 128.0f);
         }
@@ -236,7 +241,7 @@ void SoundBlaster::discardUntil(std::int64_t frame) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < segmentCount_; ++i) {
         const Segment& s = segments_[i];
-        if (!s.samples.empty() && s.end() + static_cast<Nanoseconds>(kHalfTaps) * s.periodNs >= t) {
+        if (s.count > 0 && s.end() + static_cast<Nanoseconds>(kHalfTaps) * s.periodNs >= t) {
             segments_[kept++] = s;
         }
     }

@@ -17,8 +17,11 @@
 //  E1h                 version: 02h, 01h
 //
 // The DMA controller is not modelled: `setDmaBlock` stands for programming
-// channel 1 with the address and count of the bytes to send. Output runs at
-// most at 23 kHz (time constant 212), the DSP's limit for this command.
+// channel 1 with the address and count of the bytes to send. The DSP takes
+// the bytes when the output starts, into a buffer of the card's own, so that
+// nothing of the program's memory is read after that (the program may have
+// ended by the time the last samples are rendered). Output runs at most at
+// 23 kHz (time constant 212), the DSP's limit for this command.
 //
 // The DAC's samples are resampled to the mixer's rate by band-limited
 // (windowed-sinc) interpolation, 4.096 ms behind the clock so that every
@@ -68,12 +71,14 @@ public:
     void discardUntil(std::int64_t frame) override;
 
 private:
-    // A run of samples on the DAC: sample k of `samples` from `start` + k x `periodNs`.
+    // A run of samples on the DAC: sample k, at ring position `first` + k,
+    // sounds from `start` + k x `periodNs`.
     struct Segment {
         Nanoseconds start = 0;
         Nanoseconds periodNs = 0;
-        std::span<const std::uint8_t> samples;
-        Nanoseconds end() const { return start + periodNs * static_cast<Nanoseconds>(samples.size()); }
+        std::size_t first = 0;
+        std::size_t count = 0;
+        Nanoseconds end() const { return start + periodNs * static_cast<Nanoseconds>(count); }
     };
 
     void fire(Nanoseconds due) override;
@@ -83,13 +88,15 @@ private:
     void startOutput(std::size_t count, bool silent);
     void haltOutput();
     void cutSegmentAt(Nanoseconds time);
-    void addSegment(Nanoseconds start, std::span<const std::uint8_t> samples);
+    void addSegment(Nanoseconds start, std::size_t first, std::size_t count);
     Nanoseconds periodNs() const;
 
     // Output frame `frame` sounds what the DAC played this long ago.
     static Nanoseconds FrameTime(std::int64_t frame);
 
     static constexpr std::size_t kSegmentCapacity = 8;
+    // Two of the longest transfers: a byte is overwritten only long after it played.
+    static constexpr std::size_t kRingSize = 2 * 65536;
     static constexpr std::size_t kHalfTaps = 16;
     static constexpr std::size_t kTaps = 2 * kHalfTaps;
     static constexpr std::size_t kPhases = 512;
@@ -113,7 +120,10 @@ private:
 
     std::span<const std::uint8_t> dma_;
     Nanoseconds outputStart_ = 0;
-    std::span<const std::uint8_t> outputBytes_;  // what the running 14h sends
+    std::size_t outputFirst_ = 0;  // ring position of what the running 14h sends
+    std::size_t outputCount_ = 0;
+    std::array<std::uint8_t, kRingSize> ring_{};
+    std::size_t ringNext_ = 0;  // grows without end; positions are taken modulo kRingSize
 
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;

@@ -24,17 +24,19 @@ void WaitRetraceStart(pc::Machine& m) {
 
 void RetraceBands(pc::Machine& m) {
     m.biosVideo().setVideoMode(0x13);
-    std::array<std::uint8_t, kBandBytes> band{};
-    constexpr int kRows = kBandBytes / 320;
-    for (unsigned frame = 0; !m.biosKeyboard().keyAvailable(); ++frame) {
-        for (int row = 0; row < kRows; ++row) {
-            for (int x = 0; x < 320; ++x) {
-                band[static_cast<std::size_t>(row * 320 + x)] = static_cast<std::uint8_t>(32 + (frame + row + x / 40) % 72);
-            }
+    // Diagonal colour stripes, taller than a band by one colour cycle, so
+    // each frame copies another window of them.
+    constexpr int kCycle = 72, kRows = kBandBytes / 320;
+    std::array<std::uint8_t, (kCycle + kRows) * 320> stripes{};
+    for (int row = 0; row < kCycle + kRows; ++row) {
+        for (int x = 0; x < 320; ++x) {
+            stripes[static_cast<std::size_t>(row * 320 + x)] = static_cast<std::uint8_t>(32 + (row + x / 40) % kCycle);
         }
+    }
+    for (unsigned frame = 0; !m.biosKeyboard().keyAvailable(); ++frame) {
         WaitRetraceStart(m);
         const unsigned top = frame % (200 - kRows + 1);
-        m.writeBlock8(0xA0000 + top * 320, band.data(), band.size());
+        m.writeBlock8(0xA0000 + top * 320, stripes.data() + (frame % kCycle) * 320, kBandBytes);
     }
     m.biosKeyboard().readKey();
     m.biosVideo().setVideoMode(0x03);

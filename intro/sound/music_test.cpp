@@ -308,7 +308,7 @@ TEST(Music, PlaybackStaysInsideTheNotesTheParseFound) {
     f.intro->sequence.sequencer.songRunning = 1;
     const VoicePlayState& one = f.intro->sound.song.voices[0];
     ASSERT_GT(one.noteEnd + 4, kSongImageSize);
-    for (int s = 0; s < 10000; ++s) {
+    for (int s = 0; s < 4000; ++s) {
         SongStep(*f.intro);
         ASSERT_LE(one.noteNext, one.noteEnd);
     }

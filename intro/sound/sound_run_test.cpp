@@ -3,12 +3,14 @@
 // a Sound Blaster.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "host/session.h"
 #include "intro/data/sound/sound_data.h"
+#include "intro/data/visual_data.h"
 #include "intro/intro.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"
@@ -30,16 +32,26 @@ struct Recorder final : pc::AudioSink {
         const auto first = static_cast<std::size_t>(from * pc::Mixer::kSampleRate);
         const auto count = static_cast<std::size_t>(seconds * pc::Mixer::kSampleRate);
         double sum = 0.0;
-        for (std::size_t i = first; i < first + count && i < samples.size(); ++i) sum += double{samples[i]} * samples[i];
+        for (std::size_t i = first; i < first + count && i < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i];
         return std::sqrt(sum / static_cast<double>(count));
     }
 };
 
-// The times of the DAC uploads (each starts with an index written to 3C8h).
+// DAC uploads: an index written to 3C8h, then the colour bytes to 3C9h.
+struct Upload {
+    pc::Nanoseconds time = 0;
+    std::vector<std::uint8_t> bytes;
+    // Every component 0 or 1: the darkened palette a scene is set up in.
+    bool dark() const {
+        return bytes.size() == 768 && std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b <= 1; });
+    }
+};
 struct DacUploads final : pc::PortObserver {
-    std::vector<pc::Nanoseconds> times;
+    std::vector<Upload> uploads;
     void onPortAccess(const pc::PortAccess& a) override {
-        if (a.kind == pc::PortAccessKind::Out && a.port == 0x3C8) times.push_back(a.time);
+        if (a.kind == pc::PortAccessKind::In) return;
+        if (a.port == 0x3C8) uploads.push_back({a.time, {}});
+        if (a.port == 0x3C9 && !uploads.empty()) uploads.back().bytes.push_back(a.value);
     }
 };
 
@@ -47,10 +59,10 @@ struct SoundRun {
     host::SessionResult result;
     Recorder audio;
     std::vector<pc::OplWrite> fm;
-    std::vector<pc::Nanoseconds> uploads;
+    std::vector<Upload> uploads;
 };
 
-SoundRun Run(bool adlib, bool soundBlaster) {
+SoundRun RunIntro(bool adlib, bool soundBlaster) {
     SoundRun run;
     host::SessionOptions options;
     options.adlib = adlib;
@@ -66,7 +78,7 @@ SoundRun Run(bool adlib, bool soundBlaster) {
     session.machine().setPortObserver(nullptr);
     const auto fm = session.machine().opl().capturedWrites();
     run.fm.assign(fm.begin(), fm.end());
-    run.uploads = uploads.times;
+    run.uploads = uploads.uploads;
     return run;
 }
 
@@ -99,15 +111,39 @@ std::vector<Burst> Bursts(const Recorder& audio, double level) {
     return bursts;
 }
 
-TEST(IntroSound, MusicFromTheFirstSceneFrameOnAndTheVoiceTwice) {
-    const SoundRun run = Run(true, true);
+// The three runs, made once: FM and voice, the voice alone, no Sound Blaster.
+class IntroSound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        full_ = new SoundRun(RunIntro(true, true));
+        voiceOnly_ = new SoundRun(RunIntro(false, true));
+        noCard_ = new SoundRun(RunIntro(true, false));
+    }
+    static void TearDownTestSuite() {
+        delete full_;
+        delete voiceOnly_;
+        delete noCard_;
+    }
+    static const SoundRun& full() { return *full_; }
+    static const SoundRun& voiceOnly() { return *voiceOnly_; }
+    static const SoundRun& noCard() { return *noCard_; }
+
+private:
+    static inline SoundRun* full_ = nullptr;
+    static inline SoundRun* voiceOnly_ = nullptr;
+    static inline SoundRun* noCard_ = nullptr;
+};
+
+TEST_F(IntroSound, MusicFromTheFirstSceneFrameOn) {
+    const SoundRun& run = full();
     ASSERT_EQ(run.result.end, host::SessionEnd::Exited);
     EXPECT_TRUE(run.result.changedVectors.empty());
 
-    // Uploads: the BIOS's at the mode set, IntroPalette at start-up, then
-    // scene 1's darkening right before its set-up frame starts the song.
-    ASSERT_GE(run.uploads.size(), 3u);
-    const pc::Nanoseconds darkening = run.uploads[2];
+    // Scene 1 is set up in the darkened palette; its set-up frame, right
+    // after, starts the song.
+    const auto darkened = std::find_if(run.uploads.begin(), run.uploads.end(), [](const Upload& u) { return u.dark(); });
+    ASSERT_NE(darkened, run.uploads.end());
+    const pc::Nanoseconds darkening = darkened->time;
     const std::optional<pc::Nanoseconds> firstNote = FirstKeyOn(run.fm);
     ASSERT_TRUE(firstNote.has_value());
     const double tick = 65536.0 / 1193182.0;
@@ -119,20 +155,61 @@ TEST(IntroSound, MusicFromTheFirstSceneFrameOnAndTheVoiceTwice) {
     for (double t = start; t + 0.5 < kEscapeInScene2; t += 0.5) {
         ASSERT_GT(run.audio.rms(t, 0.5), 300.0) << "music at " << t << " s";
     }
-    for (const Burst& b : Bursts(run.audio, 3000)) std::printf("burst %.3f %.3f\n", b.start, b.end);
 }
 
-TEST(IntroSound, VoicePlaysTwiceForItsWholeLength) {
-    const SoundRun run = Run(false, true);
+// The sample's length from its Creative Voice File header: one sound-data block.
+double VoiceSeconds() {
+    const auto& voc = data::VoiceSampleBytes;
+    const std::size_t length = voc[27] | voc[28] << 8 | voc[29] << 16;
+    return static_cast<double>(length - 2) * (256 - voc[30]) / 1e6;
+}
+
+// The end of scene 1's fade-in: the first upload of the full palette after
+// the darkening.
+pc::Nanoseconds FadeInEnd(const SoundRun& run) {
+    auto u = std::find_if(run.uploads.begin(), run.uploads.end(), [](const Upload& x) { return x.dark(); });
+    const std::vector<std::uint8_t> full(data::IntroPaletteBytes.begin(), data::IntroPaletteBytes.end());
+    u = std::find_if(u, run.uploads.end(), [&](const Upload& x) { return x.bytes == full; });
+    return u == run.uploads.end() ? 0 : u->time;
+}
+
+// Without the FM chip the mix holds the voice alone: once after scene 1's
+// fade-in, once from the closing on (the Escape that ends scene 2), each
+// for the sample's whole length; the run ends when the second has ended.
+TEST_F(IntroSound, VoicePlaysTwiceForItsWholeLength) {
+    const SoundRun& run = voiceOnly();
     ASSERT_EQ(run.result.end, host::SessionEnd::Exited);
-    for (const Burst& b : Bursts(run.audio, 30)) std::printf("voice %.3f %.3f\n", b.start, b.end);
-    std::printf("end %.3f\n", run.result.endSeconds());
+    const std::vector<Burst> voice = Bursts(run.audio, 30);
+    ASSERT_EQ(voice.size(), 2u);
+    const double fadeInEnd = Seconds(FadeInEnd(run));
+    ASSERT_GT(fadeInEnd, 0.5);
+    EXPECT_GT(voice[0].start, fadeInEnd);
+    EXPECT_LT(voice[0].start, fadeInEnd + 0.05);
+    EXPECT_GT(voice[1].start, kEscapeInScene2);
+    EXPECT_LT(voice[1].start, kEscapeInScene2 + 0.2);
+    for (const Burst& b : voice) EXPECT_NEAR(b.end - b.start, VoiceSeconds(), 0.03);
+    EXPECT_NEAR(run.result.endSeconds(), voice[1].end, 0.02);
 }
 
-TEST(IntroSound, WithoutASoundBlasterTheRunGoesOnSilentlyAndEndsAtOnce) {
-    const SoundRun with = Run(true, true);
-    const SoundRun without = Run(true, false);
-    std::printf("end with %.3f without %.3f\n", with.result.endSeconds(), without.result.endSeconds());
+// No card: the driver's initialisation fails, nothing plays, the status
+// stays 0, so the closing wait ends at once; the music and the order of the
+// run are unchanged.
+TEST_F(IntroSound, WithoutASoundBlasterTheRunGoesOnSilentlyAndEndsAtOnce) {
+    const SoundRun& with = full();
+    const SoundRun& without = noCard();
+    ASSERT_EQ(without.result.end, host::SessionEnd::Exited);
+    EXPECT_TRUE(without.result.changedVectors.empty());
+    EXPECT_EQ(without.result.videoMode, 0x03);
+    EXPECT_EQ(without.uploads.size(), with.uploads.size());
+    const std::optional<pc::Nanoseconds> firstNote = FirstKeyOn(without.fm);
+    ASSERT_TRUE(firstNote.has_value());
+    EXPECT_NEAR(Seconds(*firstNote), Seconds(*FirstKeyOn(with.fm)), 0.001);
+    for (double t = Seconds(*firstNote); t + 0.5 < kEscapeInScene2; t += 0.5) {
+        ASSERT_GT(without.audio.rms(t, 0.5), 300.0) << "music at " << t << " s";
+    }
+    // The last upload blacks the screen before text mode; then no wait.
+    EXPECT_LT(without.result.endSeconds() - Seconds(without.uploads.back().time), 0.05);
+    EXPECT_GT(with.result.endSeconds() - Seconds(with.uploads.back().time), 0.3);
 }
 
 }  // namespace

@@ -71,7 +71,9 @@ TEST(BuiltinBank, NamesRunSortedFromAbass1ToXylo3ThenSixteenFreeEntries) {
             EXPECT_EQ(image[at + 2], 0) << "entry " << i;
             EXPECT_TRUE(name.empty()) << "entry " << i;
         }
-        if (i > 0) EXPECT_NE(image[at], 0) << "index byte of entry " << i;
+        if (i > 0) {
+            EXPECT_NE(image[at], 0) << "index byte of entry " << i;
+        }
     }
     EXPECT_EQ(indices.size(), 192u) << "every data record is named once";
     EXPECT_EQ(names.front(), "ABASS1");

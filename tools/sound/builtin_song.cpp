@@ -111,7 +111,8 @@ void CheckBuiltinSong(const Score& score) {
         for (const NoteEvent& note : voice.notes)
             if (note.note != 0 && (shortest == 0 || note.duration < shortest)) shortest = note.duration;
         for (const TimbreEvent& event : voice.timbres)
-            leftovers = leftovers || event.field[event.Name().size() + 1] != 0;
+            leftovers = leftovers || std::any_of(event.field.begin() + static_cast<std::ptrdiff_t>(event.Name().size()),
+                                                 event.field.end(), [](std::uint8_t c) { return c != 0; });
     }
     if (shortest != 1) throw CompileError(0, "the built-in song's shortest note lasts 1 tick, the score's " +
                                                  std::to_string(shortest));

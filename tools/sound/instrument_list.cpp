@@ -110,14 +110,14 @@ private:
             throw CompileError(head.line, "percussion instrument " + instrument.name + " needs voice=6..10");
         if (instrument.percussive == 0 && haveVoice)
             throw CompileError(head.line, "melodic instrument " + instrument.name + " takes no voice= (add perc=1)");
-        instrument.mod = ParseOperator("mod:", head, instrument.name);
-        instrument.car = ParseOperator("car:", head, instrument.name);
+        instrument.mod = ParseOperator("mod:", instrument.name);
+        instrument.car = ParseOperator("car:", instrument.name);
         return instrument;
     }
 
-    OperatorParams ParseOperator(std::string_view label, const Token& head, const std::string& name) {
+    OperatorParams ParseOperator(std::string_view label, const std::string& name) {
         if (AtEnd() || Peek().text != label)
-            throw CompileError(AtEnd() ? head.line : Peek().line,
+            throw CompileError(AtEnd() ? tokens_.back().line : Peek().line,
                                "instrument " + name + ": expected '" + std::string(label) + "' line");
         const bool carrier = label == "car:";
         Next();

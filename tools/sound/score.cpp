@@ -334,7 +334,7 @@ void VoiceExpander::Run(const std::vector<Item>& body, const std::vector<int>& a
         case ItemKind::Pitch: {
             auto& events = item.kind == ItemKind::Volume ? track_.volumes : track_.pitches;
             CheckEventTick(item, events.empty() ? 0 : events.back().tick, !events.empty());
-            events.push_back({static_cast<std::uint16_t>(tick_), item.level, item.line});
+            events.push_back({static_cast<std::uint16_t>(tick_), item.level});
             break;
         }
         case ItemKind::Repeat:
@@ -402,7 +402,6 @@ Score Parser::Parse() {
             ExpandVoice(head, body, track, score);
         } else if (head.text == "tempo-change") {
             LevelEvent event;
-            event.line = head.line;
             event.tick = static_cast<std::uint16_t>(ExpectInteger(head, 0, kMaxTicks, "tick"));
             event.value = ExpectDecimal(head, 0.01f, 10.0f, "tempo multiplier");
             if (!score.tempoEvents.empty() && event.tick <= score.tempoEvents.back().tick)

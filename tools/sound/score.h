@@ -55,7 +55,6 @@ struct TimbreEvent {
 struct LevelEvent {
     std::uint16_t tick = 0;
     float value = 0.0f;
-    int line = 0;
 };
 
 struct VoiceTrack {

@@ -23,11 +23,11 @@ std::vector<std::pair<int, int>> Notes(const VoiceTrack& track) {
 }
 
 TEST(Score, PitchesDurationsRestsAndDetachedNotes) {
-    const Score score = ParseScore(WithVoice1("20 C4:2 A4:2 F#4:2 Bb3:2 C0:1 B7:1 r:2 len 3 E5 D5:4' r"));
+    const Score score = ParseScore(WithVoice1("22 C4:2 A4:2 F#4:2 Bb3:2 C0:1 B7:1 r:2 len 3 E5 D5:4' r"));
     const std::vector<std::pair<int, int>> expected{{60, 2}, {69, 2}, {66, 2}, {58, 2}, {12, 1}, {107, 1},
                                                     {0, 2},  {76, 3}, {74, 3}, {0, 1},  {0, 3}};
     EXPECT_EQ(Notes(score.voices[0]), expected);
-    EXPECT_EQ(score.voices[0].length, 20);
+    EXPECT_EQ(score.voices[0].length, 22);
     EXPECT_EQ(score.voices[1].number, 2);
     EXPECT_TRUE(score.voices[10].notes.empty());
 }
@@ -36,7 +36,7 @@ TEST(Score, PatternsTakePitchesRepeatsRepeatAndLenIsScoped) {
     const std::string patterns =
         "define arp len 1 $1 $2 $3 $2 end\n"
         "define twice repeat 2 play arp $1 E4 G4 end end\n";
-    const Score score = ParseScore(WithVoice1("12 len 2 play twice C4 G3 play arp A3 B3 C4", patterns));
+    const Score score = ParseScore(WithVoice1("14 len 2 play twice C4 G3 play arp A3 B3 C4", patterns));
     const std::vector<std::pair<int, int>> expected{{60, 1}, {64, 1}, {67, 1}, {64, 1}, {60, 1}, {64, 1}, {67, 1},
                                                     {64, 1}, {55, 2}, {57, 1}, {59, 1}, {60, 1}, {59, 1}};
     EXPECT_EQ(Notes(score.voices[0]), expected) << "len 1 inside the pattern does not leak out";
@@ -59,8 +59,8 @@ TEST(Score, InstrumentVolumeAndPitchEventsTakeTheCurrentTick) {
 }
 
 TEST(Score, BarLinesAllowPickupsAndNotesAcrossBars) {
-    // bar 8: a 4-tick pickup, a bar, a 16-tick note over two bars, then bar 16.
-    EXPECT_NO_THROW(ParseScore(WithVoice1("48 C4:4 | D4:8 | E4:16 | bar 16 F4:2 | G4:16 | at 46 A4:2")));
+    // A 4-tick pickup, a bar, a 16-tick note over two bars, then bar 16.
+    EXPECT_NO_THROW(ParseScore(WithVoice1("48 bar 8 C4:4 | D4:8 | E4:16 | bar 16 F4:2 | G4:16 | at 46 A4:2")));
 }
 
 TEST(Score, SongSettings) {
@@ -90,7 +90,7 @@ TEST(Score, RejectsFaultsWithTheLineAtFault) {
     const BadScore cases[] = {
         {"short track", WithVoice1("8\n C4:4"), 1, "notes add up to 4 ticks, its length is 8"},
         {"long track", WithVoice1("8\n C4:12"), 1, "notes add up to 12 ticks"},
-        {"bar line off the bar", WithVoice1("16\n C4:8 |\n D4:6 |\n E4:2"), 3, "falls 6 ticks into a bar of 8"},
+        {"bar line off the bar", WithVoice1("16\n bar 8 C4:8 |\n D4:6 |\n E4:2"), 3, "falls 6 ticks into a bar of 8"},
         {"position check", WithVoice1("8\n C4:3\n at 4 C4:5"), 3, "stands at tick 3, not 4"},
         {"no such note", WithVoice1("8\n H4:8"), 2, "neither a note"},
         {"note below the chip's range", WithVoice1("8\n B-1:8"), 2, "neither a note"},
@@ -104,8 +104,8 @@ TEST(Score, RejectsFaultsWithTheLineAtFault) {
         {"name field overflow", WithVoice1("8\n @marimba1/x C4:8"), 2, "does not fit the 9-byte name field"},
         {"parameter outside a pattern", WithVoice1("8\n $1:8"), 2, "outside a pattern"},
         {"unknown pattern", WithVoice1("8\n play nothing"), 2, "pattern 'nothing' is not defined"},
-        {"fault inside a pattern", arp + WithVoice1("16\n C4:3 play arp C4 r:5"), 2,
-         "bar line at tick 5 falls 5 ticks into a bar of 8 (in 'arp' played at line 5)"},
+        {"fault inside a pattern", arp + WithVoice1("16\n bar 8 C4:8 | C4:1 play arp C4 r:5"), 2,
+         "voice 1: bar line at tick 11 falls 3 ticks into a bar of 8 (in 'arp' played at line 6)"},
         {"missing end", "voice 1 length 8 C4:8\n", 1, "has no matching 'end'"},
         {"voice twice", "voice 1 length 0 end\nvoice 1 length 0 end\n", 2, "voice 1 is given twice"},
         {"voice missing", "voice 1 length 0 end\n", 0, "voice 2 is missing"},
