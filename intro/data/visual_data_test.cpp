@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct SpriteShape {
 struct RunKinds {
     int skip = 0, literal = 0, repeat = 0;
     bool topTwoRowsClear = true;
+    bool onlyColourZero = true;  // every drawn pixel is colour 0
 };
 
 RunKinds CountRuns(SpritePointer sprite) {
@@ -31,6 +33,10 @@ RunKinds CountRuns(SpritePointer sprite) {
             if (run[0] == 1) ++kinds.literal;
             if (run[0] == 2) ++kinds.repeat;
             if (row < 2 && run[0] != 0) kinds.topTwoRowsClear = false;
+            const int drawn = run[0] == 1 ? run[1] : run[0] == 2 ? 1 : 0;
+            if (std::any_of(run + 2, run + 2 + drawn, [](std::uint8_t pixel) { return pixel != 0; })) {
+                kinds.onlyColourZero = false;
+            }
         }
     }
     return kinds;
@@ -79,6 +85,8 @@ TEST(VisualData, GlyphsHaveNoRepeatsAndClearTopRowsAndTitleHasNoSkips) {
         EXPECT_EQ(kinds.repeat, 0) << "glyph " << n + 1;
         EXPECT_TRUE(kinds.topTwoRowsClear) << "glyph " << n + 1;
         EXPECT_GT(kinds.literal, 0) << "glyph " << n + 1;  // the space too is a shape, in colour 0
+        // Only the space vanishes on the black strip.
+        EXPECT_EQ(kinds.onlyColourZero, n == kGlyphCount - 1) << "glyph " << n + 1;
     }
     EXPECT_EQ(CountRuns(sprites.block2[0]).skip, 0);
     EXPECT_EQ(CountRuns(sprites.block2[1]).skip, 0);

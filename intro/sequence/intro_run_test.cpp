@@ -376,10 +376,12 @@ TEST_F(IntroRunTest, EscapeDuringStartUpOrFadeInJumpsToFullPaletteAndRunsOneFram
     struct Case {
         const char* name;
         pc::Nanoseconds press;
+        bool waitsBeforeFadeIn;  // the key is in the buffer when the fade-in starts
     } cases[] = {
-        {"while the bank loads", t.uploads[0].time + 500'000},
-        {"during scene 1's fade-in", g[1][10]->time + 1'000'000},
+        {"while the bank loads", t.uploads[0].time + 500'000, true},
+        {"during scene 1's fade-in", g[1][10]->time + 1'000'000, false},
     };
+    ASSERT_LT(cases[0].press, g[0].front()->time) << "the first press falls in the start-up";
     for (const Case& c : cases) {
         RunOptions options;
         options.keys = {{Seconds(c.press), kEscape}};
@@ -394,6 +396,9 @@ TEST_F(IntroRunTest, EscapeDuringStartUpOrFadeInJumpsToFullPaletteAndRunsOneFram
         EXPECT_EQ(before.back(), 0) << c.name << ": the fade-in ends with the full palette";
         EXPECT_EQ(std::count(before.begin(), before.end(), 0), 1) << c.name << ": one full-palette upload";
         EXPECT_LT(before.size(), 33u) << c.name;
+        if (c.waitsBeforeFadeIn) {
+            EXPECT_EQ(before, std::vector<int>{0}) << c.name << ": one upload, at once";
+        }
         EXPECT_GT(rg[1].back()->time, c.press) << c.name;
         EXPECT_EQ(run.timeline.count(EventKind::StripCopy, rg[1].back()->time, rg[2].front()->time), 1u)
             << c.name << ": exactly one frame of the loop";
