@@ -97,9 +97,9 @@ void KeyPollCpuShare(bool window) {
     session.run();
     m.vga().setRetraceListener(nullptr);
     const double wall = Seconds(wall1 - wall0);
-    std::printf("(b) %-24s key-polling program: %.2f %% of one core over %.1f wall s%s  [target < 2 %%]\n",
+    std::printf("(b) %-24s key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
                 window ? (audio ? "window + audio:" : "window, no audio:") : "pacing without a window:",
-                100.0 * (cpu1 - cpu0) / wall, wall, "");
+                100.0 * (cpu1 - cpu0) / wall, wall);
     presenter.reset();
     activity.reset();
     audio.reset();

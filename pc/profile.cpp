@@ -13,10 +13,12 @@
 //  port IN/OUT            800 ns        500 ns         2,500 ns   (instruction + ISA I/O cycle)
 //  video byte             600 ns        60 ns          1,200 ns
 //  video word (MOVSW)     800 ns        80 ns          2,400 ns   (8-bit card: two cycles)
-//  busy-wait round        350 ns        105 ns         4,190 ns   (NOP 3 + LOOP 11 / 1+6 / 3+17 cycles)
+//  busy-wait round        350 ns        120 ns         4,190 ns   (NOP 3 + LOOP 11 / 1+7 / 3+17 cycles)
 //  interrupt entry+IRET   1,500 ns      675 ns         15,700 ns  (INT 37+IRET 22 / 30+15 / 51+24 cycles)
-//  program memory byte    30 ns         8 ns           1,500 ns   (REP STOSW/MOVSW plus loop overhead)
-//  byte loop, per byte    400 ns        90 ns          12,600 ns  (LODSB, CMP, Jcc, STOSB, LOOP: 16 / 6 / 60 cycles)
+//  program memory byte    50 ns         22.5 ns        2,600 ns   (REP MOVSW per word: 4 / 3 / 25 cycles, 8088 with
+//                                                                  two 8-bit bus cycles per word)
+//  byte loop, per byte    625 ns        285 ns         12,600 ns  (LODSB 5/5/12, CMP 2/1/4, Jcc not taken 3/1/4,
+//                                                                  STOSB 4/5/11, LOOP 11/7/17: 25 / 19 / 48-60 cycles)
 //  simple BIOS/DOS call   5 us          2 us           60 us      (about 100-200 instructions)
 //  video mode set         20 ms         5 ms           60 ms      (register load plus memory clear)
 #include "pc/profile.h"
@@ -37,8 +39,8 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .videoWordNs = 800,
         .busyWaitRoundNs = 350,
         .interruptEntryNs = 1'500,
-        .memoryBytePs = 30'000,
-        .byteLoopPs = 400'000,
+        .memoryBytePs = 50'000,
+        .byteLoopPs = 625'000,
         .biosCallNs = 5'000,
         .modeSetNs = 20'000'000,
         .hasAdlib = true,
@@ -52,10 +54,10 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .portAccessNs = 500,
         .videoByteNs = 60,
         .videoWordNs = 80,
-        .busyWaitRoundNs = 105,
+        .busyWaitRoundNs = 120,
         .interruptEntryNs = 675,
-        .memoryBytePs = 8'000,
-        .byteLoopPs = 90'000,
+        .memoryBytePs = 22'500,
+        .byteLoopPs = 285'000,
         .biosCallNs = 2'000,
         .modeSetNs = 5'000'000,
         .hasAdlib = true,
@@ -71,7 +73,7 @@ constexpr std::array<MachineProfile, 3> kProfiles{{
         .videoWordNs = 2'400,
         .busyWaitRoundNs = 4'190,
         .interruptEntryNs = 15'700,
-        .memoryBytePs = 1'500'000,
+        .memoryBytePs = 2'600'000,
         .byteLoopPs = 12'600'000,
         .biosCallNs = 60'000,
         .modeSetNs = 60'000'000,
