@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 #include "host/dro_writer.h"
 #include "host/text_dump.h"
@@ -60,6 +61,20 @@ bool RunOutputs::open(SessionOptions& session) {
     }
     session.audio = wav_.get();
     return true;
+}
+
+std::unique_ptr<Session> RunOutputs::startSession(const ProgramInfo& program, SessionOptions& session, int& status) {
+    if (!open(session)) {
+        status = 1;
+        return nullptr;
+    }
+    try {
+        return std::make_unique<Session>(program, session);
+    } catch (const std::invalid_argument& e) {
+        std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
+        status = 2;
+        return nullptr;
+    }
 }
 
 void RunOutputs::schedule(Session& session) const {

@@ -32,6 +32,10 @@ public:
     // The WAV writer, when --wav asks for one (nullptr otherwise); false with
     // a message on stderr when the file cannot be created.
     bool open(SessionOptions& session);
+    // open(), then the session of the run; nullptr, with the exit status in
+    // `status` and a message on stderr, when an output cannot be created or
+    // the FM core is unknown.
+    std::unique_ptr<Session> startSession(const ProgramInfo& program, SessionOptions& session, int& status);
     // Schedules the screenshots.
     void schedule(Session& session) const;
     // Writes the text dump, the DRO file and the WAV; reports on stderr;

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "host/audio_tee.h"
@@ -59,14 +58,9 @@ int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::str
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
-    if (!outputs.open(sessionOptions)) return 1;
-    std::unique_ptr<Session> session;
-    try {
-        session = std::make_unique<Session>(program, sessionOptions);
-    } catch (const std::invalid_argument& e) {
-        std::cerr << name << ": --opl-core: " << e.what() << '\n';
-        return 2;
-    }
+    int startStatus = 0;
+    const std::unique_ptr<Session> session = outputs.startSession(program, sessionOptions, startStatus);
+    if (!session) return startStatus;
 
     SdlVideo video;
     SdlDisplay display;
