@@ -17,7 +17,14 @@ constexpr const char* kUsage =
     "  --builtin  check the layout of the intro's built-in bank (192 entries, 176 in use,\n"
     "             ABASS1 at index 0, the song's instruments at their indices) and pad\n"
     "             the image to its 8,096-byte area\n"
-    "The list's format is described at the top of the intro's instruments.txt.\n";
+    "\n"
+    "List: 'entries N' first, then one block per instrument ('#' begins a comment):\n"
+    "  instrument NAME index=N [perc=1 voice=6..10]\n"
+    "    mod: ksl= mult= fb= ar= sl= eg= dr= rr= tl= am= vib= ksr= con= wave=\n"
+    "    car: (the same fields)\n"
+    "Names: 1-8 of A-Z 0-9 - _, sorted by the compiler; index: the data record.\n"
+    "Ranges: ksl 0-3, mult 0-15, fb 0-7 (carrier: any byte, unused), ar sl dr rr 0-15,\n"
+    "tl 0-63, eg am vib ksr con 0-1 (con 1 = FM), wave 0-3.\n";
 
 }  // namespace
 

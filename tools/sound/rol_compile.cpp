@@ -19,7 +19,21 @@ constexpr const char* kUsage =
     "  --builtin  check that the score is the intro's built-in song (header, track\n"
     "             lengths, event counts, instrument changes, notes 33-86, 14,893 bytes)\n"
     "  --summary  print each voice's length, events, notes and instruments\n"
-    "The score's format is described at the top of the intro's score.txt.\n";
+    "\n"
+    "Score: words separated by blanks, '#' at the start of a word begins a comment.\n"
+    "  signature TEXT, ticks-per-beat N, beats-per-measure N, editor-scale V H,\n"
+    "  mode melodic|rhythm, tempo BPM, tempo-change TICK MULTIPLIER   (settings, first)\n"
+    "  define NAME ... end      a pattern; $1..$9 in it are pitches given to play\n"
+    "  voice N length TICKS ... end   each of the 11 voices once\n"
+    "In a voice or pattern:\n"
+    "  C4 F#4 Bb3  note (C4 = 60, A4 = 69; C0-B7)   r  rest\n"
+    "  NOTE:D      D ticks (else the current len)   NOTE:D'  detached, last tick silent\n"
+    "  len D       default duration      bar D  bar length (the next bar may be short)\n"
+    "  |           bar line, checked     at T   check that the voice is at tick T\n"
+    "  @name       instrument change; @name/xy keeps xy after the name's NUL\n"
+    "  vol V       volume event (0-1)    bend P pitch event (0-2, 1 = none)\n"
+    "  repeat N ... end                  play NAME PITCH...\n"
+    "The durations of a voice must add up to its length.\n";
 
 void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
     std::printf("voice length notes rests lowest highest shortest timbres volumes pitches\n");
