@@ -52,19 +52,8 @@ int main(int argc, char** argv) {
     }
     const std::string& input = files[0];
     const std::string& output = files[1];
-    std::vector<std::uint8_t> image;
-    try {
-        const sound_tools::InstrumentList list = sound_tools::ParseInstrumentList(sound_tools::ReadTextFile(input));
-        image = builtin ? sound_tools::BuildBuiltinBankImage(list) : sound_tools::BuildBankImage(list);
-    } catch (const sound_tools::CompileError& error) {
-        std::cerr << sound_tools::FormatError(input, error) << "\n";
-        return 1;
-    }
-    try {
-        sound_tools::WriteFileAtomically(output, image);
-    } catch (const sound_tools::CompileError& error) {
-        std::cerr << sound_tools::FormatError(output, error) << "\n";
-        return 1;
-    }
-    return 0;
+    return sound_tools::CompileFile(input, output, [&](const std::string& text) {
+        const sound_tools::InstrumentList list = sound_tools::ParseInstrumentList(text);
+        return builtin ? sound_tools::BuildBuiltinBankImage(list) : sound_tools::BuildBankImage(list);
+    });
 }

@@ -82,20 +82,9 @@ int main(int argc, char** argv) {
     }
     const std::string& input = files[0];
     const std::string& output = files[1];
-    std::vector<std::uint8_t> image;
-    try {
-        const sound_tools::Score score = sound_tools::ParseScore(sound_tools::ReadTextFile(input));
+    return sound_tools::CompileFile(input, output, [&](const std::string& text) {
+        const sound_tools::Score score = sound_tools::ParseScore(text);
         if (summary) PrintSummary(score, sound_tools::BuildRolImage(score).size());
-        image = builtin ? sound_tools::BuildBuiltinSongImage(score) : sound_tools::BuildRolImage(score);
-    } catch (const sound_tools::CompileError& error) {
-        std::cerr << sound_tools::FormatError(input, error) << "\n";
-        return 1;
-    }
-    try {
-        sound_tools::WriteFileAtomically(output, image);
-    } catch (const sound_tools::CompileError& error) {
-        std::cerr << sound_tools::FormatError(output, error) << "\n";
-        return 1;
-    }
-    return 0;
+        return builtin ? sound_tools::BuildBuiltinSongImage(score) : sound_tools::BuildRolImage(score);
+    });
 }

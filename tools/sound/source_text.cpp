@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -89,6 +90,24 @@ float ParseDecimal(const Token& token, std::string_view text, float low, float h
         throw CompileError(token.line, range.str());
     }
     return value;
+}
+
+int CompileFile(const std::string& input, const std::string& output,
+                const std::function<std::vector<std::uint8_t>(const std::string& text)>& compile) {
+    std::vector<std::uint8_t> image;
+    try {
+        image = compile(ReadTextFile(input));
+    } catch (const CompileError& error) {
+        std::cerr << FormatError(input, error) << "\n";
+        return 1;
+    }
+    try {
+        WriteFileAtomically(output, image);
+    } catch (const CompileError& error) {
+        std::cerr << FormatError(output, error) << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace sound_tools

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -40,6 +41,12 @@ std::string ReadTextFile(const std::string& path);
 // Writes bytes to path.tmp and renames it over path, so that path is either the
 // old file or the complete new one. Throws CompileError(0, ...) on failure.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The common end of a compiler's main: reads `input`, turns its text into an
+// image with `compile`, writes it atomically to `output`. A fault is reported
+// on stderr as one line naming the file; returns the exit status (0 or 1).
+int CompileFile(const std::string& input, const std::string& output,
+                const std::function<std::vector<std::uint8_t>(const std::string& text)>& compile);
 
 // Parses a whole decimal number in [low, high]; throws CompileError naming what.
 int ParseInteger(const Token& token, std::string_view text, int low, int high, std::string_view what);
