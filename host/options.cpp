@@ -123,6 +123,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             std::filesystem::path& target =
                 option == "--text-dump" ? o.textDump : option == "--wav" ? o.wav : o.oplCapture;
             target = std::string(value);
+        } else if (option == "--content") {
+            if (!takeValue() || value.empty()) return needsValue("a content set name or directory");
+            o.content = std::string(value);
         } else if (option == "--opl-core") {
             if (!takeValue() || value.empty()) return needsValue("a core name");
             o.oplCore = std::string(value);
@@ -162,6 +165,7 @@ std::string HelpText(std::string_view programName) {
         "  --wav FILE               the mixed audio of the run\n"
         "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
         "  --opl-core NAME          the FM chip's emulator core: mame (default) or nuked\n"
+        "  --content NAME|DIR       the content set of a program built from one (scroller)\n"
         "  --no-adlib               no AdLib card in the machine\n"
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"

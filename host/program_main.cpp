@@ -28,9 +28,22 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
         case CommandLine::Action::Run:
             break;
     }
+    ProgramInfo chosen = program;
+    if (!line.options.content.empty()) {
+        if (!program.withContent) {
+            std::cerr << name << ": --content: this program has no content sets\n";
+            return 2;
+        }
+        try {
+            chosen.run = program.withContent(line.options.content);
+        } catch (const std::exception& e) {
+            std::cerr << name << ": " << e.what() << '\n';
+            return 2;
+        }
+    }
     try {
-        return line.options.headless ? RunHeadless(program, line.options, name)
-                                     : RunInWindow(program, line.options, name);
+        return line.options.headless ? RunHeadless(chosen, line.options, name)
+                                     : RunInWindow(chosen, line.options, name);
     } catch (const std::exception& e) {
         std::cerr << name << ": the virtual PC stopped: " << e.what() << '\n';
         return 1;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,28 @@ TEST(HeadlessRunner, ExitStatusAndMessages) {
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("screenshot at 2 s not taken"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists("never.png"));
+    }
+}
+
+TEST(HeadlessRunner, ContentSetsOnlyForProgramsBuiltFromThem) {
+    {
+        const RunOutcome r = Headless(tp::kKeyWait, {"--content", "showcase"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "prog: --content: this program has no content sets\n");
+    }
+    ProgramInfo withSets = tp::kKeyWait;
+    withSets.withContent = [](std::string_view set) -> ProgramRun {
+        if (set != "keywait") throw std::runtime_error(std::string(set) + ": no such content set");
+        return tp::kKeyWait.run;
+    };
+    {
+        const RunOutcome r = Headless(withSets, {"--content", "other"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "prog: other: no such content set\n");
+    }
+    {
+        const RunOutcome r = Headless(withSets, {"--content", "keywait", "--keys", "0.1:space"});
+        EXPECT_EQ(r.status, 0) << r.err;
     }
 }
 

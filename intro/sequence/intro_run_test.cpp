@@ -31,7 +31,7 @@ constexpr std::uint8_t kEscape = 0x01;
 constexpr std::uint8_t kSpace = 0x39;
 constexpr std::uint8_t kKeyA = 0x1E;
 constexpr std::uint16_t kDspWrite = 0x22C;  // the voice driver's commands to the Sound Blaster
-constexpr host::ProgramInfo kIntroProgram{"INTRO", &intro::Run};
+const host::ProgramInfo kIntroProgram{"INTRO", &intro::Run};
 
 double Seconds(pc::Nanoseconds t) { return static_cast<double>(t) / 1e9; }
 

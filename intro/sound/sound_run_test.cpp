@@ -20,7 +20,7 @@
 namespace intro {
 namespace {
 
-constexpr host::ProgramInfo kIntroProgram{"INTRO", &intro::Run};
+const host::ProgramInfo kIntroProgram{"INTRO", &intro::Run};
 constexpr std::uint8_t kEscape = 0x01;
 constexpr double kEscapeInScene2 = 75.0;  // scene 1 ends on its own well before
 
