@@ -130,7 +130,8 @@ RED = Ramp(layout.gradient([(10, 1, 3), (20, 2, 5), (32, 4, 7), (43, 8, 9), (52,
 GOLD = Ramp(layout.gradient([(20, 8, 2), (36, 18, 3), (50, 32, 6), (60, 46, 12), (63, 56, 26), (63, 62, 44)], 6))
 WARM_SNOW = Ramp(layout.gradient([(24, 22, 34), (36, 32, 40), (47, 41, 42), (55, 49, 45), (61, 56, 49),
                                   (63, 62, 56)], 6))
-STAR_STILL = Ramp([(11, 12, 21), (20, 21, 32), (33, 34, 45), (52, 53, 60)])
+STAR_STILL = Ramp([(11, 12, 21), (20, 21, 32)])
+HALO = Ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night air
 INK = Ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
 ICE = Ramp(layout.gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
                             (60, 63, 63)], 7))
@@ -355,9 +356,9 @@ def draw_mountains(cv):
             depth = y - top
             # Lit from the aurora above and to the left: faces falling to the right are lit.
             slope = (right - left) * 0.5
-            lit = 0.46 if slope > 0 else 0.27
+            lit = 0.52 if slope > 0 else 0.25
             g = fbm(x * 0.35 - depth * 0.25 * (1 if slope > 0 else -1), depth * 0.06, seed=44, octaves=2)
-            v = lit - 0.12 * smoothstep(0.55, 0.75, g)
+            v = lit - 0.16 * smoothstep(0.52, 0.72, g)
             if depth < 1.2 and slope > 0:
                 v += 0.08
             haze = smoothstep(6, 26, depth)
@@ -696,6 +697,27 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
     cv.set(int(cx), int(top) - 4, WHITE)
 
 
+def draw_presents(cv, cx, base):
+    """Parcels under the tree: paper, a ribbon each way, a bow and a little snow on the lids."""
+    parcels = [(cx - 14, 8, 6, RED, GOLD), (cx + 4, 9, 7, GOLD, RED), (cx - 6, 7, 5, ICE, SNOW)]
+    for left, w, h, paper, ribbon in parcels:
+        top = base - h
+        mid = left + w // 2
+        for y in range(top, base):
+            for x in range(left, left + w):
+                if x == mid or y == top + h // 2:
+                    cv.set(x, y, ribbon.at(ribbon.n - 2 if x < left + w - 2 else ribbon.n - 4))
+                else:
+                    lit = paper.n - 2 if x < left + w - 2 else paper.n - 4
+                    cv.set(x, y, paper.at(lit - (1 if y == base - 1 else 0)))
+        for x in range(left, left + w):
+            if x != mid:
+                cv.set(x, top, SNOW.at(16 if x < left + w - 2 else 13))
+        cv.set(mid - 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.set(mid + 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.set(mid, top - 1, ribbon.at(ribbon.n - 3))
+
+
 # --- the cottage -------------------------------------------------------------
 
 HOUSE_L, HOUSE_R = 150, 214
@@ -893,8 +915,8 @@ def warm_over(cv, x, y, k):
     if not SNOW.owns(c) or k <= 0:
         return
     v = (c - SNOW.first) / (SNOW.n - 1)
-    if k > bayer(x, y) * 0.9 + 0.05:
-        cv.set(x, y, WARM_SNOW.pick(clamp((v - 0.45) * 1.8 + 0.1 * k), x, y))
+    if k > 0.15 + 0.3 * bayer(x, y):
+        cv.set(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
 
 
 def draw_path(cv):
@@ -988,21 +1010,21 @@ def draw_lamp_post(cv, x, base, top):
 
 
 def draw_lamp_halo(cv, x, y):
-    """The lantern's glow on the snow round its foot and on the air near it (picture colours)."""
-    for py in range(y - 14, y + 15):
-        for px in range(x - 16, x + 17):
+    """The lantern's glow in the air round it (picture colours; drawn before the snowfall, so
+    no flake path crosses it)."""
+    for py in range(y - 16, y + 17):
+        for px in range(x - 18, x + 19):
             d = math.hypot(px + 0.5 - x, (py + 0.5 - y) * 1.2)
-            k = 0.45 * math.exp(-d / 6.0)
-            c = cv.get(px, py)
-            if SKY.owns(c) and k > bayer(px, py) * 0.6 + 0.05:
-                cv.set(px, py, SKY.at(min(SKY.n - 1, 3 + int(k * 5))))
+            k = 1.5 * math.exp(-d / 6.5)
+            if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer(px, py):
+                cv.set(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
 
 
 def draw_lamp_pool(cv, x, y):
     for py in range(y - 8, y + 12):
         for px in range(x - 30, x + 31):
             d = math.hypot((px + 0.5 - x) / 2.2, py + 0.5 - y)
-            warm_over(cv, px, py, 1.1 * math.exp(-d / 5.5) - 0.05)
+            warm_over(cv, px, py, 1.4 * math.exp(-d / 7.0) - 0.05)
 
 
 def draw_fence(cv, x0, x1, base):
@@ -1044,7 +1066,7 @@ def draw_snowman(cv, cx, base):
     """Three balls of snow, coal buttons and eyes, a carrot nose, a red scarf and a top hat."""
     ink, shade, snow, lit = MASK["ink"], MASK["snow_shade"], MASK["snow"], MASK["snow_lit"]
     red = MASK["red"]
-    balls = [(base - 9, 10.5), (base - 24, 7.8), (base - 35, 5.6)]
+    balls = [(base - 10, 11.5), (base - 27, 8.4), (base - 40, 6.4)]
     for by, r in balls:
         for y in range(int(by - r) - 1, int(by + r) + 2):
             for x in range(int(cx - r * 1.2) - 1, int(cx + r * 1.2) + 2):
@@ -1064,18 +1086,18 @@ def draw_snowman(cv, cx, base):
                 cv.set(x, y, c)
     hy, hr = balls[2]
     # Eyes, a smile of coal and the buttons.
-    for dx in (-2, 2):
-        cv.set(cx + dx - (1 if dx > 0 else 0), int(hy - 1), ink)
-    for dx in (-2, -1, 0, 1):
-        cv.set(cx + dx, int(hy + 3 - (dx in (-2, 1))), ink)
+    hy = int(hy)
+    for ex in (cx - 3, cx + 1):
+        cv.set(ex, hy - 2, ink)
+    for dx, dy in ((-3, 2), (-2, 3), (-1, 3), (0, 3), (1, 2)):
+        cv.set(cx + dx, hy + dy, ink)
     for k in range(3):
-        cv.set(cx - 1, int(balls[1][0] - 3 + k * 4), ink)
+        cv.set(cx - 1, int(balls[1][0] - 4 + k * 4), ink)
     # Nose: a carrot pointing left.
-    ny = int(hy + 1)
     for k in range(5):
-        cv.set(cx - 1 - k, ny, red)
-        if k < 2:
-            cv.set(cx - 1 - k, ny + 1, red)
+        cv.set(cx - 1 - k, hy, red)
+    cv.set(cx - 1, hy + 1, red)
+    cv.set(cx - 2, hy + 1, red)
     # Scarf round the neck with a hanging end.
     sy = int(balls[1][0] - balls[1][1] + 1)
     for x in range(cx - 6, cx + 6):
@@ -1188,10 +1210,11 @@ def draw_picture():
     draw_window_light(cv)
     draw_plain_fir(cv, 136, 112, 150, 10, 4, seed=5)
     draw_christmas_tree(cv, 108, 92, 158, 18)
+    draw_presents(cv, 108, 159)
     draw_lamp_pool(cv, 268, 188)
     draw_ground_shadow(cv, 296, 188, 12, 14)
-    draw_snowfall(cv)
     draw_lamp_halo(cv, 268, 72)
+    draw_snowfall(cv)
     draw_masked_fir(cv, 28, 24, 196, 36, 8, seed=1)
     draw_fence(cv, 228, W, 186)
     draw_lamp_post(cv, 268, 190, 64)

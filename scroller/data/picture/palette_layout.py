@@ -8,15 +8,15 @@ import colorsys
 BLACK = 0
 # The cycling ranges: (first, last, mode, suggested delay in frames).
 # Mode 0 rotates toward higher indices, mode 1 toward lower.
-AURORA = (16, 31, 0, 4)      # flows to the right
+AURORA = (16, 31, 0, 6)      # flows to the right
 LAMPS = (32, 39, 0, 12)      # each bulb takes its neighbour's colour: a chase along the string
-STARS = (40, 47, 0, 7)       # every star runs through the brightness ramp from its own phase
-SNOW = (48, 63, 0, 2)        # the flakes fall one row a step
+STARS = (40, 47, 0, 8)       # every star runs through the brightness ramp from its own phase
+SNOW = (48, 63, 0, 2)        # the flakes fall a row a step (the near ones two)
 CYCLES = {"aurora": AURORA, "lamps": LAMPS, "stars": STARS, "snow": SNOW}
 
 TEXT_A = (64, 95)            # 32 levels, amber to white
 TEXT_B = (96, 134)           # 39 levels, a rainbow
-TEXT_C = (135, 153)          # 19 levels, pale pink to deep candy red
+TEXT_C = (135, 153)          # 19 levels, candy red through pink to white
 TEXT_SINGLE = 154            # 154 white, 155 red, 156 green, 157 gold, 158 ice blue, 159 shadow
 PICTURE = (160, 239)
 MASK = (240, 247)
@@ -83,7 +83,7 @@ def rainbow(n):
 def text_colours():
     a = gradient([(22, 7, 0), (44, 18, 1), (58, 32, 4), (63, 46, 12), (63, 56, 28), (63, 62, 48), (63, 63, 63)], 32)
     b = rainbow(39)
-    c = gradient([(63, 58, 58), (63, 40, 44), (60, 20, 26), (48, 6, 14), (32, 0, 8)], 19)
+    c = gradient([(58, 6, 10), (63, 22, 28), (63, 40, 44), (63, 54, 55), (63, 63, 63)], 19)
     single = [(63, 63, 63), (60, 10, 10), (12, 52, 16), (63, 50, 12), (34, 50, 63), (2, 2, 8)]
     return a, b, c, single
 
