@@ -219,6 +219,28 @@ std::string RangeFault(char command, char sub, const std::vector<Argument>& args
     return {};
 }
 
+// What is wrong with argument i (from 0) of a command that takes count of
+// them, or empty. separatorOfM: the character after an M.
+std::string ArgumentFault(const Argument& argument, int i, int count, const std::string& prefix,
+                          std::uint8_t separatorOfM) {
+    if (argument.first == ']' && separatorOfM >= '0' && separatorOfM <= '9') {
+        const std::string digit(1, static_cast<char>(separatorOfM));
+        return "M: \"" + digit +
+               "\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M " + digit +
+               "]\")";
+    }
+    if (argument.first == ']') {
+        return prefix + "takes " + Plural(count, "argument") + ", the bracket closes after " + std::to_string(i) +
+               "; the text after it is read as arguments";
+    }
+    if (argument.first == ',') return prefix + "argument " + std::to_string(i + 1) + " is empty";
+    if (argument.characters > 4) {
+        return prefix + "argument " + std::to_string(i + 1) + " has " + std::to_string(argument.characters) +
+               " characters, more than 4";
+    }
+    return {};
+}
+
 // Reads one command after its letter; returns false when it runs past the block.
 bool ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start, ScriptReading& reading) {
     const auto report = [&](const std::string& message) { reading.findings.push_back({start, message}); };
@@ -252,19 +274,7 @@ bool ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start
             if (pattern < kLevelCount.size()) count += kLevelCount[pattern];
         }
         if (!fault.empty()) continue;
-        if (argument.first == ']') {
-            const bool digitSeparator = name == "M" && sub >= '0' && sub <= '9';
-            fault = digitSeparator ? "M: " + Quoted(sub) + " after M is taken as the separator, so the argument "
-                                     "begins at the \"]\" (write \"[M " + std::string(1, static_cast<char>(sub)) +
-                                     "]\")"
-                                   : prefix + "takes " + Plural(count, "argument") + ", the bracket closes after " +
-                    std::to_string(i) + "; the text after it is read as arguments";
-        } else if (argument.first == ',') {
-            fault = prefix + "argument " + std::to_string(i + 1) + " is empty";
-        } else if (argument.characters > 4) {
-            fault = prefix + "argument " + std::to_string(i + 1) + " has " + std::to_string(argument.characters) +
-                    " characters, more than 4";
-        }
+        fault = ArgumentFault(argument, i, count, prefix, name == "M" ? sub : 0);
     }
     if (cursor.atBlockEnd()) return false;
     const std::uint8_t closing = cursor.next();
@@ -355,12 +365,12 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
             }
             continue;
         }
-        const auto command = std::find_if(kCommands.begin(), kCommands.end(),
-                                          [letter](const Command& c) { return c.letter == letter; });
+        const auto command =
+            std::find_if(kCommands.begin(), kCommands.end(), [letter](const Command& c) { return c.letter == letter; });
         if (command == kCommands.end()) {
-            reading.findings.push_back(
-                {start, Quoted(letter) + " is no command letter (C M P S T); the \"[\" is dropped and " +
-                            Quoted(letter) + " drawn"});
+            reading.findings.push_back({start, Quoted(letter) +
+                                                   " is no command letter (C M P S T); the \"[\" is dropped and " +
+                                                   Quoted(letter) + " drawn"});
             continue;
         }
         if (cursor.atBlockEnd() || !ReadCommand(cursor, *command, start, reading)) return cutOff(start), reading;

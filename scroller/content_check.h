@@ -62,7 +62,8 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script);
 // "[END]", an argument of more than 4 characters, a missing "]" (too few or
 // too many arguments, an empty argument), a command cut off by the end of the
 // block; and arguments outside the ranges the commands take (slot 0-15,
-// font 0-7, pattern 0-8, speed 0-3, P r entries within 0-255).
+// font 0-7, pattern 0-8, speed 0-3, P r entries within 0-255). A T g with a
+// pattern outside 0-8 is taken to read no colours.
 std::vector<ScriptFinding> FindDrawnCommands(std::span<const std::uint8_t> script);
 
 }  // namespace scroller

@@ -119,10 +119,10 @@ TEST(ContentCheck, RefusalsGiveTheirReason) {
 TEST(ScriptReading, EndMarkerIsTheFirstOneTheInterpreterMeets) {
     const std::pair<const char*, std::size_t> cases[] = {
         {"[END]", 0},
-        {"ab[EN[[END]", 6},          // "[EN[" draws "[" and reads on
-        {"[[END][END]", 6},          // "[[" is a literal "["
-        {"[Tc 5][END]", 6},          // a command followed by the marker
-        {"[M 1][Tx[END]", 8},        // an unknown sub-command reads on: "[" starts the marker
+        {"ab[EN[[END]", 6},    // "[EN[" draws "[" and reads on
+        {"[[END][END]", 6},    // "[[" is a literal "["
+        {"[Tc 5][END]", 6},    // a command followed by the marker
+        {"[M 1][Tx[END]", 8},  // an unknown sub-command reads on: "[" starts the marker
         {"[Tg 2,1,2,3,4,5,6,7,8][END]", 22},
     };
     for (const auto& [script, at] : cases) {
@@ -141,7 +141,8 @@ TEST(ScriptReading, WellFormedCommandsAreNotReported) {
         "[[Tf 2] draws as text[END]",
         "[Tc x][END]",  // a non-digit argument is 0
     };
-    for (const char* script : scripts) EXPECT_EQ(FindDrawnCommands(Text(script)), std::vector<ScriptFinding>{}) << script;
+    for (const char* script : scripts)
+        EXPECT_EQ(FindDrawnCommands(Text(script)), std::vector<ScriptFinding>{}) << script;
 }
 
 TEST(ScriptReading, EachMalformedCommandIsFoundAtItsBracket) {
@@ -155,8 +156,10 @@ TEST(ScriptReading, EachMalformedCommandIsFoundAtItsBracket) {
         {"[ENX[END]", 0, "\"[E\" that is not \"[END]\": \"X\" is drawn"},
         {"[Ex[END]", 0, "\"[E\" that is not \"[END]\": \"x\" is drawn"},
         {"[tf 1][END]", 0, "\"t\" is no command letter (C M P S T); the \"[\" is dropped and \"t\" drawn"},
-        {"[Tx 1][END]", 0, "T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
-        {"[T][END]", 0, "T has no sub-command \"]\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
+        {"[Tx 1][END]", 0,
+         "T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
+        {"[T][END]", 0,
+         "T has no sub-command \"]\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
         {"[C 1][END]", 0, "C has no sub-command \" \" (it takes c s d f l); the rest of the bracket is drawn"},
         {"[Tc 12345][END]", 0, "T c: argument 1 has 5 characters, more than 4"},
         {"[Cc 0,1][END] tail, 2, 3]", 0,

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "scroller/content.h"
@@ -61,6 +62,12 @@ public:
             for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(compiled.bytes)) {
                 set_.drawnCommands.push_back(Located(name, compiled.PlaceOf(f.offset), f.message));
             }
+            // A marker written but not read: point at it.
+            const std::string fault = scroller::BlockFault(Block::kScript, compiled.bytes);
+            const std::string_view text(reinterpret_cast<const char*>(compiled.bytes.data()), compiled.bytes.size());
+            if (const std::size_t marker = text.find("[END]"); !fault.empty() && marker != std::string_view::npos) {
+                throw SourceError(name, compiled.PlaceOf(marker), fault);
+            }
             add(Block::kScript, compiled.bytes, name);
         });
     }
@@ -100,7 +107,8 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
     if (const fs::path file = sourceDir / "script.txt"; present(file)) compiler.script(file);
 
     if (const fs::path file = sourceDir / "tune.txt"; present(file)) {
-        compiler.attempt([&] { compiler.add(Block::kTune, CompileTuneSource(ReadText(file), file.string()), file.string()); });
+        compiler.attempt(
+            [&] { compiler.add(Block::kTune, CompileTuneSource(ReadText(file), file.string()), file.string()); });
     }
 
     const fs::path fontDir = sourceDir / "fonts";
@@ -127,7 +135,8 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
         }
         sheetsGood = compiler.attempt([&] {
             const auto packed = PackFontSheet(png::ReadIndexed(sheet), entry.height, sheet.string());
-            std::copy(packed.begin(), packed.end(), fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
+            std::copy(packed.begin(), packed.end(),
+                      fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
         }) && sheetsGood;
     }
     if (anySheet && sheetsGood) {
@@ -155,7 +164,8 @@ void WriteBlocks(const fs::path& outDir, const std::vector<BuiltBlock>& blocks) 
     std::error_code ec;
     fs::create_directories(outDir, ec);
     if (ec || !fs::is_directory(outDir, ec)) {
-        throw SourceError(outDir.string(), "cannot create the output directory" + (ec ? " (" + ec.message() + ")" : std::string()));
+        throw SourceError(outDir.string(),
+                          "cannot create the output directory" + (ec ? " (" + ec.message() + ")" : std::string()));
     }
     std::vector<fs::path> temps;
     const auto removeTemps = [&temps] {

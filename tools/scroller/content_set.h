@@ -20,9 +20,9 @@ struct BuiltBlock {
 };
 
 struct CompiledSet {
-    std::vector<BuiltBlock> blocks;      // the blocks whose sources exist, all checked
-    std::vector<std::string> errors;     // one line each, naming the file
-    std::vector<std::string> warnings;   // one line each: the set builds, but see here
+    std::vector<BuiltBlock> blocks;          // the blocks whose sources exist, all checked
+    std::vector<std::string> errors;         // one line each, naming the file
+    std::vector<std::string> warnings;       // one line each: the set builds, but see here
     std::vector<std::string> drawnCommands;  // "FILE:LINE:COLUMN: message" per command drawn as text
     bool anySource = false;
 };

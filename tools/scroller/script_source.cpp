@@ -74,9 +74,9 @@ CompiledScript CompileScriptSource(std::string_view text, const std::string& fil
         script.end = {lineNumber, static_cast<int>(line.size()) + 1};
     }
     if (script.bytes.size() > scroller::kScriptBytes) {
-        throw SourceError(file, script.places[scroller::kScriptBytes],
-                          "the script passes its 7,000 bytes here (it has " + std::to_string(script.bytes.size()) +
-                              ")");
+        throw SourceError(
+            file, script.places[scroller::kScriptBytes],
+            "the script passes its 7,000 bytes here (it has " + std::to_string(script.bytes.size()) + ")");
     }
     return script;
 }

@@ -32,9 +32,10 @@ scroller loads (scroller --content DIR).
 
   xp_scroller check SRC_DIR|SCRIPT.txt
       Reports every bracket command of the script that the engine would draw
-      as text instead of running, as FILE:LINE:COLUMN: message, and every
-      other fault of the set (or of the script alone). Writes nothing.
-      Exit status 1 when it reports anything.
+      as text instead of running (and every argument outside the range its
+      command takes), as FILE:LINE:COLUMN: message on stdout, and every
+      other fault of the set (or of the script alone) on stderr. Writes
+      nothing. Exit status 1 when it reports anything.
 
 Sources of SRC_DIR (every one optional):
 
@@ -76,11 +77,12 @@ Sources of SRC_DIR (every one optional):
       end of the file adds nothing. Lines whose first character is '#' are
       dropped whole. Escapes: \xHH any byte (two hex digits), \\ a backslash.
       Any other byte (tab, carriage return, non-ASCII) or escape is an error.
-      Write "[END]" yourself where the text starts over; reading must reach
-      it before the block's last byte. "[[" draws "[".
+      Write "[END]" yourself where the text starts over (it draws one blank);
+      reading must reach it before the block's last byte. "[[" draws "[".
       Commands: "[", letter, sub-command letter, one separator character (any,
-      usually a blank), arguments of 1-4 characters separated by ",", "]".
-      M has no sub-command letter but has the separator: [M 1].
+      usually a blank), arguments of 1-4 characters separated by ",", "]";
+      an argument's value is its leading decimal digits. M has no
+      sub-command letter but has the separator: [M 1], not [M1].
         [Cc slot,first,last,mode,delay]  colour-cycling slot (0-15)
         [Cs slot,delay] [Cd slot,mode] [Cf slot,first] [Cl slot,last]
         [M v]            tune: 0 pause, 1 play, 2 restart from the start
@@ -98,6 +100,7 @@ Sources of SRC_DIR (every one optional):
         [Tl x] [Tr x]    first column with text, first column without
         [Tt y] [Tb y]    upper and lower limit of the strip's motion
         [Tm c1,...,c8]   eight picture colours that text passes behind
+                         (a value above 255 matches none)
         [Tv rows]        rows above the glyph (until the next Tf, Td, Ts)
 
   tune.txt -> tune.bin (36-byte header and 4 bytes an event, 1-2,491 events)
@@ -164,8 +167,8 @@ int Build(const fs::path& sourceDir, const fs::path& outDir, std::ostream& out, 
         return 1;
     }
     for (const BuiltBlock& block : set.blocks) {
-        out << (outDir / scroller::BlockFileName(block.block)).string() << ": " << block.bytes.size()
-            << " bytes from " << block.source << "\n";
+        out << (outDir / scroller::BlockFileName(block.block)).string() << ": " << block.bytes.size() << " bytes from "
+            << block.source << "\n";
     }
     for (scroller::Block block : scroller::kBlocks) {
         const fs::path file = outDir / scroller::BlockFileName(block);

@@ -105,8 +105,8 @@ TEST_F(ScrollerToolTest, BuildWritesEveryBlockOfAFullSet) {
     const Bytes tune = Read("out/set/tune.bin");
     ASSERT_EQ(tune.size(), 44u);
     EXPECT_EQ(tune[20], 2);
-    EXPECT_EQ(Bytes(tune.begin() + 36, tune.end()), (Bytes{3, 0xA0, 18 * 48 % 256, 18 * 48 / 256, 0, 0, 48 * 18 % 256,
-                                                           48 * 18 / 256}));
+    EXPECT_EQ(Bytes(tune.begin() + 36, tune.end()),
+              (Bytes{3, 0xA0, 18 * 48 % 256, 18 * 48 / 256, 0, 0, 48 * 18 % 256, 48 * 18 / 256}));
 
     const Bytes fonts = Read("out/set/fonts.bin");
     ASSERT_EQ(fonts.size(), 20480u);
@@ -121,9 +121,9 @@ TEST_F(ScrollerToolTest, BuildWritesEveryBlockOfAFullSet) {
     EXPECT_EQ(picture[63999], 63999 % 7);
 
     const std::string out = out_.str();
-    for (const char* line : {"config.bin: 135 bytes from ", "script.bin: 23 bytes from ", "tune.bin: 44 bytes from ",
-                             "fonts.bin: 20480 bytes from ", "palette.bin: 768 bytes from ",
-                             "picture.bin: 64000 bytes from "}) {
+    for (const char* line :
+         {"config.bin: 135 bytes from ", "script.bin: 23 bytes from ", "tune.bin: 44 bytes from ",
+          "fonts.bin: 20480 bytes from ", "palette.bin: 768 bytes from ", "picture.bin: 64000 bytes from "}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     }
 }
@@ -157,8 +157,8 @@ TEST_F(ScrollerToolTest, EverySourcesFaultIsReportedOnItsOwnLine) {
     WriteText("src/picture.png", "not a png");
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
     const std::string expected = "xp_scroller: " + Path("src/config.txt") + ": font 5 has height 17, above 16\n" +
-                                 "xp_scroller: " + Path("src/script.txt") + ": has no \"[END]\" before its last byte\n" +
-                                 "xp_scroller: " + Path("src/tune.txt") +
+                                 "xp_scroller: " + Path("src/script.txt") +
+                                 ": has no \"[END]\" before its last byte\n" + "xp_scroller: " + Path("src/tune.txt") +
                                  ":1:6: \"speed\" is no item (tempo B, articulation A, NOTE:LENGTH, r:LENGTH)\n";
     EXPECT_EQ(err_.str().substr(0, expected.size()), expected);
     EXPECT_NE(err_.str().find("xp_scroller: " + Path("src/picture.png") + ": "), std::string::npos) << err_.str();
@@ -175,11 +175,14 @@ TEST_F(ScrollerToolTest, CheckReportsEachDrawnCommandAtItsLineAndColumn) {
               "]done[END]\n");
     EXPECT_EQ(Run({"check", Path("src")}), 1);
     const std::string script = Path("src/script.txt");
-    EXPECT_EQ(out_.str(),
-              script + ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn\n" +
-              script + ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn\n" +
-              script + ":4:1: T c: argument 1 has 5 characters, more than 4\n" +
-              script + ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M 1]\")\n");
+    EXPECT_EQ(out_.str(), script +
+                              ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the "
+                              "bracket is drawn\n" +
+                              script +
+                              ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn\n" +
+                              script + ":4:1: T c: argument 1 has 5 characters, more than 4\n" + script +
+                              ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" "
+                              "(write \"[M 1]\")\n");
     EXPECT_EQ(err_.str(), "");
     // The same findings for the script file on its own.
     EXPECT_EQ(Run({"check", script}), 1);
@@ -222,8 +225,8 @@ TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
                              "tune.txt ->", "fonts/font3.png ... fonts/font7.png", "picture.png ->", "[Tg pattern"}) {
         EXPECT_NE(out_.str().find(part), std::string::npos) << part;
     }
-    const std::vector<std::vector<std::string>> bad = {{}, {"build", "src"}, {"check"}, {"make", "a", "b"},
-                                                       {"build", "a", "b", "c"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"build", "src"}, {"check"}, {"make", "a", "b"}, {"build", "a", "b", "c"}};
     for (const auto& args : bad) {
         EXPECT_EQ(Run(args), 2);
         EXPECT_EQ(out_.str(), "");

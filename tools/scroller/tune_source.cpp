@@ -208,7 +208,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     Fraction tempo_{120, 1};
     std::uint8_t articulation_ = 0;
-    Fraction elapsed_{0, 1};     // minutes since the tune's start
+    Fraction elapsed_{0, 1};      // minutes since the tune's start
     std::int64_t placedEnd_ = 0;  // tick at which the last event ends
 };
 

@@ -37,7 +37,7 @@ std::vector<Event> Events(std::string_view text) {
 TEST(TuneSource, ScientificPitchMapsToTheEnginesOctavesAndNotes) {
     const std::vector<Event> events = Events("A4:1 C4:1 C1:1 B9:1 Bb3:1 Cb4:1 B#3:1 F#4:1 e5:1 r:1");
     const std::pair<int, int> expected[] = {{3, 10}, {3, 1}, {0, 1}, {8, 12}, {2, 11},
-                                            {2, 12}, {3, 1}, {3, 7}, {4, 5}, {0, 0}};
+                                            {2, 12}, {3, 1}, {3, 7}, {4, 5},  {0, 0}};
     ASSERT_EQ(events.size(), std::size(expected));
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].octave, expected[i].first) << i;
