@@ -172,22 +172,27 @@ TEST_F(ScrollerToolTest, CheckReportsEachDrawnCommandAtItsLineAndColumn) {
               "and [Q here, \\\n"
               "[Tc 12345] joined\n"
               "[M1] lost, \n"
+              "[ENd [Cs 1,2,3] x\n"
+              "[Tf 9]\n"
               "]done[END]\n");
     EXPECT_EQ(Run({"check", Path("src")}), 1);
     const std::string script = Path("src/script.txt");
-    EXPECT_EQ(out_.str(), script +
-                              ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the "
-                              "bracket is drawn\n" +
-                              script +
-                              ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn\n" +
-                              script + ":4:1: T c: argument 1 has 5 characters, more than 4\n" + script +
-                              ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" "
-                              "(write \"[M 1]\")\n");
+    const std::string expected[] = {
+        ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn",
+        ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn",
+        ":4:1: T c: argument 1 has 5 characters, more than 4",
+        ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M 1]\")",
+        ":6:1: \"[E\" that is not \"[END]\": \"d\" is drawn",
+        ":6:6: C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn",
+        ":7:1: T f: font 9 is outside 0-7",
+    };
+    std::string lines;
+    for (const std::string& line : expected) lines += script + line + "\n";
+    EXPECT_EQ(out_.str(), lines);
     EXPECT_EQ(err_.str(), "");
     // The same findings for the script file on its own.
     EXPECT_EQ(Run({"check", script}), 1);
-    const std::string found = out_.str();
-    EXPECT_EQ(std::count(found.begin(), found.end(), '\n'), 4);
+    EXPECT_EQ(out_.str(), lines);
 }
 
 TEST_F(ScrollerToolTest, CheckPassesACleanSetAndReportsOtherFaults) {
