@@ -1,0 +1,198 @@
+#include "tools/scroller/content_set.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <system_error>
+
+#include "scroller/content.h"
+#include "tools/png/png_image.h"
+#include "tools/scroller/config_source.h"
+#include "tools/scroller/font_sheet.h"
+#include "tools/scroller/picture_source.h"
+#include "tools/scroller/source_error.h"
+#include "tools/scroller/tune_source.h"
+
+namespace xp::scroller_tool {
+namespace {
+
+namespace fs = std::filesystem;
+using scroller::Block;
+
+constexpr std::size_t kFirstBuiltinFont = 3;
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SourceError(file.string(), "cannot open");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw SourceError(file.string(), "read failed");
+    return text;
+}
+
+std::string FontSheetName(std::size_t font) { return "font" + std::to_string(font) + ".png"; }
+
+class SetCompiler {
+public:
+    explicit SetCompiler(CompiledSet& set) : set_(set) {}
+
+    // Runs one source's compile; its fault becomes one error line.
+    bool attempt(const std::function<void()>& compile) {
+        try {
+            compile();
+            return true;
+        } catch (const SourceError& e) {
+            set_.errors.push_back(e.what());
+        } catch (const png::PngError& e) {
+            set_.errors.push_back(e.what());
+        }
+        return false;
+    }
+
+    void add(Block block, std::vector<std::uint8_t> bytes, const std::string& source) {
+        const std::string fault = scroller::BlockFault(block, bytes);
+        if (!fault.empty()) throw SourceError(source, fault);
+        set_.blocks.push_back({block, std::move(bytes), source});
+    }
+
+    void script(const fs::path& file) {
+        const std::string name = file.string();
+        attempt([&] {
+            const CompiledScript compiled = CompileScriptSource(ReadText(file), name);
+            for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(compiled.bytes)) {
+                set_.drawnCommands.push_back(Located(name, compiled.PlaceOf(f.offset), f.message));
+            }
+            // A marker written but not read: point at it.
+            const std::string fault = scroller::BlockFault(Block::kScript, compiled.bytes);
+            const std::string_view text(reinterpret_cast<const char*>(compiled.bytes.data()), compiled.bytes.size());
+            if (const std::size_t marker = text.find("[END]"); !fault.empty() && marker != std::string_view::npos) {
+                throw SourceError(name, compiled.PlaceOf(marker), fault);
+            }
+            add(Block::kScript, compiled.bytes, name);
+        });
+    }
+
+private:
+    CompiledSet& set_;
+};
+
+}  // namespace
+
+CompiledSet CompileContentSet(const fs::path& sourceDir) {
+    CompiledSet set;
+    SetCompiler compiler(set);
+    std::error_code ec;
+    if (!fs::is_directory(sourceDir, ec)) {
+        set.errors.push_back(sourceDir.string() + ": is not a directory");
+        return set;
+    }
+    const auto present = [&](const fs::path& file) {
+        std::error_code ignored;
+        const bool exists = fs::exists(file, ignored);
+        set.anySource = set.anySource || exists;
+        return exists;
+    };
+
+    scroller::EngineConfig config = scroller::BuiltinEngineConfig();
+    const fs::path configFile = sourceDir / "config.txt";
+    if (present(configFile)) {
+        compiler.attempt([&] {
+            const std::string name = configFile.string();
+            config = ParseConfigSource(ReadText(configFile), name);
+            const auto encoded = scroller::EncodeEngineConfig(config);
+            compiler.add(Block::kConfig, {encoded.begin(), encoded.end()}, name);
+        });
+    }
+
+    if (const fs::path file = sourceDir / "script.txt"; present(file)) compiler.script(file);
+
+    if (const fs::path file = sourceDir / "tune.txt"; present(file)) {
+        compiler.attempt(
+            [&] { compiler.add(Block::kTune, CompileTuneSource(ReadText(file), file.string()), file.string()); });
+    }
+
+    const fs::path fontDir = sourceDir / "fonts";
+    std::vector<std::uint8_t> fonts(scroller::kBuiltinFontsBytes, 0);
+    bool anySheet = false, sheetsGood = true;
+    for (std::size_t font = kFirstBuiltinFont; font < scroller::kFontCount; ++font) {
+        const fs::path sheet = fontDir / FontSheetName(font);
+        const scroller::FontEntry& entry = config.fontTable[font];
+        const bool builtin = (entry.selector & 0xFF) == 0;
+        if (!present(sheet)) {
+            if (builtin) {
+                set.warnings.push_back(configFile.string() + ": font " + std::to_string(font) +
+                                       " is a built-in font (selector 0) but " + sheet.string() +
+                                       " is missing: its glyphs are empty");
+            }
+            continue;
+        }
+        anySheet = true;
+        if (!builtin) {
+            set.warnings.push_back(sheet.string() + ": font " + std::to_string(font) + " has BIOS selector " +
+                                   std::to_string(entry.selector & 0xFF) +
+                                   " in the font table, so the engine does not use this sheet (give it \"font " +
+                                   std::to_string(font) + " = 16, 0\" in config.txt)");
+        }
+        sheetsGood = compiler.attempt([&] {
+            const auto packed = PackFontSheet(png::ReadIndexed(sheet), entry.height, sheet.string());
+            std::copy(packed.begin(), packed.end(),
+                      fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
+        }) && sheetsGood;
+    }
+    if (anySheet && sheetsGood) {
+        compiler.attempt([&] { compiler.add(Block::kFonts, std::move(fonts), fontDir.string()); });
+    }
+
+    if (const fs::path file = sourceDir / "picture.png"; present(file)) {
+        compiler.attempt([&] {
+            const PictureBlocks blocks = ConvertPicture(png::ReadIndexed(file), file.string());
+            compiler.add(Block::kPalette, {blocks.palette.begin(), blocks.palette.end()}, file.string());
+            compiler.add(Block::kPicture, {blocks.picture.begin(), blocks.picture.end()}, file.string());
+        });
+    }
+    return set;
+}
+
+CompiledSet CompileScriptFile(const fs::path& file) {
+    CompiledSet set;
+    set.anySource = true;
+    SetCompiler(set).script(file);
+    return set;
+}
+
+void WriteBlocks(const fs::path& outDir, const std::vector<BuiltBlock>& blocks) {
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    if (ec || !fs::is_directory(outDir, ec)) {
+        throw SourceError(outDir.string(),
+                          "cannot create the output directory" + (ec ? " (" + ec.message() + ")" : std::string()));
+    }
+    std::vector<fs::path> temps;
+    const auto removeTemps = [&temps] {
+        std::error_code ignored;
+        for (const fs::path& t : temps) fs::remove(t, ignored);
+    };
+    for (const BuiltBlock& block : blocks) {
+        const fs::path file = outDir / scroller::BlockFileName(block.block);
+        fs::path temp = file;
+        temp += ".tmp";
+        temps.push_back(temp);
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(block.bytes.data()), static_cast<std::streamsize>(block.bytes.size()));
+        out.close();
+        if (!out) {
+            removeTemps();
+            throw SourceError(file.string(), "cannot write " + temp.string());
+        }
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const fs::path file = outDir / scroller::BlockFileName(blocks[i].block);
+        fs::rename(temps[i], file, ec);
+        if (ec) {
+            removeTemps();
+            throw SourceError(file.string(), "cannot rename into place (" + ec.message() + ")");
+        }
+    }
+}
+
+}  // namespace xp::scroller_tool

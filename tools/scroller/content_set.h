@@ -1,0 +1,42 @@
+// A content set's source directory compiled into its blocks, and the blocks
+// written into an output directory all together or not at all.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scroller/content_check.h"
+#include "tools/scroller/script_source.h"
+
+namespace xp::scroller_tool {
+
+struct BuiltBlock {
+    scroller::Block block;
+    std::vector<std::uint8_t> bytes;
+    std::string source;  // the file (or, for fonts, the directory) it was built from
+};
+
+struct CompiledSet {
+    std::vector<BuiltBlock> blocks;          // the blocks whose sources exist, all checked
+    std::vector<std::string> errors;         // one line each, naming the file
+    std::vector<std::string> warnings;       // one line each: the set builds, but see here
+    std::vector<std::string> drawnCommands;  // "FILE:LINE:COLUMN: message" per command drawn as text
+    bool anySource = false;
+};
+
+// Every source of the directory that exists: config.txt, script.txt,
+// tune.txt, fonts/font3.png ... fonts/font7.png, picture.png. Errors of one
+// source do not stop the others from being compiled and reported.
+CompiledSet CompileContentSet(const std::filesystem::path& sourceDir);
+
+// A script source on its own.
+CompiledSet CompileScriptFile(const std::filesystem::path& file);
+
+// Writes each block to OUT/NAME.tmp, then renames them all into place; on a
+// failure removes what it wrote and throws SourceError. Creates OUT if missing.
+void WriteBlocks(const std::filesystem::path& outDir, const std::vector<BuiltBlock>& blocks);
+
+}  // namespace xp::scroller_tool

@@ -1,0 +1,10 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tools/scroller/scroller_tool.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return xp::scroller_tool::RunScrollerTool(args, std::cout, std::cerr);
+}

@@ -1,0 +1,24 @@
+// picture.png: the full-screen picture and its palette, an indexed PNG of
+// 320 x 200 pixels whose palette components are the 8-bit form
+// (v << 2) | (v >> 4) of 6-bit values v.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "scroller/content.h"
+#include "tools/png/png_image.h"
+
+namespace xp::scroller_tool {
+
+struct PictureBlocks {
+    std::array<std::uint8_t, scroller::kPictureBytes> picture{};
+    std::array<std::uint8_t, scroller::kPaletteBytes> palette{};  // entries the PNG lacks are 0
+};
+
+// Throws SourceError naming the file and the first component that is not a
+// 6-bit value in its 8-bit form.
+PictureBlocks ConvertPicture(const png::IndexedImage& image, const std::string& file);
+
+}  // namespace xp::scroller_tool

@@ -1,0 +1,256 @@
+#include "tools/scroller/scroller_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scroller/content.h"
+#include "tools/png/png_image.h"
+
+namespace xp::scroller_tool {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class ScrollerToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               (std::string("scroller_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "src");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void WriteText(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    Bytes Read(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::vector<std::string> Files(const std::string& sub) const {
+        std::vector<std::string> names;
+        if (!fs::exists(dir_ / sub)) return names;
+        for (const auto& entry : fs::directory_iterator(dir_ / sub)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    int Run(const std::vector<std::string>& args) {
+        out_.str("");
+        err_.str("");
+        return RunScrollerTool(args, out_, err_);
+    }
+
+    void WriteSheet(const std::string& name) const {
+        png::IndexedImage sheet;
+        sheet.width = 128;
+        sheet.height = 256;
+        sheet.pixels.assign(128 * 256, 0);
+        sheet.pixels[std::size_t{4 * 16} * 128 + 8] = 1;  // 'A': its top-left pixel
+        sheet.palette = {{0, 0, 0}, {255, 255, 255}};
+        fs::create_directories((dir_ / name).parent_path());
+        png::WriteIndexed(dir_ / name, sheet);
+    }
+    void WritePicture(const std::string& name) const {
+        png::IndexedImage picture;
+        picture.width = 320;
+        picture.height = 200;
+        for (int i = 0; i < 64000; ++i) picture.pixels.push_back(static_cast<std::uint8_t>(i % 7));
+        for (std::uint8_t v = 0; v < 7; ++v) {
+            const auto eight = static_cast<std::uint8_t>((v * 9 << 2) | (v * 9 >> 4));
+            picture.palette.push_back({eight, 0, eight});
+        }
+        png::WriteIndexed(dir_ / name, picture);
+    }
+    // A complete source set.
+    void WriteFullSet() const {
+        WriteText("src/config.txt", "exit_effect = 4\nfont 3 = 14, 0\nslot 2 = 48, 63, 1, 0, 0\n");
+        WriteText("src/script.txt", "# greeting\n[Tf 3][Tc 7]\\\nHello\n[END]\n");
+        WriteText("src/tune.txt", "tempo 60\nA4:1 r:1\n");
+        WriteSheet("src/fonts/font3.png");
+        WritePicture("src/picture.png");
+    }
+
+    fs::path dir_;
+    std::ostringstream out_, err_;
+};
+
+TEST_F(ScrollerToolTest, BuildWritesEveryBlockOfAFullSet) {
+    WriteFullSet();
+    ASSERT_EQ(Run({"build", Path("src"), Path("out/set")}), 0) << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(Files("out/set"), (std::vector<std::string>{"config.bin", "fonts.bin", "palette.bin", "picture.bin",
+                                                          "script.bin", "tune.bin"}));
+
+    scroller::EngineConfig config = scroller::BuiltinEngineConfig();
+    config.exitEffect = 4;
+    config.fontTable[3] = {14, 0};
+    config.cycleSlots[2] = {48, 63, 1, 0, 0};
+    const auto encoded = scroller::EncodeEngineConfig(config);
+    EXPECT_EQ(Read("out/set/config.bin"), Bytes(encoded.begin(), encoded.end()));
+
+    const std::string script = "[Tf 3][Tc 7]Hello [END]";
+    EXPECT_EQ(Read("out/set/script.bin"), Bytes(script.begin(), script.end()));
+
+    const Bytes tune = Read("out/set/tune.bin");
+    ASSERT_EQ(tune.size(), 44u);
+    EXPECT_EQ(tune[20], 2);
+    EXPECT_EQ(Bytes(tune.begin() + 36, tune.end()),
+              (Bytes{3, 0xA0, 18 * 48 % 256, 18 * 48 / 256, 0, 0, 48 * 18 % 256, 48 * 18 / 256}));
+
+    const Bytes fonts = Read("out/set/fonts.bin");
+    ASSERT_EQ(fonts.size(), 20480u);
+    EXPECT_EQ(fonts[std::size_t{'A'} * 14], 0x80);  // packed at font 3's height of 14
+    EXPECT_EQ(std::count(fonts.begin(), fonts.end(), 0), 20479);
+
+    const Bytes palette = Read("out/set/palette.bin");
+    ASSERT_EQ(palette.size(), 768u);
+    EXPECT_EQ((Bytes(palette.begin() + 3 * 6, palette.begin() + 3 * 8)), (Bytes{54, 0, 54, 0, 0, 0}));
+    const Bytes picture = Read("out/set/picture.bin");
+    ASSERT_EQ(picture.size(), 64000u);
+    EXPECT_EQ(picture[63999], 63999 % 7);
+
+    const std::string out = out_.str();
+    for (const char* line :
+         {"config.bin: 135 bytes from ", "script.bin: 23 bytes from ", "tune.bin: 44 bytes from ",
+          "fonts.bin: 20480 bytes from ", "palette.bin: 768 bytes from ", "picture.bin: 64000 bytes from "}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    }
+}
+
+TEST_F(ScrollerToolTest, OnlyBlocksWithSourcesAreWrittenAndStaleOnesAreNamed) {
+    WriteText("src/script.txt", "Hi[END]");
+    WriteText("out/tune.bin", "old");
+    ASSERT_EQ(Run({"build", Path("src"), Path("out")}), 0) << err_.str();
+    EXPECT_EQ(Files("out"), (std::vector<std::string>{"script.bin", "tune.bin"}));
+    EXPECT_EQ(Read("out/tune.bin"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_NE(out_.str().find(Path("out/tune.bin") + ": not built from this set, left from before"), std::string::npos)
+        << out_.str();
+}
+
+TEST_F(ScrollerToolTest, NothingIsWrittenWhenALaterBlockFails) {
+    WriteFullSet();
+    WriteText("src/tune.txt", "tempo 60\nA4:1\n  A4:20\n");
+    WriteText("out/config.bin", "previous");
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/tune.txt") +
+                              ":3:3: A4:20 lasts 364 ticks, more than 255 (split it or raise the tempo)\n");
+    EXPECT_EQ(Files("out"), (std::vector<std::string>{"config.bin"}));
+    EXPECT_EQ(Read("out/config.bin"), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(ScrollerToolTest, EverySourcesFaultIsReportedOnItsOwnLine) {
+    WriteText("src/config.txt", "font 5 = 17, 6\n");
+    WriteText("src/script.txt", "no end marker");
+    WriteText("src/tune.txt", "A4:1 speed 3");
+    WriteText("src/picture.png", "not a png");
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
+    const std::string expected = "xp_scroller: " + Path("src/config.txt") + ": font 5 has height 17, above 16\n" +
+                                 "xp_scroller: " + Path("src/script.txt") +
+                                 ": has no \"[END]\" before its last byte\n" + "xp_scroller: " + Path("src/tune.txt") +
+                                 ":1:6: \"speed\" is no item (tempo B, articulation A, NOTE:LENGTH, r:LENGTH)\n";
+    EXPECT_EQ(err_.str().substr(0, expected.size()), expected);
+    EXPECT_NE(err_.str().find("xp_scroller: " + Path("src/picture.png") + ": "), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(ScrollerToolTest, CheckReportsEachDrawnCommandAtItsLineAndColumn) {
+    WriteText("src/script.txt",
+              "# a comment line\n"
+              "[Tc 7]Good [Tx 1] text\n"
+              "and [Q here, \\\n"
+              "[Tc 12345] joined\n"
+              "[M1] lost, \n"
+              "[ENd [Cs 1,2,3] x\n"
+              "[Tf 9]\n"
+              "]done[END]\n");
+    EXPECT_EQ(Run({"check", Path("src")}), 1);
+    const std::string script = Path("src/script.txt");
+    const std::string expected[] = {
+        ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn",
+        ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn",
+        ":4:1: T c: argument 1 has 5 characters, more than 4",
+        ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M 1]\")",
+        ":6:1: \"[E\" that is not \"[END]\": \"d\" is drawn",
+        ":6:6: C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn",
+        ":7:1: T f: font 9 is outside 0-7",
+    };
+    std::string lines;
+    for (const std::string& line : expected) lines += script + line + "\n";
+    EXPECT_EQ(out_.str(), lines);
+    EXPECT_EQ(err_.str(), "");
+    // The same findings for the script file on its own.
+    EXPECT_EQ(Run({"check", script}), 1);
+    EXPECT_EQ(out_.str(), lines);
+}
+
+TEST_F(ScrollerToolTest, CheckPassesACleanSetAndReportsOtherFaults) {
+    WriteFullSet();
+    EXPECT_EQ(Run({"check", Path("src")}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), Path("src") + ": no faults, every command runs\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+
+    WriteText("src/tune.txt", "tempo 60 A4:x");
+    EXPECT_EQ(Run({"check", Path("src")}), 1);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/tune.txt") +
+                              ":1:10: length \"x\" is not a positive number of beats (2, 1/2, 1.5)\n");
+}
+
+TEST_F(ScrollerToolTest, WarningsDoNotStopTheBuild) {
+    WriteText("src/config.txt", "font 4 = 16, 0\n");
+    WriteSheet("src/fonts/font5.png");
+    WriteText("src/script.txt", "[X[END]");
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 0) << err_.str();
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: warning: " + Path("src/config.txt") + ": font 4 is a built-in font (selector 0) but " +
+                  Path("src/fonts/font4.png") + " is missing: its glyphs are empty\n" +
+                  "xp_scroller: warning: " + Path("src/fonts/font5.png") +
+                  ": font 5 has BIOS selector 6 in the font table, so the engine does not use this sheet (give it "
+                  "\"font 5 = 16, 0\" in config.txt)\n" +
+                  "xp_scroller: warning: " + Path("src/script.txt") +
+                  ":1:1: \"X\" is no command letter (C M P S T); the \"[\" is dropped and \"X\" drawn\n");
+    EXPECT_EQ(Files("out"), (std::vector<std::string>{"config.bin", "fonts.bin", "script.bin"}));
+}
+
+TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
+    EXPECT_EQ(Run({"--help"}), 0);
+    for (const char* part : {"xp_scroller build SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
+                             "tune.txt ->", "fonts/font3.png ... fonts/font7.png", "picture.png ->", "[Tg pattern"}) {
+        EXPECT_NE(out_.str().find(part), std::string::npos) << part;
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"build", "src"}, {"check"}, {"make", "a", "b"}, {"build", "a", "b", "c"}};
+    for (const auto& args : bad) {
+        EXPECT_EQ(Run(args), 2);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_NE(err_.str().find("usage"), std::string::npos);
+    }
+    EXPECT_EQ(Run({"build", Path("missing"), Path("out")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing") + ": is not a directory\n");
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src") +
+                              ": holds none of the sources (config.txt, script.txt, tune.txt, fonts/font3.png ... "
+                              "fonts/font7.png, picture.png)\n");
+    EXPECT_EQ(Run({"check", Path("missing.txt")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing.txt") + ": cannot open\n");
+    WriteText("src/script.txt", "x[END]");
+    WriteText("outfile", "");
+    EXPECT_EQ(Run({"build", Path("src"), Path("outfile")}), 1);
+    EXPECT_NE(err_.str().find(Path("outfile") + ": cannot create the output directory"), std::string::npos)
+        << err_.str();
+}
+
+}  // namespace
+}  // namespace xp::scroller_tool
