@@ -7,6 +7,7 @@
 #include "pc/bios_video.h"
 #include "pc/vga.h"
 #include "scroller/colour_cycling.h"
+#include "scroller/effects.h"
 #include "scroller/scroll.h"
 #include "scroller/script.h"
 #include "scroller/video_ops.h"
@@ -61,6 +62,7 @@ Engine::Engine(std::unique_ptr<Content> content, bool graphicsMode, const pc::Ma
     if (graphicsMode) {
         machine_->biosVideo().setVideoMode(0x13);
         LoadPicturePalette(*scroller_);
+        RunPictureEffect(*scroller_, 0);
     }
 }
 

@@ -32,7 +32,7 @@ void SetTune(Content& content, const std::vector<TestEvent>& events);
 host::ProgramInfo ScrollerProgram(std::shared_ptr<const Content> content);
 
 // A powered-on machine and a program object on it, in mode 13h with the
-// picture's palette loaded (or still in text mode).
+// picture and its palette on the screen (or still in text mode).
 class Engine {
 public:
     explicit Engine(std::unique_ptr<Content> content, bool graphicsMode = true,
