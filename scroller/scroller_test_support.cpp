@@ -83,4 +83,63 @@ std::uint8_t Engine::ScreenPixel(int x, int y) const {
     return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
+Recorder::Recorder(pc::Machine& machine) : machine_(machine), vga_(machine.vga()) {
+    machine.setPortObserver(this);
+    machine.setVideoMemory(this);
+}
+
+Recorder::~Recorder() {
+    machine_.setPortObserver(nullptr);
+    machine_.setVideoMemory(&machine_.vga());
+}
+
+std::vector<const Recorder::DacUpload*> Recorder::paletteUploads() const {
+    std::vector<const DacUpload*> out;
+    for (const DacUpload& u : uploads) {
+        if (u.first == 0 && u.bytes.size() == 768) out.push_back(&u);
+    }
+    return out;
+}
+
+std::vector<pc::Nanoseconds> Recorder::stripCopies() const {
+    std::vector<pc::Nanoseconds> out;
+    for (const VideoWrite& w : videoWrites) {
+        if (w.count == std::size_t{kStripRows} * kPictureWidth) out.push_back(w.time);
+    }
+    return out;
+}
+
+void Recorder::onPortAccess(const pc::PortAccess& access) {
+    const bool off = !machine_.cpu().interruptsEnabled();
+    if (access.port >= 0x3C7 && access.port <= 0x3C9) dacAccesses.push_back({access.time, access.port, access.value, off});
+    if (access.kind == pc::PortAccessKind::In) return;
+    writes.push_back({access.time, access.port, access.value, off});
+    if (access.port == 0x3C8) {
+        uploads.push_back({access.time, access.value, off, {}});
+    } else if (access.port == 0x3C9 && !uploads.empty()) {
+        uploads.back().bytes.push_back(access.value);
+    }
+}
+
+std::uint8_t Recorder::readVideo(std::uint32_t linear) { return vga_.readVideo(linear); }
+
+void Recorder::writeVideo(std::uint32_t linear, std::uint8_t value) {
+    if (machine_.vga().biosMode() == 0x13) videoWrites.push_back({machine_.now(), linear - 0xA0000, 1, value == 0});
+    vga_.writeVideo(linear, value);
+}
+
+void Recorder::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
+    if (machine_.vga().biosMode() == 0x13) {
+        videoWrites.push_back({machine_.now(), linear - 0xA0000, count,
+                               std::all_of(src, src + count, [](std::uint8_t b) { return b == 0; })});
+    }
+    vga_.writeVideoBlock(linear, src, count);
+}
+
+void Recorder::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) { vga_.fillVideo(linear, value, count); }
+
+void Recorder::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) {
+    vga_.readVideoBlock(linear, dst, count);
+}
+
 }  // namespace scroller::testing

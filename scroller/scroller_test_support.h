@@ -10,6 +10,8 @@
 
 #include "host/program_info.h"
 #include "pc/machine.h"
+#include "pc/port_bus.h"
+#include "pc/video_memory.h"
 #include "scroller/content.h"
 #include "scroller/scroller.h"
 
@@ -52,6 +54,55 @@ private:
     std::unique_ptr<Content> content_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Scroller> scroller_;
+};
+
+// What a machine's ports and frame buffer see, recorded with its time.
+class Recorder final : public pc::PortObserver, public pc::VideoMemory {
+public:
+    struct DacUpload {
+        pc::Nanoseconds time = 0;
+        std::uint8_t first = 0;       // the index written to 3C8h
+        bool interruptsOff = false;   // at the index write
+        std::vector<std::uint8_t> bytes;
+    };
+    struct PortWrite {
+        pc::Nanoseconds time = 0;
+        std::uint16_t port = 0;
+        std::uint8_t value = 0;
+        bool interruptsOff = false;
+    };
+    struct VideoWrite {
+        pc::Nanoseconds time = 0;
+        std::uint32_t offset = 0;  // from A000:0000
+        std::size_t count = 0;
+        bool allZero = false;
+    };
+
+    explicit Recorder(pc::Machine& machine);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    std::vector<DacUpload> uploads;
+    std::vector<PortWrite> writes;         // every OUT
+    std::vector<PortWrite> dacAccesses;    // every access to 3C7h-3C9h, reads too
+    std::vector<VideoWrite> videoWrites;   // frame-buffer writes, single bytes as count 1
+
+    // Full 768-byte palette uploads, in order.
+    std::vector<const DacUpload*> paletteUploads() const;
+    // Times of strip copies (34 x 320 bytes in one block).
+    std::vector<pc::Nanoseconds> stripCopies() const;
+
+    void onPortAccess(const pc::PortAccess& access) override;
+    std::uint8_t readVideo(std::uint32_t linear) override;
+    void writeVideo(std::uint32_t linear, std::uint8_t value) override;
+    void writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) override;
+    void fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) override;
+    void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) override;
+
+private:
+    pc::Machine& machine_;
+    pc::VideoMemory& vga_;
 };
 
 }  // namespace scroller::testing
