@@ -139,6 +139,16 @@ TEST(PictureEffects, WipesCopyRowsOrColumnsInTheirOrderOnePerRefresh) {
     }
 }
 
+TEST(PictureEffects, SelectorsBeyondTheTablesDoNothing) {
+    Engine engine(TestContent());
+    Recorder recorder(engine.machine());
+    RunTextEffect(engine.scroller(), 4);
+    RunPictureEffect(engine.scroller(), 11);
+    RunPictureEffect(engine.scroller(), 255);
+    EXPECT_TRUE(recorder.writes.empty());
+    EXPECT_TRUE(recorder.videoWrites.empty());
+}
+
 TEST(ColourCycling, RotatesTheRangeOnePlace) {
     struct Case {
         const char* name;

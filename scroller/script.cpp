@@ -27,6 +27,13 @@ std::uint8_t Low(std::uint16_t value) { return static_cast<std::uint8_t>(value &
 
 bool Contains(std::string_view letters, std::uint8_t c) { return letters.find(static_cast<char>(c)) != std::string_view::npos; }
 
+// Whether the byte after the one read last is "]" (an argument ended by "]"
+// leaves it to be read again).
+bool ClosingBracketNext(const Scroller& scroller) {
+    const auto next = static_cast<std::uint16_t>(scroller.textIndex + 1);
+    return scroller.content.script[next < kScriptBytes ? next : 0] == ']';
+}
+
 // The slot an argument names; slots beyond the 16 change nothing.
 CycleSlot* Slot(Scroller& scroller, std::uint16_t number) {
     return number < scroller.cycleSlots.size() ? &scroller.cycleSlots[number] : nullptr;
@@ -90,17 +97,24 @@ void RunTextCommand(Scroller& scroller, std::uint8_t sub) {
         for (std::uint16_t& mask : s.maskColours) mask = ReadArgument(scroller);
         return;
     }
-    if (sub == 'i' || sub == 'g') {
-        // A pattern beyond the nine changes nothing (and takes no colours).
+    if (sub == 'i') {
         const std::uint16_t pattern = ReadArgument(scroller);
-        if (pattern >= kPatternCount) return;
-        const std::uint8_t levels = LevelCount(pattern);
-        if (sub == 'i') {
-            const std::uint16_t first = ReadArgument(scroller);
-            for (std::size_t k = 0; k <= levels; ++k) scroller.paletteWork[k] = Low(static_cast<std::uint16_t>(first + k));
-        } else {
-            for (std::size_t k = 0; k < levels; ++k) scroller.paletteWork[k] = Low(ReadArgument(scroller));
+        const std::uint16_t first = ReadArgument(scroller);
+        if (pattern >= kPatternCount) return;  // beyond the nine: nothing changes
+        for (std::size_t k = 0; k <= LevelCount(pattern); ++k) {
+            scroller.paletteWork[k] = Low(static_cast<std::uint16_t>(first + k));
         }
+        BuildColourTable(scroller, pattern);
+        return;
+    }
+    if (sub == 'g') {
+        const std::uint16_t pattern = ReadArgument(scroller);
+        if (pattern >= kPatternCount) {
+            // Beyond the nine: nothing changes, and the colours are read up to the "]".
+            while (!ClosingBracketNext(scroller)) ReadArgument(scroller);
+            return;
+        }
+        for (std::size_t k = 0; k < LevelCount(pattern); ++k) scroller.paletteWork[k] = Low(ReadArgument(scroller));
         BuildColourTable(scroller, pattern);
         return;
     }

@@ -225,5 +225,30 @@ TEST(ScriptText, PaletteAndScreenCommandsActAtOnce) {
     EXPECT_LE(ticks, 19.01);
 }
 
+TEST(ScriptText, ArgumentsOutsideTheFormatStayInBounds) {
+    Engine engine = WithScript("[Tf 9]A[Ti 9,100]B[Tg 12,1,2]C[Ts 7]D[END]");
+    const ScrollerState& s = engine.scroller().state;
+    EXPECT_EQ(engine.Glyphs(1), "A");
+    EXPECT_EQ(s.fontNumber, 9);
+    EXPECT_EQ(s.glyphHeight, 14) << "font numbers count round the eight entries: 9 is font 1";
+    EXPECT_EQ(engine.Glyphs(1), "B");
+    EXPECT_EQ(s.colourTable[0], 0) << "pattern 9 does not exist: nothing changes";
+    EXPECT_EQ(engine.Glyphs(2), "CD") << "pattern 12: its colours are read to the bracket, nothing changes";
+    EXPECT_EQ(s.colourTable[0], 0);
+    EXPECT_EQ(s.scrollSpeed, 8);
+    EXPECT_EQ(s.rowWords, 160);
+}
+
+TEST(ScriptText, AScriptWithoutTheEndMarkerIsReadRound) {
+    auto content = TestContent();
+    content->script.fill('x');
+    content->script[0] = 'Q';
+    Engine engine(std::move(content));
+    const std::string glyphs = engine.Glyphs(static_cast<int>(kScriptBytes) + 1);
+    EXPECT_EQ(glyphs.front(), 'Q');
+    EXPECT_EQ(glyphs[kScriptBytes - 1], 'x');
+    EXPECT_EQ(glyphs.back(), 'Q');
+}
+
 }  // namespace
 }  // namespace scroller

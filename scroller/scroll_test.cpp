@@ -171,6 +171,14 @@ TEST(ScrollGlyphs, ClipColumnsBoundTheText) {
     ExpectText(engine, 300, 319, 90, 103, 7, 314, 316, 93, 100);
 }
 
+TEST(ScrollGlyphs, GlyphRowsBeyondTheAreaAndColumnsBeyondTheStripAreCut) {
+    // Offset 30: rows 30 and 31 of the glyph area (screen rows 111 and 112)
+    // hold the top of the glyph; the rest would lie below the area.
+    Engine engine = Ready(Script("[Tc 7][Ts 2][Tf 0][Tv 30][Tr 400]"));
+    engine.Frame();
+    ExpectText(engine, 300, 319, 78, 119, 7, 312, 319, 111, 112);
+}
+
 TEST(StripMotion, BouncesBetweenTheLimitsOneRowAFrame) {
     Engine engine = Ready("[END]");
     ScrollerState& s = engine.scroller().state;

@@ -11,6 +11,7 @@
 #include "host/session.h"
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"
+#include "pc/profile.h"
 #include "pc/speaker.h"
 #include "pc/vga.h"
 #include "scroller/scroller_test_support.h"
@@ -107,6 +108,20 @@ TEST(ScrollerRun, BuiltInDataShowsThePictureUntilTheKeyThenFadesOutIn64Steps) {
         if (w.port == 0x61) {
             ASSERT_EQ(w.value & 3, 0) << "the speaker stays silent";
         }
+    }
+}
+
+TEST(ScrollerRun, TwoRetraceWaitsPaceTheLoopAtEveryOtherRefresh) {
+    for (const pc::MachineProfile& profile : pc::AllProfiles()) {
+        if (profile.cpu == pc::CpuKind::I8088) continue;  // slower than the display: paced by its work
+        SCOPED_TRACE(std::string(profile.name));
+        host::Session session(ScrollerProgram(TestContent()), {.profile = profile, .keys = {{3.0, kSpace}}, .maxSeconds = 20});
+        Recorder recorder(session.machine());
+        session.run();
+        const auto frames = recorder.stripCopies();
+        const auto inSecond = std::count_if(frames.begin(), frames.end(),
+                                            [](pc::Nanoseconds t) { return t >= 1'500'000'000 && t < 2'500'000'000; });
+        EXPECT_NEAR(static_cast<double>(inSecond), 70.086 / 2, 1.0);
     }
 }
 

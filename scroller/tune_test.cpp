@@ -92,6 +92,7 @@ TEST(Tune, TimelinesTickByTick) {
         {"notes 13 to 15 are rests", {{3, kA, 0, 48}, {3, 13, 0, 48}, {3, 14, 0, 48}, {3, 15, 0, 48}}, "1...1...1..."},
         {"durations below 48 last one tick", {{3, kA, 10, 47}, {3, 0, 0, 0}, {3, 0, 0, 95}}, "1..1..1..1.."},
         {"an octave beyond the table is a rest", {{9, kA, 0, 48}, {3, kA, 0, 48}}, ".1.1.1.1.1.1"},
+        {"an articulation beyond the table is a rest", {{3, kA, 11, 48}, {3, kA, 0, 48}}, ".1.1.1.1.1.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
