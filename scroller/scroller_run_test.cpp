@@ -56,6 +56,7 @@ RunResult RunScroller(const RunSetup& setup) {
     run.recorder = std::make_unique<Recorder>(session.machine());
     for (const auto& [t, call] : setup.calls) session.at(t, call);
     run.result = session.run();
+    run.recorder->detach();
     const pc::Speaker& speaker = session.machine().speaker();
     run.speakerOffAtEnd = !speaker.gate() && !speaker.data();
     EXPECT_FALSE(session.machine().biosKeyboard().keyAvailable()) << "the key was read";

@@ -83,14 +83,16 @@ std::uint8_t Engine::ScreenPixel(int x, int y) const {
     return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
-Recorder::Recorder(pc::Machine& machine) : machine_(machine), vga_(machine.vga()) {
+Recorder::Recorder(pc::Machine& machine) : machine_(&machine), vga_(machine.vga()) {
     machine.setPortObserver(this);
     machine.setVideoMemory(this);
 }
 
-Recorder::~Recorder() {
-    machine_.setPortObserver(nullptr);
-    machine_.setVideoMemory(&machine_.vga());
+void Recorder::detach() {
+    if (machine_ == nullptr) return;
+    machine_->setPortObserver(nullptr);
+    machine_->setVideoMemory(&machine_->vga());
+    machine_ = nullptr;
 }
 
 std::vector<const Recorder::DacUpload*> Recorder::paletteUploads() const {
@@ -110,7 +112,7 @@ std::vector<pc::Nanoseconds> Recorder::stripCopies() const {
 }
 
 void Recorder::onPortAccess(const pc::PortAccess& access) {
-    const bool off = !machine_.cpu().interruptsEnabled();
+    const bool off = !machine_->cpu().interruptsEnabled();
     if (access.port >= 0x3C7 && access.port <= 0x3C9) dacAccesses.push_back({access.time, access.port, access.value, off});
     if (access.kind == pc::PortAccessKind::In) return;
     writes.push_back({access.time, access.port, access.value, off});
@@ -124,13 +126,13 @@ void Recorder::onPortAccess(const pc::PortAccess& access) {
 std::uint8_t Recorder::readVideo(std::uint32_t linear) { return vga_.readVideo(linear); }
 
 void Recorder::writeVideo(std::uint32_t linear, std::uint8_t value) {
-    if (machine_.vga().biosMode() == 0x13) videoWrites.push_back({machine_.now(), linear - 0xA0000, 1, value == 0});
+    if (machine_->vga().biosMode() == 0x13) videoWrites.push_back({machine_->now(), linear - 0xA0000, 1, value == 0});
     vga_.writeVideo(linear, value);
 }
 
 void Recorder::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
-    if (machine_.vga().biosMode() == 0x13) {
-        videoWrites.push_back({machine_.now(), linear - 0xA0000, count,
+    if (machine_->vga().biosMode() == 0x13) {
+        videoWrites.push_back({machine_->now(), linear - 0xA0000, count,
                                std::all_of(src, src + count, [](std::uint8_t b) { return b == 0; })});
     }
     vga_.writeVideoBlock(linear, src, count);

@@ -79,7 +79,9 @@ public:
     };
 
     explicit Recorder(pc::Machine& machine);
-    ~Recorder() override;
+    ~Recorder() override { detach(); }
+    // Unhooks it from the machine; what it recorded stays.
+    void detach();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -101,7 +103,7 @@ public:
     void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) override;
 
 private:
-    pc::Machine& machine_;
+    pc::Machine* machine_;
     pc::VideoMemory& vga_;
 };
 
