@@ -14,6 +14,7 @@
 #include "pc/profile.h"
 #include "pc/speaker.h"
 #include "pc/vga.h"
+#include "pc/vga_timing.h"
 #include "scroller/scroller_test_support.h"
 
 namespace scroller {
@@ -123,6 +124,13 @@ TEST(ScrollerRun, TwoRetraceWaitsPaceTheLoopAtEveryOtherRefresh) {
         const auto inSecond = std::count_if(frames.begin(), frames.end(),
                                             [](pc::Nanoseconds t) { return t >= 1'500'000'000 && t < 2'500'000'000; });
         EXPECT_NEAR(static_cast<double>(inSecond), 70.086 / 2, 1.0);
+        // Each copy starts as the retrace begins (the time recorded is its end).
+        const pc::Nanoseconds copy = 34 * 160 * profile.videoWordNs;
+        for (const pc::Nanoseconds end : frames) {
+            const pc::Nanoseconds start = end - copy;
+            const pc::Nanoseconds retrace = pc::vga_timing::RetraceStart(pc::vga_timing::RetracesBegun(start) - 1);
+            ASSERT_LE(start - retrace, 2 * profile.portAccessNs) << "copy at " << Seconds(start) << " s";
+        }
     }
 }
 
