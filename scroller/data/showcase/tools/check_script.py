@@ -13,6 +13,7 @@ command runs and where the glyphs stand on screen at each pause.
 
 Usage: check_script.py [script.txt] [--fps N] [--timeline]
 """
+import os
 import sys
 
 SUBS = {"C": "csdfl", "P": "cr", "T": "fdscigwlrtbmv", "S": "bw"}
@@ -224,7 +225,7 @@ def main():
     if "--fps" in args:
         fps = float(args[args.index("--fps") + 1])
         path = None if path == args[args.index("--fps") + 1] else path
-    path = path or __file__.rsplit("/", 2)[0] + "/script.txt"
+    path = path or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "script.txt")
     timeline = "--timeline" in args
     script = compile_source(open(path, encoding="ascii", errors="strict").read())
     problems = []
