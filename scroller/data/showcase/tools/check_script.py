@@ -174,8 +174,6 @@ class Engine:
             need(v[1] >= 1 and v[0] + v[1] <= 256, "entries within 0-255")
         if name == "Pc":
             need(v[0] <= 255 and all(x <= 63 for x in v[1:]), "index and 6-bit colour")
-        if name == "Tm":
-            need(all(x <= 255 or x > 255 for x in v), "")
 
     def run(self, name, v):
         if name == "Tf":
@@ -197,6 +195,8 @@ class Engine:
             self.clip = (v[0], self.clip[1])
         elif name == "Tr":
             self.clip = (self.clip[0], v[0])
+        if name in ("Tl", "Tr") and self.clip[0] >= self.clip[1] and name == "Tr":
+            raise ScriptError(f"clip columns {self.clip} leave no room for text")
         elif name == "Tw":
             self.wave = ((~self.wave) & 1) if v[0] == 3 else v[0]
         elif name == "Sw":
