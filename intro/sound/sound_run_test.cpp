@@ -68,6 +68,7 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.adlib = adlib;
     options.soundBlaster = soundBlaster;
     options.captureOpl = true;
+    options.oplCore = "mame";  // the fast core: these runs check what plays when, at any core's level
     options.audio = &run.audio;
     options.maxSeconds = 200;
     options.keys = {{kEscapeInScene2, kEscape}};
