@@ -46,9 +46,10 @@ IntroRun RunIntro(pc::OplCore core, const std::filesystem::path& wav) {
     return run;
 }
 
-// The writes replayed on a core of their own, each on its frame, the
-// samples summed so that nothing is optimised away.
-double ReplayAlone(pc::OplCore core, const std::vector<pc::OplWrite>& writes, double virtualSeconds) {
+// The writes replayed on a core of their own, each on its frame; the
+// chunks' first samples are summed into `checksum` so that nothing is
+// optimised away.
+double ReplayAlone(pc::OplCore core, const std::vector<pc::OplWrite>& writes, double virtualSeconds, double& checksum) {
     const auto chip = pc::MakeOplEmulator(core, pc::Mixer::kSampleRate);
     std::vector<float> buffer(4096);
     std::int64_t frame = 0;
@@ -69,8 +70,7 @@ double ReplayAlone(pc::OplCore core, const std::vector<pc::OplWrite>& writes, do
     }
     runTo(pc::Mixer::frameAt(static_cast<pc::Nanoseconds>(virtualSeconds * 1e9)));
     const double host = SecondsSince(start);
-    static volatile double kept = 0;
-    kept = sum;
+    checksum = sum;
     return virtualSeconds / host;
 }
 
@@ -83,10 +83,11 @@ int main() {
     for (pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Woody, pc::OplCore::Mame}) {
         const IntroRun run = RunIntro(core, wav);
         const double intro = run.virtualSeconds / run.hostSeconds;
-        const double alone = ReplayAlone(core, run.writes, run.virtualSeconds);
-        std::printf("%-6s %10.1f %14.1f %7.0f %%  [target >= 95 %%]  (%.1f virtual s, %zu writes)\n",
+        double checksum = 0;
+        const double alone = ReplayAlone(core, run.writes, run.virtualSeconds, checksum);
+        std::printf("%-6s %10.1f %14.1f %7.0f %%  [target >= 95 %%]  (%.1f virtual s, %zu writes, checksum %.4f)\n",
                     std::string(pc::OplCoreName(core)).c_str(), intro, alone, 100.0 * intro / alone,
-                    run.virtualSeconds, run.writes.size());
+                    run.virtualSeconds, run.writes.size(), checksum);
     }
     std::filesystem::remove(wav);
     return 0;
