@@ -2,10 +2,10 @@
 // interface: cleared, written register by register, run sample by sample at
 // the mixer's rate.
 //
-//  name   core                                  accuracy          per full-level channel
-//  nuked  Nuked OPL3 in its OPL2 mode           cycle-exact       +-4,084 of the chip's +-32,768
-//  woody  the DOSBox OPL3 emulator (CWemuopl)   close             +-4,088
-//  mame   the MAME YM3812 model of 2000         rough, brighter   +-8,191, saturating at +-32,767
+//  name   core                                  accuracy          its own output, one full-level channel
+//  nuked  Nuked OPL3 in its OPL2 mode           cycle-exact       +-4,085 of +-32,768: 8 channels clean
+//  woody  the DOSBox OPL3 emulator (CWemuopl)   close             +-4,096 of +-32,768: 8 channels clean
+//  mame   the MAME YM3812 model of 2000         rough, brighter   +-8,192 of +-32,768: 4 channels at its limit
 //
 // Every core renders in the chip's own full scale: +-1 is the +-32,768 of
 // the YM3812's output, which eight full-level channels together nearly
