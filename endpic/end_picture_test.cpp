@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "pc/port_bus.h"
 #include "pc/vga.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace endpic {
 namespace {

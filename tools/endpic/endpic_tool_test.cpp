@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tools/endpic/end_picture_codec.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace xp::endpic {
 namespace {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 #include "tools/sprite/palette_text.h"
 #include "tools/sprite/scroll_text.h"
 #include "tools/sprite/sprite_codec.h"

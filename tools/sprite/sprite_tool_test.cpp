@@ -6,7 +6,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 #include "tools/sprite/palette_text.h"
 
 namespace xp::sprite {
