@@ -200,6 +200,12 @@ std::string CheckOutputPath(const fs::path& path) {
     return {};
 }
 
+bool WritesDirectly(const fs::path& path) {
+    if (NamedDescriptor(path) >= 0) return true;
+    struct stat info {};
+    return ::stat(Resolved(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 bool SameOutputFile(const fs::path& a, const fs::path& b) {
     if (NamedDescriptor(a) >= 0 || NamedDescriptor(b) >= 0) return false;
     const fs::path ra = Resolved(a), rb = Resolved(b);

@@ -70,6 +70,9 @@ void WriteOutputFile(const std::filesystem::path& path, std::string_view text);
 // directory, a missing or unwritable directory to put it in. Empty when none.
 std::string CheckOutputPath(const std::filesystem::path& path);
 
+// Whether the path is written directly (a device, FIFO, socket or descriptor name).
+bool WritesDirectly(const std::filesystem::path& path);
+
 // Whether two outputs would end up in the same file (same name, or names of
 // one existing regular file). Devices and descriptors are never the same output.
 bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b);
