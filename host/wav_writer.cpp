@@ -60,7 +60,7 @@ void WavWriter::consume(const std::int16_t* samples, std::size_t frames) {
     while (frames > 0) {
         const std::size_t n = std::min(frames, bytes.size() / 2);
         if (dataBytes_ + 2 * n > kMaxDataBytes) {
-            throw xp::OutputError(file_.path().string() + ": too long for a WAV file (4 GB)");
+            throw xp::OutputError(file_.path(), "too long for a WAV file (4 GB)");
         }
         for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
         file_.write(std::span(bytes.data(), 2 * n));

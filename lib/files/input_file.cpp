@@ -12,7 +12,7 @@ namespace xp {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& what) {
-    throw InputError(path.string() + ": " + what);
+    throw InputError(path, what);
 }
 
 class Descriptor {

@@ -7,14 +7,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace xp {
 
-// what() is one line, "PATH: what is wrong".
+// what() is one line, "PATH: what is wrong"; reason() is what is wrong.
 class InputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    InputError(const std::filesystem::path& path, const std::string& reason)
+        : std::runtime_error(path.string() + ": " + reason), reason_(reason) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Larger than any source or image of this project by far.

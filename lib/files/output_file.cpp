@@ -82,7 +82,7 @@ bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
 }  // namespace
 
 OutputFile::OutputFile(fs::path path) : path_(std::move(path)) {
-    if (path_.empty()) throw OutputError("an output needs a file name");
+    if (path_.empty()) throw OutputError(path_, "an output needs a file name");
     if (const int named = NamedDescriptor(path_); named >= 0) {
         fd_ = ::fcntl(named, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0) fail("cannot write", errno);
@@ -123,11 +123,11 @@ void OutputFile::discard() {
 
 void OutputFile::fail(const std::string& what, int error) {
     discard();
-    throw OutputError(path_.string() + ": " + what + " (" + Describe(error) + ")");
+    throw OutputError(path_, what + " (" + Describe(error) + ")");
 }
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0) throw OutputError(path_.string() + ": written after it was finished");
+    if (fd_ < 0) throw OutputError(path_, "written after it was finished");
     if (!WriteAll(fd_, bytes.data(), bytes.size())) fail("write error", errno);
 }
 
@@ -136,7 +136,7 @@ void OutputFile::write(std::string_view text) {
 }
 
 void OutputFile::rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    if (!canRewrite()) throw OutputError(path_.string() + ": cannot go back in a device or pipe");
+    if (!canRewrite()) throw OutputError(path_, "cannot go back in a device or pipe");
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
     if (end < 0 || ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail("seek error", errno);
     write(bytes);
@@ -144,20 +144,20 @@ void OutputFile::rewrite(std::uint64_t offset, std::span<const std::uint8_t> byt
 }
 
 void OutputFile::commit() {
-    if (fd_ < 0) throw OutputError(path_.string() + ": finished twice");
+    if (fd_ < 0) throw OutputError(path_, "finished twice");
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
         const int error = errno;
         if (!temporary_.empty()) ::unlink(temporary_.c_str());
         temporary_.clear();
-        throw OutputError(path_.string() + ": write error (" + Describe(error) + ")");
+        throw OutputError(path_, "write error (" + Describe(error) + ")");
     }
     if (temporary_.empty()) return;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary_.c_str());
         temporary_.clear();
-        throw OutputError(path_.string() + ": cannot rename into place (" + Describe(error) + ")");
+        throw OutputError(path_, "cannot rename into place (" + Describe(error) + ")");
     }
     temporary_.clear();
 }
@@ -215,6 +215,17 @@ bool SameOutputFile(const fs::path& a, const fs::path& b) {
     if (aExists != bExists) return false;
     std::error_code ec;
     return fs::weakly_canonical(fs::absolute(ra, ec), ec) == fs::weakly_canonical(fs::absolute(rb, ec), ec);
+}
+
+void CheckNamedOnce(std::span<const fs::path> inputs, std::span<const fs::path> outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SameOutputFile(outputs[j], outputs[i])) throw OutputError(outputs[i], "is named twice as an output");
+        }
+        for (const fs::path& input : inputs) {
+            if (SameOutputFile(input, outputs[i])) throw OutputError(outputs[i], "is an input; it cannot be an output too");
+        }
+    }
 }
 
 }  // namespace xp

@@ -23,10 +23,16 @@
 
 namespace xp {
 
-// Every error here: what() is one line, "PATH: what is wrong".
+// Every error here: what() is one line, "PATH: what is wrong"; reason() is
+// what is wrong.
 class OutputError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    OutputError(const std::filesystem::path& path, const std::string& reason)
+        : std::runtime_error(path.string() + ": " + reason), reason_(reason) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 class OutputFile {
@@ -76,5 +82,10 @@ bool WritesDirectly(const std::filesystem::path& path);
 // Whether two outputs would end up in the same file (same name, or names of
 // one existing regular file). Devices and descriptors are never the same output.
 bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Each file of a command once: an output named twice, or named like one of the
+// inputs, would leave one file in the other's place. Throws OutputError for
+// the first output that is.
+void CheckNamedOnce(std::span<const std::filesystem::path> inputs, std::span<const std::filesystem::path> outputs);
 
 }  // namespace xp
