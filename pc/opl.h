@@ -127,6 +127,8 @@ private:
 
     bool capturing_ = false;
     std::vector<OplWrite> captured_;
+    PortClaim ports_;
+    MixerInput mixerInput_;
 };
 
 }  // namespace pc

@@ -128,6 +128,8 @@ private:
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;
     std::array<std::array<float, kTaps>, kPhases> kernel_{};
+    PortClaim ports_;
+    MixerInput mixerInput_;
 };
 
 }  // namespace pc

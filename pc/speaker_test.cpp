@@ -299,8 +299,8 @@ TEST_F(SpeakerTest, SpeakerFmAndVoiceAtFullLevelDoNotClip) {
         }
         void discardUntil(std::int64_t) override {}
     } fm, voice;
-    m.mixer().addSource(fm, kFmGain);
-    m.mixer().addSource(voice, kVoiceGain);
+    const MixerInput fmInput = m.mixer().addSource(fm, kFmGain);
+    const MixerInput voiceInput = m.mixer().addSource(voice, kVoiceGain);
     ProgramChannel2(m, 11932);  // 100 Hz: full swings and the largest overshoot
     SetSpeakerBits(m, 0x03);
     const std::vector<double> x = renderUntil(500 * kMs);
