@@ -19,6 +19,9 @@ namespace host {
 namespace {
 
 pc::Nanoseconds ToNanoseconds(double seconds) {
+    if (!(seconds >= 0 && seconds <= kMaxScriptSeconds)) {
+        throw std::out_of_range("a time of " + std::to_string(seconds) + " s is beyond the virtual clock");
+    }
     return static_cast<pc::Nanoseconds>(std::llround(seconds * static_cast<double>(pc::kNanosecondsPerSecond)));
 }
 
@@ -73,6 +76,15 @@ public:
             }
         }
         arm();
+    }
+
+    // The time limit has come: the calls set for this very instant still run
+    // (a screenshot at the limit is taken).
+    void runCallsDueNow() {
+        const pc::Nanoseconds now = session_.machine_->now();
+        for (; next_ < actions_.size() && actions_[next_].time <= now; ++next_) {
+            if (actions_[next_].kind == Action::Kind::Call && callsOpen_) calls_[actions_[next_].call](*session_.machine_);
+        }
     }
 
     // The program has ended: what is left of the script is keys only (the
@@ -168,6 +180,7 @@ SessionResult Session::run() {
         result.exitCode = exit.code;
     } catch (const pc::PowerOff& off) {
         result.end = off.reason == pc::PowerOff::Reason::TimeLimit ? SessionEnd::TimeLimit : SessionEnd::PowerOff;
+        if (result.end == SessionEnd::TimeLimit) script_->runCallsDueNow();
     }
     if (started && result.end == SessionEnd::Exited) {
         for (int n = 0; n < 256; ++n) {

@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,6 +65,20 @@ bool FindEntry(int directoryFd, std::string_view name, char (&found)[256]) {
     return any;
 }
 
+// Opens `name` in the directory without blocking (a FIFO's open returns at
+// once) and only beneath it: a symbolic link may lead to another file of the
+// directory, never out of it.
+int OpenBeneath(int directoryFd, const char* name) {
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    open_how how{};
+    how.flags = kFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, directoryFd, name, &how, sizeof how);
+    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
+    // A kernel before 5.6, or a sandbox that forbids the call: no link is followed at all.
+    return ::openat(directoryFd, name, kFlags | O_NOFOLLOW);
+}
+
 // The DOS read-only attribute: no write permission bit at all. Otherwise the
 // host decides whether this user may write the file.
 bool HostFileWritable(int directoryFd, const char* name, const struct stat& info) {
@@ -113,21 +130,21 @@ DosResult Dos::open(std::string_view name, std::uint8_t accessMode) {
 
     DosResult result = Fail(DosError::FileNotFound);
     char entry[256] = {};
-    struct stat info {};
-    if (FindEntry(directoryFd, name, entry) && fstatat(directoryFd, entry, &info, 0) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            result = Fail(DosError::AccessDenied);
+    if (FindEntry(directoryFd, name, entry)) {
+        const int fd = OpenBeneath(directoryFd, entry);
+        struct stat info {};
+        if (fd < 0) {
+            // A link out of the directory (EXDEV, ELOOP) is not found, like any other way out.
+            if (errno == EACCES || errno == EPERM || errno == EISDIR) result = Fail(DosError::AccessDenied);
+        } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            result = Fail(DosError::AccessDenied);  // a directory, FIFO or device is no file to DOS
         } else if (access != 0 && !HostFileWritable(directoryFd, entry, info)) {
             result = Fail(DosError::AccessDenied);
         } else {
-            const int fd = ::openat(directoryFd, entry, O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                files_[slot] = OpenFile{fd, 0};
-                result = Ok(static_cast<std::uint16_t>(kFirstHandle + slot));
-            } else if (errno == EACCES || errno == EPERM) {
-                result = Fail(DosError::AccessDenied);
-            }
+            files_[slot] = OpenFile{fd, 0};
+            result = Ok(static_cast<std::uint16_t>(kFirstHandle + slot));
         }
+        if (fd >= 0 && result.carry) ::close(fd);
     }
     ::close(directoryFd);
     return result;
@@ -176,7 +193,9 @@ DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offs
     // Before the start of the file: refused, the position stays.
     if (target < 0) return Fail(DosError::InvalidFunction);
     f->position = target;
-    const auto position = static_cast<std::uint32_t>(target);
+    // DX:AX holds 32 bits; a position past them (a host file of 4 GiB or
+    // more) reads as the largest, never as its low bits.
+    const auto position = static_cast<std::uint32_t>(std::min<std::int64_t>(target, 0xFFFFFFFF));
     return Ok(static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(position >> 16));
 }
 

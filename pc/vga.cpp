@@ -9,11 +9,11 @@
 
 namespace pc {
 
-Vga::Vga(Machine& machine) : machine_(machine) {
-    for (std::uint16_t port = 0x3C0; port <= 0x3CF; ++port) machine.ports().claim(port, *this);
-    constexpr std::array<std::uint16_t, 6> kCrtcAndStatus{0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA};
-    for (const std::uint16_t port : kCrtcAndStatus) machine.ports().claim(port, *this);
-    machine.setVideoMemory(this);
+Vga::Vga(Machine& machine)
+    : machine_(machine),
+      registerPorts_(machine.ports().claimRange(0x3C0, 0x3CF, *this)),
+      crtcPorts_(machine.ports().claim({0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA}, *this)) {
+    machine.decodeVideoWindow(*this);
     machine.scheduler().add(*this);
 }
 

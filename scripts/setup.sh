@@ -12,10 +12,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ninja-build
     libsdl2-dev libpng-dev libadplug-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     xvfb xauth
+    python3-pil
 )
 
 fail() {
