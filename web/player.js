@@ -136,7 +136,8 @@ function saveScreenshot() {
 
 class Audio {
   static async open(inputRate) {
-    const context = new AudioContext({ latencyHint: 'interactive' });
+    // The smallest buffers the device allows ('interactive' is larger in Chromium).
+    const context = new AudioContext({ latencyHint: 0 });
     const a = new Audio(context, inputRate);
     await context.audioWorklet.addModule('audio_worklet.js');
     a.node = new AudioWorkletNode(context, 'xp-audio', {
