@@ -3,7 +3,8 @@
 // canvas shows scene 1, equal to the native runner's screenshot at an
 // instant the test runs virtual time to; Escape (a real key event) ends the
 // scene, and the picture after it equals the native run with the same key;
-// the audio node receives sound. The end screen, started with a key, leaves
+// the audio node receives sound; a tab in the background stands still and goes
+// on without a burst. The end screen, started with a key, leaves
 // its credit line on the final text screen. Prints the page's sizes,
 // start-up time, CPU share and audio latency, then "N passed, N failed".
 //
@@ -186,6 +187,22 @@ try {
     `${sound.received} samples, peak ${sound.peak.toFixed(3)}`);
   check('virtual time keeps pace with the page\'s clock', Math.abs(figures.virtualPerWall - 1) < 0.1,
     `${figures.virtualPerWall.toFixed(3)} virtual s per s`);
+
+  // A tab in the background (the page told so as the browser would) stands
+  // still, and goes on afterwards from where it stood, without catching up.
+  const setHidden = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  const h0 = await page.evaluate(() => xpPage.seconds());
+  await sleep(1500);
+  const h1 = await page.evaluate(() => xpPage.seconds());
+  await setHidden(false);
+  await sleep(500);
+  const h2 = await page.evaluate(() => xpPage.seconds());
+  check('a background tab pauses and resumes without a burst', h1 - h0 < 0.05 && h2 - h1 > 0.2 && h2 - h1 < 0.8,
+    `${(h1 - h0).toFixed(3)} s while hidden for 1.5 s, ${(h2 - h1).toFixed(3)} s in the 0.5 s after`);
   await page.close();
 
   // ---- the end screen ---------------------------------------------------------
