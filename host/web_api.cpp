@@ -1,6 +1,6 @@
 // The browser module's C interface, called by the page's script (web/player.js).
-// One run at a time; strings returned stay valid until the next call that
-// returns one.
+// One run at a time; a string returned stays valid until the next call that
+// returns one (xp_error's until the next xp_start).
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -18,7 +18,8 @@
 namespace {
 
 std::unique_ptr<host::WebRun> g_run;
-std::string g_text;  // the last string handed out
+std::string g_text;   // the last string handed out
+std::string g_error;  // why the last xp_start refused
 
 const char* Hand(std::string text) {
     g_text = std::move(text);
@@ -47,21 +48,22 @@ EMSCRIPTEN_KEEPALIVE int xp_audio_rate() { return pc::Mixer::kSampleRate; }
 // with the problem in xp_error()'s line.
 EMSCRIPTEN_KEEPALIVE int xp_start(const char* program, const char* optionLines) {
     g_run.reset();
+    g_error.clear();
     host::PageStart start = host::ParsePageStart(host::WebPrograms(), program, optionLines);
     if (!start.error.empty()) {
-        Hand(start.error);
+        g_error = start.error;
         return 2;
     }
     try {
         g_run = std::make_unique<host::WebRun>(start.program, std::move(start.session));
     } catch (const std::invalid_argument& e) {
-        Hand(std::string("--opl-core: ") + e.what());
+        g_error = std::string("--opl-core: ") + e.what();
         return 2;
     }
     return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* xp_error() { return g_text.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* xp_error() { return g_error.c_str(); }
 
 // Runs virtual time up to `seconds` (or until the run is over).
 EMSCRIPTEN_KEEPALIVE void xp_run_to(double seconds) {
