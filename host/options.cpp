@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -19,11 +20,19 @@ const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", 
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+// A decimal number ("2", "0.25", "1e3"), as std::from_chars reads one; the
+// browser build's library has no floating-point from_chars, so strtod reads it
+// once its characters are checked (no sign, space, hex, inf or nan).
 std::optional<double> ParseSeconds(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0) return std::nullopt;
+    const auto decimal = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    if (text.empty() || !decimal(text.front())) return std::nullopt;
+    for (const char c : text) {
+        if (!decimal(c) && c != 'e' && c != 'E' && c != '-' && c != '+') return std::nullopt;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

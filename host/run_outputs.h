@@ -7,20 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "host/exit_status.h"
 #include "host/options.h"
 #include "host/session.h"
 
 namespace host {
 
 class WavWriter;
-
-// Exit status of a run: 1 when an output failed (that wins), 3 when vectors
-// were left changed, 124 at the time limit, 0 when the host powered off, else
-// the program's exit code.
-int ExitStatus(const SessionResult& result, bool outputsWritten);
-
-// One line per changed vector: "08h was F000:FEA5, now 1000:0100".
-std::string DescribeVectorChanges(const SessionResult& result);
 
 class RunOutputs {
 public:

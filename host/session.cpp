@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "host/screenshot.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -142,13 +141,6 @@ Session::~Session() = default;
 void Session::at(double seconds, std::function<void(pc::Machine&)> call) {
     if (ran_) throw std::logic_error("Session::at after run()");
     script_->addCall(seconds, std::move(call));
-}
-
-void Session::screenshotAt(double seconds, std::filesystem::path file) {
-    at(seconds, [this, file = std::move(file)](pc::Machine& m) {
-        std::string error;
-        if (!SaveScreenshot(m.vga(), file, error)) errors_.push_back(error);
-    });
 }
 
 // What the user typed: the prompt, the program's name and Enter, as DOS
