@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+
+#include "pc/keyboard.h"
 
 namespace host {
 
@@ -15,5 +19,10 @@ struct PcKey {
 
 // None for keys the 101-key keyboard does not have.
 std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode);
+
+// A key of --keys by name, in any case ("Esc", "SPACE", "a").
+std::optional<pc::KeyCode> ScriptedKeyForName(std::string_view name);
+// The names ScriptedKeyForName takes, for a message: "esc, space, ...".
+std::string ScriptedKeyNames();
 
 }  // namespace host

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "pc/keyboard.h"
+#include "host/key_map.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -43,8 +43,8 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
         const auto seconds = ParseSeconds(item.substr(0, colon));
         if (!seconds) return Quoted(item.substr(0, colon)) + " is not a time in seconds";
         const std::string_view name = item.substr(colon + 1);
-        const auto code = pc::Keyboard::KeyCodeForName(name);
-        if (!code) return "unknown key " + Quoted(name);
+        const auto code = ScriptedKeyForName(name);
+        if (!code) return "unknown key " + Quoted(name) + "; known keys: " + ScriptedKeyNames();
         keys.push_back(ScriptedKey{*seconds, code->make, code->extended});
         if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
     }
@@ -83,7 +83,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             return fail(std::string(option) + " needs " + std::string(what));
         };
 
-        if (option == "--help" && flag()) {
+        if ((option == "--help" || option == "-h") && flag()) {
             result.action = CommandLine::Action::Help;
             return result;
         } else if (option == "--version" && flag()) {
@@ -140,6 +140,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             return fail("unexpected argument " + Quoted(option) + " (the program takes none)");
         }
     }
+    if (o.headless && (o.fullscreen || o.scale != 0)) {
+        result.warnings.push_back(std::string(o.fullscreen ? "--fullscreen" : "--scale") +
+                                  " has no effect with --headless (there is no window)");
+    }
     return result;
 }
 
@@ -170,12 +174,18 @@ std::string HelpText(std::string_view programName) {
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
         "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
-        "  --help                   this text\n"
+        "  -h, --help               this text\n"
         "  --version                the version\n"
         "\n"
         "Exit status: the program's exit code; 124 when --max-seconds ended the run;\n"
         "3 when the program left an interrupt vector changed; 2 for a bad option;\n"
-        "1 when an output could not be written or no display is available.\n";
+        "1 when an output could not be written or no display is available;\n"
+        "130 or 143 when SIGINT or SIGTERM ended a headless run (outputs finished).\n"
+        "\n"
+        "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
+        "the end screen shows its picture until a key. Headless, give the keys with\n"
+        "--keys (e.g. --keys 40:esc) or end the run with --max-seconds; otherwise\n"
+        "the run (and its recording) goes on without end.\n";
     return text;
 }
 

@@ -39,6 +39,7 @@ struct CommandLine {
     Action action = Action::Run;
     HostOptions options;
     std::string error;  // one line naming the option, for Action::Error
+    std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };
 
 // `args` without the program name.

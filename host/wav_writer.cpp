@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -14,7 +15,6 @@ constexpr std::uint32_t kHeaderBytes = 44;
 constexpr std::uint16_t kChannels = 1;
 constexpr std::uint16_t kBitsPerSample = 16;
 constexpr std::uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFu - (kHeaderBytes - 8);
 
 void Put16(std::uint8_t* at, std::uint16_t v) {
     at[0] = static_cast<std::uint8_t>(v);
@@ -48,7 +48,8 @@ std::string SystemError(const char* what) { return std::string(what) + ": " + st
 
 }  // namespace
 
-WavWriter::WavWriter(std::string path) : path_(std::move(path)), tempPath_(path_ + ".tmp") {
+WavWriter::WavWriter(std::string path, std::uint64_t maxDataBytes)
+    : path_(std::move(path)), tempPath_(path_ + ".tmp"), maxDataBytes_(std::min(maxDataBytes, kMaxDataBytes) & ~std::uint64_t{1}) {
     file_ = std::fopen(tempPath_.c_str(), "wb");
     if (file_ == nullptr) {
         throw std::runtime_error("cannot create " + path_ + " (" + SystemError(tempPath_.c_str()) + ")");
@@ -74,9 +75,14 @@ void WavWriter::fail(const std::string& what) {
 void WavWriter::consume(const std::int16_t* samples, std::size_t frames) {
     if (file_ == nullptr) throw std::logic_error("WavWriter: consume after close");
     std::array<std::uint8_t, 1024> bytes{};
-    while (frames > 0) {
-        const std::size_t n = std::min(frames, bytes.size() / 2);
-        if (dataBytes_ + 2 * n > kMaxDataBytes) fail("too long for a WAV file (4 GB)");
+    while (frames > 0 && !full_) {
+        std::size_t n = std::min(frames, bytes.size() / 2);
+        if (dataBytes_ + 2 * n > maxDataBytes_) {
+            n = static_cast<std::size_t>((maxDataBytes_ - dataBytes_) / 2);
+            full_ = true;
+            std::cerr << path_ << ": the WAV size limit (4 GB) is reached; the file ends here and the rest of the "
+                      << "run is not recorded\n";
+        }
         for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
         if (std::fwrite(bytes.data(), 1, 2 * n, file_) != 2 * n) fail(SystemError("write error"));
         dataBytes_ += 2 * n;
