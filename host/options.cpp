@@ -21,11 +21,11 @@ std::optional<double> ParseSeconds(std::string_view text) {
     return value;
 }
 
-std::optional<int> ParseScale(std::string_view text) {
+std::optional<int> ParseWhole(std::string_view text, int least, int most) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 16) return std::nullopt;
+    if (text.empty() || ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
     return value;
 }
 
@@ -131,9 +131,14 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             o.oplCore = std::string(value);
         } else if (option == "--scale") {
             if (!takeValue()) return needsValue("a number");
-            const auto scale = ParseScale(value);
+            const auto scale = ParseWhole(value, 1, 16);
             if (!scale) return fail("--scale: " + Quoted(value) + " is not a whole number from 1 to 16");
             o.scale = *scale;
+        } else if (option == "--audio-latency") {
+            if (!takeValue()) return needsValue("a number of milliseconds");
+            const auto ms = ParseWhole(value, 10, 250);
+            if (!ms) return fail("--audio-latency: " + Quoted(value) + " is not a whole number of milliseconds from 10 to 250");
+            o.audioLatencyMs = *ms;
         } else if (option.starts_with("-")) {
             return attached ? fail(std::string(option) + " takes no value") : fail("unknown option " + Quoted(option));
         } else {
@@ -174,6 +179,8 @@ std::string HelpText(std::string_view programName) {
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
         "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
+        "  --audio-latency MS       sound latency to start with, 10 to 250 ms (default 20;\n"
+        "                           it grows by itself when the host cannot keep up)\n"
         "  -h, --help               this text\n"
         "  --version                the version\n"
         "\n"
