@@ -179,7 +179,7 @@ std::string HelpText(std::string_view programName) {
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
         "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
-        "  --audio-latency MS       sound latency to start with, 10 to 250 ms (default 20;\n"
+        "  --audio-latency MS       sound latency to start with, 10 to 250 ms (default 30;\n"
         "                           it grows by itself when the host cannot keep up)\n"
         "  -h, --help               this text\n"
         "  --version                the version\n"

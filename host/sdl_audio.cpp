@@ -39,12 +39,13 @@ bool SdlAudio::openDevice(int latencyMs, std::string& error) {
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = static_cast<Uint16>(want.freq * kDeviceBufferMs / 1000);
+    // A power of two: SDL 2.26 overruns its own buffer when converting to
+    // a device with another rate or format if the size is not one.
+    want.samples = kDeviceBufferFrames;
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE |
-                                      SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         error = SDL_GetError();
         return false;
@@ -59,9 +60,8 @@ bool SdlAudio::openDevice(int latencyMs, std::string& error) {
     bytesPerSecond_ = obtained_.freq * obtained_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(obtained_.format) / 8);
     // Room for the highest level and a device buffer more.
     ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(bytesPerSecond_) * (kMaxLatencyMs + 50) / 1000);
-    const pc::Nanoseconds deviceBuffer =
-        static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
-    target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBuffer, 2 * kMs);
+    deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
+    target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
     return true;
 }
 
@@ -94,8 +94,7 @@ void SdlAudio::fill(Uint8* stream, int length) {
         got = ring_->read(stream, wanted);
         if (got < wanted) {
             // Ran dry: from now on a higher level, and silence until the ring holds it.
-            underruns_.fetch_add(1);
-            const pc::Nanoseconds highest = kMaxLatencyMs * kMs - kDeviceBufferMs * kMs;
+            const pc::Nanoseconds highest = kMaxLatencyMs * kMs - deviceBufferNs_;
             target_.store(std::min(target_.load() + kLatencyStepMs * kMs, highest));
             refilling_.store(true, std::memory_order_relaxed);
         }
@@ -106,13 +105,6 @@ void SdlAudio::fill(Uint8* stream, int length) {
 std::optional<SdlAudio::Level> SdlAudio::level() const {
     if (!ring_) return std::nullopt;
     return Level{bytesToNs(ring_->size()), target_.load()};
-}
-
-int SdlAudio::latencyMs() const {
-    if (!ring_) return 0;
-    const pc::Nanoseconds deviceBuffer =
-        static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
-    return static_cast<int>((target_.load() + deviceBuffer) / kMs);
 }
 
 }  // namespace host

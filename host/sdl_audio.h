@@ -3,8 +3,8 @@
 // machine thread, and handed to the device's own callback through a ring, so
 // that nothing else the host does (drawing, events) can starve the device.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer of 5 ms,
-// 20 ms in all unless asked otherwise. The device starts, and after running
+// Latency: the ring's level the pacer keeps plus one device buffer of about
+// 11 ms, 30 ms in all unless asked otherwise. The device starts, and after running
 // dry starts again, only once the ring holds its level; each time it runs
 // dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
 // cannot keep up gets a steady sound a little later rather than gaps.
@@ -27,10 +27,9 @@ namespace host {
 
 class SdlAudio final : public pc::AudioSink {
 public:
-    static constexpr int kDefaultLatencyMs = 20;
     static constexpr int kMinLatencyMs = 10;
     static constexpr int kMaxLatencyMs = 250;
-    static constexpr int kDeviceBufferMs = 10;
+    static constexpr int kDeviceBufferFrames = 512;  // about 10.7 ms at 48 kHz
     static constexpr int kLatencyStepMs = 10;
 
     SdlAudio() = default;
@@ -51,10 +50,6 @@ public:
     };
     std::optional<Level> level() const;
 
-    int underruns() const { return underruns_.load(); }
-    // The latency now: the ring's level and the device's buffer.
-    int latencyMs() const;
-
 private:
     static void Callback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
@@ -66,9 +61,9 @@ private:
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec obtained_{};
     int bytesPerSecond_ = 0;
+    pc::Nanoseconds deviceBufferNs_ = 0;
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};
-    std::atomic<int> underruns_{0};
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
     bool unpaused_ = false;
     std::array<std::uint8_t, 8192> transfer_{};
