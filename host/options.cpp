@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "pc/keyboard.h"
+#include "host/key_map.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -45,11 +45,11 @@ std::string ParseTime(std::string_view text, double& seconds) {
     return {};
 }
 
-std::optional<int> ParseScale(std::string_view text) {
+std::optional<int> ParseWhole(std::string_view text, int least, int most) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 16) return std::nullopt;
+    if (text.empty() || ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
     return value;
 }
 
@@ -66,8 +66,8 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
         double seconds = 0;
         if (std::string problem = ParseTime(item.substr(0, colon), seconds); !problem.empty()) return problem;
         const std::string_view name = item.substr(colon + 1);
-        const auto code = pc::Keyboard::KeyCodeForName(name);
-        if (!code) return "unknown key " + Quoted(name);
+        const auto code = ScriptedKeyForName(name);
+        if (!code) return "unknown key " + Quoted(name) + "; known keys: " + ScriptedKeyNames();
         keys.push_back(ScriptedKey{seconds, code->make, code->extended});
         if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
     }
@@ -111,7 +111,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             return fail(std::string(option) + " given twice");
         }
 
-        if (option == "--help" && flag()) {
+        if ((option == "--help" || option == "-h") && flag()) {
             result.action = CommandLine::Action::Help;
             return result;
         } else if (option == "--version" && flag()) {
@@ -163,14 +163,23 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             o.oplCore = std::string(value);
         } else if (option == "--scale") {
             if (!takeValue()) return needsValue("a number");
-            const auto scale = ParseScale(value);
+            const auto scale = ParseWhole(value, 1, 16);
             if (!scale) return fail("--scale: " + Quoted(value) + " is not a whole number from 1 to 16");
             o.scale = *scale;
+        } else if (option == "--audio-latency") {
+            if (!takeValue()) return needsValue("a number of milliseconds");
+            const auto ms = ParseWhole(value, 10, 250);
+            if (!ms) return fail("--audio-latency: " + Quoted(value) + " is not a whole number of milliseconds from 10 to 250");
+            o.audioLatencyMs = *ms;
         } else if (option.starts_with("-")) {
             return attached ? fail(std::string(option) + " takes no value") : fail("unknown option " + Quoted(option));
         } else {
             return fail("unexpected argument " + Quoted(option) + " (the program takes none)");
         }
+    }
+    if (o.headless && (o.fullscreen || o.scale != 0)) {
+        result.warnings.push_back(std::string(o.fullscreen ? "--fullscreen" : "--scale") +
+                                  " has no effect with --headless (there is no window)");
     }
     return result;
 }
@@ -202,14 +211,22 @@ std::string HelpText(std::string_view programName) {
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
         "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
-        "  --help                   this text\n"
+        "  --audio-latency MS       sound latency to start with, 10 to 250 ms (default 30;\n"
+        "                           it grows by itself when the host cannot keep up)\n"
+        "  -h, --help               this text\n"
         "  --version                the version\n"
         "\n"
         "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
         "(two on one file, a screenshot not named .png, a capture not named .dro);\n"
         "1 when an output could not be written or no display is available; else 3 when\n"
         "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
-        "the run, or the program's exit code.\n";
+        "the run, 130 or 143 when SIGINT or SIGTERM ended a headless run (outputs\n"
+        "finished), or the program's exit code.\n"
+        "\n"
+        "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
+        "the end screen shows its picture until a key. Headless, give the keys with\n"
+        "--keys (e.g. --keys 40:esc) or end the run with --max-seconds; otherwise\n"
+        "the run (and its recording) goes on without end.\n";
     return text;
 }
 

@@ -31,6 +31,7 @@ struct HostOptions {
     bool noSoundBlaster = false;
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
+    int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
 };
 
@@ -39,6 +40,7 @@ struct CommandLine {
     Action action = Action::Run;
     HostOptions options;
     std::string error;  // one line naming the option, for Action::Error
+    std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };
 
 // `args` without the program name.

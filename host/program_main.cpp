@@ -15,6 +15,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = ParseCommandLine(args);
+    for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << HelpText(name);

@@ -1,6 +1,7 @@
 #include "host/run_outputs.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -75,6 +76,16 @@ int RunOutputs::check() const {
     return 0;
 }
 
+std::string RunOutputs::writtenFiles(bool written) const {
+    std::string files;
+    for (const std::filesystem::path* file : {&options_.wav, &options_.oplCapture, &options_.textDump}) {
+        if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
+    }
+    for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
+    if (files.empty()) return {};
+    return (written ? "; outputs finished: " : "; outputs (not all written): ") + files;
+}
+
 bool RunOutputs::open(SessionOptions& session) {
     if (options_.wav.empty()) return true;
     try {
@@ -106,7 +117,7 @@ void RunOutputs::schedule(Session& session) const {
     for (const ScreenshotRequest& shot : options_.screenshots) session.screenshotAt(shot.seconds, shot.file);
 }
 
-int RunOutputs::finish(Session& session, const SessionResult& result) {
+int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;
     for (const std::string& problem : result.errors) {
         error(problem);
@@ -136,7 +147,13 @@ int RunOutputs::finish(Session& session, const SessionResult& result) {
         }
     }
     if (result.end == SessionEnd::TimeLimit) {
-        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)");
+        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
+              writtenFiles(written));
+    }
+    if (stopSignal != 0) {
+        error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
+              " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" + writtenFiles(written));
+        return written ? 128 + stopSignal : 1;
     }
     if (!result.changedVectors.empty()) {
         std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit (" << result.changedVectors.size()

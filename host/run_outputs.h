@@ -37,11 +37,14 @@ public:
     // Schedules the screenshots.
     void schedule(Session& session) const;
     // Writes the text dump, the DRO file and the WAV; reports on stderr;
-    // returns the exit status.
-    int finish(Session& session, const SessionResult& result);
+    // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
+    // that ended the run, giving status 128 + its number, or 0.
+    int finish(Session& session, const SessionResult& result, int stopSignal = 0);
 
 private:
     void error(const std::string& message) const;
+    // "; outputs finished: a.wav, b.dro" for the messages of a stopped run.
+    std::string writtenFiles(bool written) const;
 
     std::string name_;
     const HostOptions& options_;

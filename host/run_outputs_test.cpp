@@ -81,7 +81,7 @@ TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err,
               "keywait: /dev/full: write error (No space left on device)\n"
-              "keywait: powered off at 0.3 s of virtual time (--max-seconds)\n");
+              "keywait: powered off at 0.3 s of virtual time (--max-seconds); outputs (not all written): /dev/full\n");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 
     const Outcome null = RunKeyWait({"--keys", "0.1:space", "--opl-capture", "/dev/null", "--wav", "/dev/null"});

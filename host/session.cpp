@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -64,7 +65,6 @@ public:
             switch (action.kind) {
                 case Action::Kind::Press:
                     machine.keyboard().pressKey(action.makeCode, action.extended);
-                    ++session_.scriptedPresses_;
                     break;
                 case Action::Kind::Release:
                     machine.keyboard().releaseKey(action.makeCode, action.extended);
@@ -190,13 +190,15 @@ SessionResult Session::run() {
     return result;
 }
 
-void Session::runPrompt(const std::function<bool()>& finished) {
+void Session::runPrompt() {
     pc::Machine& m = *machine_;
     constexpr pc::Nanoseconds kIdleStepNs = 1'000'000;
     try {
+        pc::BiosKeyboard& keys = m.biosKeyboard();
+        while (keys.keyAvailable()) keys.readKey();
         pc::BiosVideo& bios = m.biosVideo();
         for (const char c : std::string_view("\r\nC:\\>")) bios.teletype(c);
-        while (!finished()) m.advanceTo(m.now() + kIdleStepNs);
+        while (!keys.keyAvailable()) m.advanceTo(m.now() + kIdleStepNs);
     } catch (const pc::PowerOff&) {
     }
 }

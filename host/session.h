@@ -106,13 +106,13 @@ public:
     SessionResult run();
 
     // After run(): DOS takes over again, writing its prompt below what the
-    // program left; virtual time then goes on until `finished` says so or the
-    // machine is powered off (the host closing its window, the time limit).
-    // Scripted keys still arrive; timed calls set for later do not run.
-    void runPrompt(const std::function<bool()>& finished);
-
-    // Scripted key presses delivered so far (the window closes on a key after the end).
-    std::size_t scriptedPresses() const { return scriptedPresses_; }
+    // program left (keys the program left unread go to its command line);
+    // virtual time then goes on until a keystroke DOS would read arrives
+    // (Shift, Ctrl or Alt alone, or a combination only the enhanced BIOS
+    // functions know, such as Alt+Tab, is none) or the machine is powered
+    // off (the host closing its window, the time limit). Scripted keys still
+    // arrive; timed calls set for later do not run.
+    void runPrompt();
 
 private:
     class Script;
@@ -123,7 +123,6 @@ private:
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Script> script_;
     std::vector<std::string> errors_;
-    std::size_t scriptedPresses_ = 0;
     bool ran_ = false;
 };
 

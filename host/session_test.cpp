@@ -119,16 +119,19 @@ TEST(Session, TwoRunsWithTheSameKeysShowTheSameFrames) {
     EXPECT_NE(first[0], first[1]) << "the bands move, so equal frames mean something";
 }
 
-TEST(Session, AfterTheProgramTheDosPromptWaitsForTheNextKey) {
-    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.6, kSpace}}});
+TEST(Session, AfterTheProgramTheDosPromptWaitsForAKeystroke) {
+    // The space that ends the program stays in the buffer: DOS takes it, it closes nothing.
+    // Modifiers alone and Alt+Tab (a key only the enhanced BIOS functions know) are no keystroke.
+    constexpr std::uint8_t kShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38, kTab = 0x0F, kA = 0x1E;
+    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.3, kShift}, {0.45, kCtrl}, {0.6, kAlt}, {0.8, kAlt},
+                                            {0.85, kTab}, {1.0, kA}}});
     bool lateCallRan = false;
     session.at(0.4, [&](pc::Machine&) { lateCallRan = true; });
     const SessionResult result = session.run();
     ASSERT_LT(result.endSeconds(), 0.2);
-    const std::size_t pressesAtEnd = session.scriptedPresses();
-    session.runPrompt([&] { return session.scriptedPresses() > pressesAtEnd; });
+    session.runPrompt();
     pc::Machine& m = session.machine();
-    EXPECT_NEAR(static_cast<double>(m.now()) / 1e9, 0.6, 0.01) << "the next scripted key ends the wait";
+    EXPECT_NEAR(static_cast<double>(m.now()) / 1e9, 1.0, 0.01) << "only the 'a' ends the wait";
     const pc::TextScreen screen = m.vga().textScreen();
     EXPECT_EQ(Row(screen, 1, 11), "Press a key");
     EXPECT_EQ(Row(screen, 2, 5), "C:\\> ");

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <span>
+#include <iostream>
 #include <stdexcept>
 #include <utility>
 
@@ -14,7 +15,6 @@ constexpr std::uint32_t kHeaderBytes = 44;
 constexpr std::uint16_t kChannels = 1;
 constexpr std::uint16_t kBitsPerSample = 16;
 constexpr std::uint16_t kBlockAlign = kChannels * kBitsPerSample / 8;
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFu - (kHeaderBytes - 8);
 
 void Put16(std::uint8_t* at, std::uint16_t v) {
     at[0] = static_cast<std::uint8_t>(v);
@@ -46,7 +46,8 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t dataBytes) {
 
 }  // namespace
 
-WavWriter::WavWriter(std::string path) : file_(std::move(path)) {
+WavWriter::WavWriter(std::string path, std::uint64_t maxDataBytes)
+    : file_(std::move(path)), maxDataBytes_(std::min(maxDataBytes, kMaxDataBytes) & ~std::uint64_t{1}) {
     // A file gets its sizes at close(); a stream says "unknown" from the start.
     const auto header = Header(file_.canRewrite() ? 0 : 0xFFFFFFFFu - (kHeaderBytes - 8));
     file_.write(header);
@@ -57,10 +58,13 @@ WavWriter::~WavWriter() = default;
 void WavWriter::consume(const std::int16_t* samples, std::size_t frames) {
     if (closed_) throw std::logic_error("WavWriter: consume after close");
     std::array<std::uint8_t, 1024> bytes{};
-    while (frames > 0) {
-        const std::size_t n = std::min(frames, bytes.size() / 2);
-        if (dataBytes_ + 2 * n > kMaxDataBytes) {
-            throw xp::OutputError(file_.path(), "too long for a WAV file (4 GB)");
+    while (frames > 0 && !full_) {
+        std::size_t n = std::min(frames, bytes.size() / 2);
+        if (dataBytes_ + 2 * n > maxDataBytes_) {
+            n = static_cast<std::size_t>((maxDataBytes_ - dataBytes_) / 2);
+            full_ = true;
+            std::cerr << file_.path().string() << ": the WAV size limit (4 GB) is reached; the file ends here and the rest of the "
+                      << "run is not recorded\n";
         }
         for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
         file_.write(std::span(bytes.data(), 2 * n));

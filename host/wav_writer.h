@@ -15,8 +15,13 @@ namespace host {
 
 class WavWriter final : public pc::AudioSink {
 public:
-    // Throws std::runtime_error (xp::OutputError) naming the file when it cannot be created.
-    explicit WavWriter(std::string path);
+    // The most sample bytes a RIFF file can hold (its sizes are 32-bit).
+    static constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFu - 36u - 1u;
+
+    // Throws std::runtime_error (xp::OutputError) naming the file when it
+    // cannot be created. Sound beyond `maxDataBytes` is left out, with one
+    // warning on stderr, and the file is finished at the limit.
+    explicit WavWriter(std::string path, std::uint64_t maxDataBytes = kMaxDataBytes);
     // Without close(), the partial output is removed.
     ~WavWriter() override;
     WavWriter(const WavWriter&) = delete;
@@ -27,11 +32,14 @@ public:
     void close();
 
     std::uint64_t framesWritten() const { return dataBytes_ / 2; }
+    bool full() const { return full_; }
 
 private:
     xp::OutputFile file_;
     bool closed_ = false;
     std::uint64_t dataBytes_ = 0;
+    std::uint64_t maxDataBytes_;
+    bool full_ = false;
 };
 
 }  // namespace host

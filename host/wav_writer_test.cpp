@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,31 @@ TEST_F(WavWriterTest, WritesA16BitMonoPcmFileAtTheMixerRate) {
     for (std::size_t i = 0; i < samples.size(); ++i) {
         ASSERT_EQ(static_cast<std::int16_t>(Le16(b, 44 + 2 * i)), samples[i]) << i;
     }
+}
+
+TEST_F(WavWriterTest, SoundBeyondTheSizeLimitIsLeftOutAndTheFileFinished) {
+    // The limit stands in for the 4 GB of the RIFF sizes; an odd limit keeps whole samples.
+    const fs::path file = dir / "long.wav";
+    std::vector<std::int16_t> samples(3000, 1234);
+    ::testing::internal::CaptureStderr();
+    {
+        WavWriter wav(file.string(), 1001);
+        wav.consume(samples.data(), 400);
+        EXPECT_FALSE(wav.full());
+        wav.consume(samples.data(), 3000);
+        wav.consume(samples.data(), 3000);
+        EXPECT_TRUE(wav.full());
+        EXPECT_EQ(wav.framesWritten(), 500u);
+        wav.close();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("long.wav: the WAV size limit"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one warning: " << err;
+    const auto b = Read(file);
+    ASSERT_EQ(b.size(), 44u + 1000u);
+    EXPECT_EQ(Le32(b, 4), 36u + 1000u);
+    EXPECT_EQ(Le32(b, 40), 1000u);
+    EXPECT_EQ(Le16(b, 44 + 998), 1234);
 }
 
 TEST_F(WavWriterTest, EmptyRunGivesAValidEmptyFile) {

@@ -46,7 +46,7 @@ OplNoise::Use::~Use() { tActiveNoise = previous_; }
 // it from libadplug): a chip's own numbers while its core runs on this
 // thread, otherwise exactly what the C library's rand() gives, which is
 // random() on the library's own state.
-extern "C" int rand() noexcept {
+extern "C" int rand() noexcept(noexcept(::rand())) {  // as the C library declares it
     if (pc::tActiveNoise != nullptr) return pc::tActiveNoise->next();
     return static_cast<int>(random());
 }
