@@ -99,6 +99,7 @@ void Machine::deliverInterrupts() {
     while (cpu_.interruptsEnabled()) {
         const auto vector = pic_->acknowledge();
         if (!vector) break;
+        if (observer_) observer_->onHardwareInterrupt(now_, static_cast<std::uint8_t>(*vector - pic_->vectorBase()), *vector);
         cpu_.hardwareInterrupt(*vector);
     }
 }
@@ -119,6 +120,7 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;
             now_ += polls * pollCost;
+            if (observer_ && polls > 0) observer_->onPollsRepeated(static_cast<std::uint64_t>(polls));
         }
     }
     operationsAfterLastPoll_ = operations_;
@@ -128,6 +130,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
     spend(profile_.portAccessNs);
     const std::uint8_t value = ports_->read(port);
     if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::In});
+    if (observer_) observer_->onPortAccess({now_, port, value, PortAccessKind::In});
     if (PortDevice* device = ports_->owner(port)) {
         const Nanoseconds stable = device->stableUntil(port, now_);
         if (stable > now_) {
@@ -140,6 +143,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
     spend(profile_.portAccessNs);
     if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::Out});
+    if (observer_) observer_->onPortAccess({now_, port, value, PortAccessKind::Out});
     ports_->write(port, value);
 }
 
@@ -151,6 +155,10 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
         portObserver_->onPortAccess({now_, port, low, PortAccessKind::Out});
         portObserver_->onPortAccess({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
     }
+    if (observer_) {
+        observer_->onPortAccess({now_, port, low, PortAccessKind::Out});
+        observer_->onPortAccess({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
+    }
     ports_->write(port, low);
     ports_->write(static_cast<std::uint16_t>(port + 1), high);
 }
@@ -159,6 +167,7 @@ void Machine::outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t
     for (std::size_t i = 0; i < count; ++i) {
         spend(profile_.portAccessNs);
         if (portObserver_) portObserver_->onPortAccess({now_, port, src[i], PortAccessKind::OutBlock});
+        if (observer_) observer_->onPortAccess({now_, port, src[i], PortAccessKind::OutBlock});
         ports_->write(port, src[i]);
     }
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "pc/cpu.h"
+#include "pc/machine_observer.h"
 #include "pc/memory.h"
 #include "pc/port_bus.h"
 #include "pc/profile.h"
@@ -69,6 +70,20 @@ public:
     // REP OUTSB: `count` bytes to one port.
     void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
     void setPortObserver(PortObserver* observer) { portObserver_ = observer; }
+
+    // --- what the program does, for a trace (pc/machine_observer.h) ----------
+    void setObserver(MachineObserver* observer) { observer_ = observer; }
+    // The services report their calls, vectors and mode sets here.
+    void noteServiceCall(const ServiceCall& call) {
+        if (observer_) observer_->onServiceCall(now_, call);
+    }
+    void noteVectorSet(std::uint8_t vector, FarPtr handler) {
+        if (observer_) observer_->onVectorSet(now_, vector, handler);
+    }
+    void noteVideoModeSet(std::uint8_t mode) {
+        if (observer_) observer_->onVideoModeSet(now_, mode);
+    }
+    bool observed() const { return observer_ != nullptr; }
 
     // --- memory (video window charged per byte or word) ----------------------
     std::uint8_t read8(std::uint32_t linear);
@@ -136,6 +151,7 @@ private:
     Cpu cpu_;
     TimeLimit timeLimit_;
     PortObserver* portObserver_ = nullptr;
+    MachineObserver* observer_ = nullptr;
     VideoMemory* video_ = nullptr;
 
     std::unique_ptr<Memory> memory_;
