@@ -43,6 +43,7 @@ void HostSync::pace() {
 void HostSync::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        if (eventFilter_ && eventFilter_(event)) continue;
         switch (event.type) {
             case SDL_QUIT:
                 closed_ = true;

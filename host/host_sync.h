@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
+
+#include <SDL2/SDL_events.h>
 
 #include "host/frame_presenter.h"
 #include "host/pacer.h"
@@ -31,6 +34,9 @@ public:
     void start();  // registers with the machine's scheduler; the wall clock starts now
     void fire(pc::Nanoseconds due) override;
 
+    // Sees each host event first; true keeps it from the machine (the window's hotkeys).
+    void setEventFilter(std::function<bool(const SDL_Event&)> filter) { eventFilter_ = std::move(filter); }
+
     bool windowClosed() const { return closed_; }
     std::size_t keyPresses() const { return keyPresses_; }
 
@@ -50,6 +56,7 @@ private:
     bool swallowedEnter_ = false;  // the Enter of Alt+Enter is not the machine's
     std::size_t keyPresses_ = 0;
     int syncsSinceEvents_ = 0;
+    std::function<bool(const SDL_Event&)> eventFilter_;
 };
 
 }  // namespace host

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <set>
 
@@ -15,9 +16,16 @@ namespace host {
 namespace {
 
 const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", "--text-dump", "--wav",
-                                                  "--opl-capture", "--opl-core", "--content", "--scale"};
+                                                  "--opl-capture", "--opl-core", "--content", "--scale",
+                                                  "--video", "--frames", "--trace", "--capture-size", "--from", "--to"};
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
 
 std::optional<double> ParseSeconds(std::string_view text) {
     double value = 0;
@@ -157,12 +165,35 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             const auto scale = ParseScale(value);
             if (!scale) return fail("--scale: " + Quoted(value) + " is not a whole number from 1 to 16");
             o.scale = *scale;
+        } else if (option == "--video" || option == "--frames" || option == "--trace") {
+            if (!takeValue() || value.empty()) return needsValue(option == "--frames" ? "a directory" : "a file name");
+            (option == "--video" ? o.video : option == "--frames" ? o.frames : o.trace) = std::string(value);
+        } else if (option == "--trace-reads" && flag()) {
+            o.traceReads = true;
+        } else if (option == "--capture-size") {
+            if (!takeValue()) return needsValue("native or display");
+            if (value != "native" && value != "display") {
+                return fail("--capture-size: " + Quoted(value) + " is neither native nor display");
+            }
+            o.captureSize = value == "native" ? CaptureSize::Native : CaptureSize::Display;
+        } else if (option == "--from" || option == "--to") {
+            if (!takeValue()) return needsValue("a time in seconds");
+            double seconds = 0;
+            if (std::string problem = ParseTime(value, seconds); !problem.empty()) {
+                return fail(std::string(option) + ": " + problem);
+            }
+            (option == "--from" ? o.fromSeconds : o.toSeconds) = seconds;
+            if (option == "--to" && seconds == 0) return fail("--to: the outputs would cover no time at all");
         } else if (option.starts_with("-")) {
             return attached ? fail(std::string(option) + " takes no value") : fail("unknown option " + Quoted(option));
         } else {
             return fail("unexpected argument " + Quoted(option) + " (the program takes none)");
         }
     }
+    if (o.toSeconds > 0 && o.toSeconds <= o.fromSeconds) {
+        return fail("--to " + FormatSeconds(o.toSeconds) + " is not after --from " + FormatSeconds(o.fromSeconds));
+    }
+    if (o.traceReads && o.trace.empty()) return fail("--trace-reads needs --trace FILE");
     return result;
 }
 
@@ -189,6 +220,16 @@ std::string HelpText(std::string_view programName) {
         "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
         "  --opl-core NAME          the FM chip's emulator core: mame (default) or nuked\n"
         "  --content NAME|DIR       the content set of a program built from one (scroller)\n"
+        "  --video FILE.mkv|.mp4    every displayed frame at the VGA's 70.086 Hz with the mixed\n"
+        "                           audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC\n"
+        "  --frames DIR             every displayed frame as DIR/000000.png ..., and frames.tsv\n"
+        "  --capture-size SIZE      display (1280x960, default) or native (the mode's own pixels;\n"
+        "                           mode 13h as 320x200 palette PNGs) for video, frames, screenshots\n"
+        "  --from T, --to T         the outputs cover virtual time T to T only; the run before\n"
+        "                           --from goes as fast as it can, a headless run ends at --to\n"
+        "  --trace FILE             port writes, BIOS/DOS/console calls, interrupts, vectors and\n"
+        "                           mode sets, one line each with the virtual time in ns\n"
+        "  --trace-reads            the trace also has port reads (repeats folded)\n"
         "  --no-adlib               no AdLib card in the machine\n"
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
@@ -197,7 +238,8 @@ std::string HelpText(std::string_view programName) {
         "  --version                the version\n"
         "\n"
         "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
-        "(two on one file, a screenshot not named .png, a capture not named .dro);\n"
+        "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
+        "video not named .mkv or .mp4, --to not after --from);\n"
         "1 when an output could not be written or no display is available; else 3 when\n"
         "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
         "the run, or the program's exit code.\n";

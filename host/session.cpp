@@ -144,10 +144,10 @@ void Session::at(double seconds, std::function<void(pc::Machine&)> call) {
     script_->addCall(seconds, std::move(call));
 }
 
-void Session::screenshotAt(double seconds, std::filesystem::path file) {
-    at(seconds, [this, file = std::move(file)](pc::Machine& m) {
+void Session::screenshotAt(double seconds, std::filesystem::path file, CaptureSize size) {
+    at(seconds, [this, file = std::move(file), size](pc::Machine& m) {
         std::string error;
-        if (!SaveScreenshot(m.vga(), file, error)) errors_.push_back(error);
+        if (!SaveScreenshot(m.vga(), file, error, size)) errors_.push_back(error);
     });
 }
 
@@ -171,6 +171,7 @@ SessionResult Session::run() {
     script_->start();
     try {
         typeCommandLine();
+        m.setObserver(options_.observer);
         m.console().startProgram();
         for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
         started = true;
@@ -188,6 +189,7 @@ SessionResult Session::run() {
             if (now != vectors[n]) result.changedVectors.push_back({static_cast<std::uint8_t>(n), vectors[n], now});
         }
     }
+    m.setObserver(nullptr);
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();

@@ -5,8 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/audio_tee.h"
+#include "host/output_audio.h"
+#include "host/retrace_fanout.h"
+#include "host/window_hotkeys.h"
 #include "host/front_ends.h"
 #include "host/frame_presenter.h"
 #include "host/host_sync.h"
@@ -21,6 +25,17 @@
 
 namespace host {
 namespace {
+
+// What the command line records for the whole run, for the window's title.
+std::vector<std::string> RecordedForTitle(const HostOptions& options) {
+    std::vector<std::string> recorded;
+    if (!options.video.empty()) recorded.push_back("video");
+    if (!options.frames.empty()) recorded.push_back("frames");
+    if (!options.wav.empty()) recorded.push_back("WAV");
+    if (!options.oplCapture.empty()) recorded.push_back("DRO");
+    if (!options.trace.empty()) recorded.push_back("trace");
+    return recorded;
+}
 
 // SDL initialised for the run, shut down at its end. SDL falls back to a
 // window that nobody sees when there is no display; that counts as no display
@@ -73,19 +88,42 @@ int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::str
     SdlAudio audio;
     const bool sound = audio.open(problem);
     if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
-    AudioTee tee(sound ? &audio : nullptr, sessionOptions.audio);
-    session->machine().mixer().setSink(&tee);
-    outputs.schedule(*session);
-
     pc::Machine& machine = session->machine();
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine.vga(), activity, display);
+    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, RecordedForTitle(options),
+                          [&] { presenter.requestRedraw(); display.redraw(); });
+    // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
+    OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);
+    AudioTee recordings(sessionOptions.audio, &hotkeys);
+    AudioTee tee(&heard, &recordings);
+    machine.mixer().setSink(&tee);
+    outputs.schedule(*session);
+
     HostSync sync(machine, &display, &presenter, sound ? &audio : nullptr);
-    machine.vga().setRetraceListener(&presenter);
-    sync.start();
+    sync.setEventFilter([&](const SDL_Event& event) { return hotkeys.handle(event); });
+    RetraceFanout retraces;
+    retraces.add(outputs.retraceListener());
+    retraces.add(&hotkeys);
+    machine.vga().setRetraceListener(&retraces);
+    // A seek: up to --from as fast as it goes, nothing shown, then in real time.
+    bool realTime = false;
+    const auto goRealTime = [&] {
+        realTime = true;
+        retraces.add(&presenter);
+        sync.start();
+    };
+    if (options.fromSeconds > 0) {
+        session->at(options.fromSeconds, [&](pc::Machine&) { goRealTime(); });
+    } else {
+        goRealTime();
+    }
 
     const SessionResult result = session->run();
-    const int status = outputs.finish(*session, result);
+    if (!realTime) goRealTime();  // the program ended before --from: the prompt is shown as always
+    const bool hotkeysWritten = hotkeys.finish();
+    const int finished = outputs.finish(*session, result);
+    const int status = hotkeysWritten ? finished : 1;  // a failed output wins, as always
     machine.mixer().setSink(sound ? &audio : nullptr);  // the WAV file is closed now
     if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
         // As DOS would: the prompt below what the program left, until a key
