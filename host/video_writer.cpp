@@ -340,6 +340,7 @@ bool VideoWriter::KnownExtension(const std::filesystem::path& path) {
 }
 
 VideoWriter::VideoWriter(const std::filesystem::path& path, CaptureSize size) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the run's; their errors are
     try {
         encoder_ = std::make_unique<Encoder>(path, size);
     } catch (const xp::OutputError& e) {
