@@ -185,8 +185,9 @@ struct VideoWriter::Encoder {
         } else {
             video->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
             video->level = 3;
-            video->slices = 4;
+            video->slices = 16;  // encoded side by side: the output does not depend on the threads
             video->thread_count = 0;
+            video->thread_type = FF_THREAD_SLICE;
             video->flags |= AV_CODEC_FLAG_BITEXACT;
         }
         check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
