@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/screenshot.h"
 #include "host/session.h"
 #include "pc/profile.h"
 
@@ -33,6 +34,15 @@ struct HostOptions {
     bool fullscreen = false;
     int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
+    // Capture: video, frames, machine trace, their size and the stretch of
+    // virtual time the outputs cover (toSeconds 0: to the end of the run).
+    std::filesystem::path video;
+    std::filesystem::path frames;
+    std::filesystem::path trace;
+    bool traceReads = false;
+    CaptureSize captureSize = CaptureSize::Display;
+    double fromSeconds = 0;
+    double toSeconds = 0;
 };
 
 struct CommandLine {

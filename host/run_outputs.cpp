@@ -2,12 +2,19 @@
 
 #include <cctype>
 #include <csignal>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
 
 #include "host/dro_writer.h"
+#include "host/frame_tap.h"
+#include "host/frames_directory.h"
+#include "host/opl_slice.h"
+#include "host/output_audio.h"
+#include "host/trace_writer.h"
+#include "host/video_capture.h"
 #include "host/text_dump.h"
 #include "host/wav_writer.h"
 #include "lib/files/output_file.h"
@@ -31,10 +38,14 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
+pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
+
 }  // namespace
 
 RunOutputs::RunOutputs(std::string_view programName, const HostOptions& options)
-    : name_(programName), options_(options) {}
+    : name_(programName),
+      options_(options),
+      range_{Nanoseconds(options.fromSeconds), options.toSeconds > 0 ? Nanoseconds(options.toSeconds) : pc::kNever} {}
 
 RunOutputs::~RunOutputs() = default;
 
@@ -51,6 +62,15 @@ int RunOutputs::check() const {
     if (!options_.textDump.empty()) outputs.push_back({"--text-dump", options_.textDump, ""});
     if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
     if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
+    if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
+    if (!options_.video.empty()) {
+        if (!VideoWriter::KnownExtension(options_.video)) {
+            error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
+            return 2;
+        }
+        outputs.push_back({"--video", options_.video, ""});
+    }
+    if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
 
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
@@ -67,7 +87,14 @@ int RunOutputs::check() const {
             }
         }
     }
+    if (!options_.frames.empty()) {
+        if (const std::string problem = FramesDirectory::Check(options_.frames); !problem.empty()) {
+            error("--frames: " + problem);
+            return 1;
+        }
+    }
     for (const Output& o : outputs) {
+        if (o.option == "--frames") continue;
         if (const std::string problem = xp::CheckOutputPath(o.file); !problem.empty()) {
             error(o.option + ": " + problem);
             return 1;
@@ -87,14 +114,20 @@ std::string RunOutputs::writtenFiles(bool written) const {
 }
 
 bool RunOutputs::open(SessionOptions& session) {
-    if (options_.wav.empty()) return true;
     try {
-        wav_ = std::make_unique<WavWriter>(options_.wav.string());
+        if (!options_.wav.empty()) wav_ = std::make_unique<WavWriter>(options_.wav.string());
+        if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
+        if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
+        if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
     } catch (const std::exception& e) {
         error(e.what());
         return false;
     }
-    session.audio = wav_.get();
+    if (wav_ || video_) {
+        audio_ = std::make_unique<OutputAudio>(range_, wav_.get(), video_.get());
+        session.audio = audio_.get();
+    }
+    session.observer = trace_.get();
     return true;
 }
 
@@ -105,7 +138,11 @@ std::unique_ptr<Session> RunOutputs::startSession(const ProgramInfo& program, Se
         return nullptr;
     }
     try {
-        return std::make_unique<Session>(program, session);
+        auto started = std::make_unique<Session>(program, session);
+        tap_ = std::make_unique<FrameTap>(started->machine());
+        if (frames_) tap_->setFrames(frames_.get(), range_);
+        if (video_) tap_->addVideo(video_.get());
+        return started;
     } catch (const std::invalid_argument& e) {
         std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
         status = 2;
@@ -114,8 +151,17 @@ std::unique_ptr<Session> RunOutputs::startSession(const ProgramInfo& program, Se
 }
 
 void RunOutputs::schedule(Session& session) const {
-    for (const ScreenshotRequest& shot : options_.screenshots) session.screenshotAt(shot.seconds, shot.file);
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+        session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
+    }
+    if (tap_ && !tap_->idle()) session.machine().vga().setRetraceListener(tap_.get());
+    // Headless, nothing is left to record after --to: the run ends there.
+    if (options_.headless && options_.toSeconds > 0) {
+        session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
+    }
 }
+
+pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;
@@ -133,18 +179,38 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         error(problem);
         written = false;
     }
-    if (!options_.oplCapture.empty() &&
-        !WriteDro(options_.oplCapture, session.machine().opl().capturedWrites(), problem)) {
+    // A run that ended before --from recorded nothing: no output of the
+    // range is left behind (their temporaries go with them).
+    const bool recorded = result.endTime >= range_.from;
+    if (!recorded) {
+        error("the run ended at " + FormatSeconds(result.endSeconds()) + " s, before --from " +
+              FormatSeconds(options_.fromSeconds) + " s: nothing recorded");
+        written = false;
+    }
+    if (recorded && !options_.oplCapture.empty() &&
+        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
         error(problem);
         written = false;
     }
-    if (wav_) {
+    if (tap_ && !tap_->error().empty()) {
+        error(tap_->error());
+        written = false;
+    }
+    const auto attempt = [&](auto&& finishOutput) {
         try {
-            wav_->close();
+            finishOutput();
         } catch (const std::exception& e) {
             error(e.what());
             written = false;
         }
+    };
+    const bool captured = recorded && (!tap_ || tap_->error().empty());
+    if (wav_ && recorded) attempt([&] { wav_->close(); });
+    if (video_ && captured) attempt([&] { video_->finish(); });
+    if (frames_ && captured) attempt([&] { frames_->finish(); });
+    if (trace_ && recorded && !trace_->finish(problem)) {
+        error(problem);
+        written = false;
     }
     if (result.end == SessionEnd::TimeLimit) {
         error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +

@@ -8,12 +8,18 @@
 #include <string_view>
 
 #include "host/exit_status.h"
+#include "host/capture_range.h"
 #include "host/options.h"
 #include "host/session.h"
 
 namespace host {
 
 class WavWriter;
+class OutputAudio;
+class VideoCapture;
+class FramesDirectory;
+class TraceWriter;
+class FrameTap;
 
 class RunOutputs {
 public:
@@ -24,8 +30,10 @@ public:
 
     // Before the run, every output: 2 (with a message on stderr) for outputs
     // that are refused (two on one file; a screenshot not named .png, an FM
-    // capture not named .dro, unless a device), 1 for one that cannot be
-    // written (a directory, or its directory missing or unwritable), else 0.
+    // capture not named .dro, unless a device; a video not named .mkv or
+    // .mp4), 1 for one that cannot be written (a directory, or its directory
+    // missing or unwritable; for --frames a file in the directory's place),
+    // else 0.
     int check() const;
     // The WAV writer, when --wav asks for one (nullptr otherwise); false with
     // a message on stderr when the file cannot be created.
@@ -34,8 +42,12 @@ public:
     // `status` and a message on stderr, when an output cannot be created or
     // the FM core is unknown.
     std::unique_ptr<Session> startSession(const ProgramInfo& program, SessionOptions& session, int& status);
-    // Schedules the screenshots.
+    // Schedules the screenshots, puts the frame and video captures on the
+    // display's retrace and, headless, ends the run at --to.
     void schedule(Session& session) const;
+    // What the captures listen to at each retrace (the window adds it to its own).
+    pc::RetraceListener* retraceListener() const;
+    const CaptureRange& range() const { return range_; }
     // Writes the text dump, the DRO file and the WAV; reports on stderr;
     // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
     // that ended the run, giving status 128 + its number, or 0.
@@ -49,6 +61,12 @@ private:
     std::string name_;
     const HostOptions& options_;
     std::unique_ptr<WavWriter> wav_;
+    CaptureRange range_;
+    std::unique_ptr<VideoCapture> video_;
+    std::unique_ptr<OutputAudio> audio_;
+    std::unique_ptr<FramesDirectory> frames_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<FrameTap> tap_;
 };
 
 }  // namespace host

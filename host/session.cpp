@@ -163,6 +163,7 @@ SessionResult Session::run() {
     script_->start();
     try {
         typeCommandLine();
+        m.setObserver(options_.observer);
         m.console().startProgram();
         for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
         started = true;
@@ -180,6 +181,7 @@ SessionResult Session::run() {
             if (now != vectors[n]) result.changedVectors.push_back({static_cast<std::uint8_t>(n), vectors[n], now});
         }
     }
+    m.setObserver(nullptr);
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();

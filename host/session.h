@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/program_info.h"
+#include "host/screenshot.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
 #include "pc/types.h"
@@ -55,6 +56,8 @@ struct SessionOptions {
     std::string oplCore{};  // FM emulator core by name; empty: the default
     bool captureOpl = false;
     pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
+    // Sees what the program does to the machine from its start (a trace).
+    pc::MachineObserver* observer = nullptr;
 };
 
 enum class SessionEnd {
@@ -99,8 +102,8 @@ public:
 
     // Calls `call` when virtual time reaches `seconds` (set up before run()).
     void at(double seconds, std::function<void(pc::Machine&)> call);
-    // A 1280 x 960 PNG of what the display shows at `seconds`.
-    void screenshotAt(double seconds, std::filesystem::path file);
+    // A PNG of what the display shows at `seconds`, 1280 x 960 or the mode's own size.
+    void screenshotAt(double seconds, std::filesystem::path file, CaptureSize size = CaptureSize::Display);
 
     // Boots to the prompt, runs the program to its end or power-off.
     SessionResult run();

@@ -154,16 +154,20 @@ void Dos::setCurrentDirectory(const std::filesystem::path& directory) { director
 void Dos::charge() { machine_.spend(machine_.profile().biosCallNs); }
 
 FarPtr Dos::getVector(std::uint8_t n) {
+    machine_.noteServiceCall({"int 21", "ah=35", {Byte("al", n)}});
     charge();
     return machine_.memory().vector(n);
 }
 
 void Dos::setVector(std::uint8_t n, FarPtr handler) {
+    machine_.noteServiceCall({"int 21", "ah=25", {Byte("al", n), Far("ds:dx", handler)}});
     charge();
     machine_.memory().setVector(n, handler);
+    machine_.noteVectorSet(n, handler);
 }
 
 DosResult Dos::open(std::string_view name, std::uint8_t accessMode) {
+    machine_.noteServiceCall({"int 21", "ah=3D", {Byte("al", accessMode)}, name});
     charge();
     const std::uint8_t access = accessMode & 0x07;
     if (access > 2) return Fail(DosError::InvalidAccessCode);
@@ -206,6 +210,7 @@ Dos::OpenFile* Dos::file(std::uint16_t handle) {
 }
 
 DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count) {
+    machine_.noteServiceCall({"int 21", "ah=3F", {Word("bx", handle), Word("cx", count)}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -223,6 +228,10 @@ DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t co
 }
 
 DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset) {
+    const auto requested = static_cast<std::uint32_t>(offset);
+    machine_.noteServiceCall({"int 21", "ah=42",
+                              {Byte("al", origin), Word("bx", handle), Word("cx", static_cast<std::uint16_t>(requested >> 16)),
+                               Word("dx", static_cast<std::uint16_t>(requested))}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -249,6 +258,7 @@ DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offs
 }
 
 DosResult Dos::close(std::uint16_t handle) {
+    machine_.noteServiceCall({"int 21", "ah=3E", {Word("bx", handle)}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -258,6 +268,7 @@ DosResult Dos::close(std::uint16_t handle) {
 }
 
 void Dos::terminate(std::uint8_t code) {
+    machine_.noteServiceCall({"int 21", "ah=4C", {Byte("al", code)}});
     charge();
     closeAll();
     throw ProgramExit{code};
