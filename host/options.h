@@ -32,6 +32,8 @@ struct HostOptions {
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
+    std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
+    bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
 };
 
 struct CommandLine {

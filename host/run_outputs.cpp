@@ -63,13 +63,14 @@ bool RunOutputs::open(SessionOptions& session) {
     return true;
 }
 
-std::unique_ptr<Session> RunOutputs::startSession(const ProgramInfo& program, SessionOptions& session, int& status) {
+std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
+                                                  int& status) {
     if (!open(session)) {
         status = 1;
         return nullptr;
     }
     try {
-        return std::make_unique<Session>(program, session);
+        return std::make_unique<Session>(programs, session);
     } catch (const std::invalid_argument& e) {
         std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
         status = 2;
@@ -110,12 +111,16 @@ int RunOutputs::finish(Session& session, const SessionResult& result) {
             written = false;
         }
     }
+    // In a run of several programs the messages name the one they are about.
+    const std::string program = session.programs().size() > 1 ? result.programs.back().dosName : "";
     if (result.end == SessionEnd::TimeLimit) {
-        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)");
+        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
+              (program.empty() ? "" : ", during " + program));
     }
     if (!result.changedVectors.empty()) {
-        std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit (" << result.changedVectors.size()
-                  << " changed):\n"
+        std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit"
+                  << (program.empty() ? "" : " of " + program) << " ("
+                  << result.changedVectors.size() << " changed):\n"
                   << DescribeVectorChanges(result) << '\n';
     }
     return ExitStatus(result, written);

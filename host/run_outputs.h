@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/options.h"
 #include "host/session.h"
@@ -35,7 +36,8 @@ public:
     // open(), then the session of the run; nullptr, with the exit status in
     // `status` and a message on stderr, when an output cannot be created or
     // the FM core is unknown.
-    std::unique_ptr<Session> startSession(const ProgramInfo& program, SessionOptions& session, int& status);
+    std::unique_ptr<Session> startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
+                                          int& status);
     // Schedules the screenshots.
     void schedule(Session& session) const;
     // Writes the text dump, the DRO file and the WAV; reports on stderr;
