@@ -49,7 +49,7 @@ int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, s
         }
         if (!taken) {
             std::cerr << name << ": --content: "
-                      << (programs.size() == 1 ? "this program has" : "none of these programs has")
+                      << (programs.size() == 1 ? "this program has no" : "none of these programs has")
                       << " content sets\n";
             return 2;
         }
