@@ -167,7 +167,7 @@ std::string HelpText(std::string_view programName) {
         "  --text-dump FILE         at the end, the 80x25 text screen and the cursor\n"
         "  --wav FILE               the mixed audio of the run\n"
         "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
-        "  --opl-core NAME          the FM chip's emulator core: mame (default) or nuked\n"
+        "  --opl-core NAME          the FM chip's emulator core: nuked (default), woody or mame\n"
         "  --content NAME|DIR       the content set of a program built from one (scroller)\n"
         "  --no-adlib               no AdLib card in the machine\n"
         "  --no-sb                  no Sound Blaster card in the machine\n"

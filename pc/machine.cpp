@@ -239,4 +239,14 @@ void Machine::readBlock8(std::uint32_t linear, std::uint8_t* dst, std::size_t by
     for (std::size_t i = 0; i < bytes; ++i) dst[i] = memory_->read8(static_cast<std::uint32_t>(linear + i));
 }
 
+std::uint32_t Machine::pollMemory32(std::uint32_t linear) {
+    const Nanoseconds cost = profile_.busyWaitRoundNs;
+    spend(cost);
+    const std::uint32_t value = memory_->read32(linear);
+    // With an interrupt held off (the loop polls with the flag clear), the
+    // handler runs at the next STI: the value may change before the next event.
+    if (!pic_->hasDeliverable()) skipIdenticalPolls(memory_.get(), value, cost, scheduler_.nextDue());
+    return value;
+}
+
 }  // namespace pc

@@ -79,6 +79,11 @@ public:
     void fill8(std::uint32_t linear, std::uint8_t value, std::size_t bytes);
     void fill16(std::uint32_t linear, std::uint16_t value, std::size_t words);
     void readBlock8(std::uint32_t linear, std::uint8_t* dst, std::size_t bytes);
+    // One round of a loop that waits for a dword of memory to change (the
+    // BIOS tick count): the load with its compare and jump, one busy-wait
+    // round. Memory changes only in interrupt handlers, so while no interrupt
+    // is pending, polls that find the same value skip ahead to the next event.
+    std::uint32_t pollMemory32(std::uint32_t linear);
 
     // A poll that found the same value as the two before it with nothing
     // else done in between is taken for a polling loop: jump ahead by whole

@@ -71,6 +71,31 @@ TEST(Machine, InterruptHeldOffWhileFlagClearArrivesRightAfterSti) {
     EXPECT_LT(c.lastTime - stiAt, 100'000);
 }
 
+// A loop that reads the tick count with interrupts disabled and waits for it
+// to change: it sees each change right after its tick (a poll and the BIOS
+// handler later), although polls were skipped while the count stood still.
+TEST(Machine, TickCountPollWithInterruptsOffSeesEachTickAtOnce) {
+    Machine m;
+    m.powerOn();
+    const std::uint32_t tickCount = kBdaSegment * 16u + bda::kTickCount;
+    auto read = [&m, tickCount] {
+        m.cpu().cli();
+        const std::uint32_t value = m.pollMemory32(tickCount);
+        m.cpu().sti();
+        return value;
+    };
+    std::uint32_t last = read();
+    for (std::uint64_t tick = 1; tick <= 5; ++tick) {
+        std::uint32_t now = read();
+        while (now == last) now = read();
+        EXPECT_EQ(now, last + 1);
+        last = now;
+        const Nanoseconds late = m.now() - Pit::periodTime(tick, 65536);
+        EXPECT_GE(late, 0) << "tick " << tick;
+        EXPECT_LT(late, 20'000) << "tick " << tick << ": a poll and the BIOS tick handler";
+    }
+}
+
 TEST(Machine, BusyWaitCostsItsRoundsByProfile) {
     Machine m;
     m.powerOn();

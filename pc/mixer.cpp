@@ -8,6 +8,13 @@
 
 namespace pc {
 
+float SoftLimit(float x) {
+    const float magnitude = std::abs(x);
+    if (magnitude <= kSoftLimitKnee) return x;
+    const float room = 1.0f - kSoftLimitKnee;
+    return std::copysign(kSoftLimitKnee + room * std::tanh((magnitude - kSoftLimitKnee) / room), x);
+}
+
 Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
 void Mixer::powerOn() { renderedFrames_ = frameAt(machine_.now()); }
@@ -42,8 +49,7 @@ void Mixer::renderUntil(Nanoseconds t) {
             for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
         }
         for (std::size_t n = 0; n < frames; ++n) {
-            const float clamped = std::clamp(mix_[n], -1.0f, 1.0f);
-            samples_[n] = static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+            samples_[n] = static_cast<std::int16_t>(std::lrint(SoftLimit(mix_[n]) * 32767.0f));
         }
         sink_->consume(samples_.data(), frames);
         renderedFrames_ += static_cast<std::int64_t>(frames);

@@ -7,10 +7,18 @@
 // the change lands on frame frameAt(now) (for a source with a latency, that
 // many frames later).
 //
-// Levels: each source renders full scale +-1 and is mixed at its gain. The
-// gains below add up to 0.95, so speaker, FM and voice at full level together
-// stay below full scale with 5 % headroom (the band-limited speaker's
-// overshoot included); clamping to 16 bits is only the last resort.
+// Levels: each source renders its own full scale as +-1 (the FM chip's
+// output range, the Sound Blaster DAC's, the speaker's 0 to 1) and is mixed
+// at its level below. The mix is summed in floating point, so no partial sum
+// clips; only the finished sum passes a soft limit (SoftLimit), linear up to
+// -0.45 dBFS, before it becomes 16-bit samples.
+//
+// The levels are a listener's choice for the intro on the default FM core:
+// the voice stands about 7 dB above the music in the speech band
+// (300-3,400 Hz), and the loudest passage (the closing, the voice over the
+// notes the chip holds) peaks near -1 dBFS. The speaker, which plays alone
+// (the scroller), gives a full-swing tone at the music's mean level: -22 dBFS
+// RMS.
 #pragma once
 
 #include <array>
@@ -40,9 +48,14 @@ public:
     virtual void consume(const std::int16_t* samples, std::size_t frames) = 0;
 };
 
-constexpr float kSpeakerGain = 0.25f;  // peak 0.25 x 1.09 (overshoot of a full step)
-constexpr float kFmGain = 0.40f;
-constexpr float kVoiceGain = 0.30f;
+constexpr float kSpeakerGain = 0.16f;  // a tone swings +-0.5: RMS 0.08, peak 0.087 with the overshoot
+constexpr float kFmGain = 0.55f;
+constexpr float kVoiceGain = 0.95f;
+
+// The mix's last stage: x itself up to kSoftLimitKnee in magnitude, then a
+// tanh curve that leaves the knee with slope 1 and approaches full scale.
+constexpr float kSoftLimitKnee = 0.95f;
+float SoftLimit(float x);
 
 class Mixer {
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "pc/machine.h"
@@ -90,35 +91,64 @@ TEST(Mixer, WithoutSinkSourcesOnlyDropTheirHistory) {
     m.advanceTo(6 * kNanosecondsPerSecond);
     m.mixer().renderUntil(m.now());
     EXPECT_EQ(sink.samples.size(), 49'716u);
-    EXPECT_EQ(sink.samples.front(), 32767);
+    EXPECT_EQ(sink.samples.front(), std::lrint(SoftLimit(1.0f) * 32767.0f));
 }
 
-TEST(Mixer, SourcesAreMixedAtTheirGainsAndClampedAtFullScale) {
+// Sources summed in floating point at their gains: partial sums beyond full
+// scale are not clipped, a sum within the knee comes out exact, a sum beyond
+// it is limited softly, never to a flat top below full scale.
+TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
     struct Case {
-        float a, gainA, b, gainB;
+        float a, gainA, b, gainB, c, gainC;
         std::int16_t sample;
     };
     const Case cases[] = {
-        {1.0f, 0.4f, 0.0f, 0.3f, 13107},
-        {1.0f, 0.4f, -1.0f, 0.3f, 3277},
-        {1.0f, 0.8f, 1.0f, 0.8f, 32767},
-        {-1.0f, 0.8f, -1.0f, 0.8f, -32767},
+        {1.0f, 0.4f, 0.0f, 0.3f, 0.0f, 0.0f, 13107},
+        {1.0f, 0.4f, -1.0f, 0.3f, 0.0f, 0.0f, 3277},
+        {1.0f, 0.8f, 1.0f, 0.8f, -1.0f, 0.8f, 26214},     // 1.6 on the way, 0.8 in the end
+        {-1.0f, 0.9f, -1.0f, 0.9f, 1.0f, 0.85f, -31129},  // -1.8, then -0.95: the knee itself
+        {1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 32376},      // 1.0: softly limited, 0.988
+        {-1.0f, 0.8f, -1.0f, 0.8f, 0.0f, 0.0f, -32767},   // 1.6: full scale
     };
     for (const Case& c : cases) {
         Machine m;
         m.powerOn();
         CaptureSink sink;
         m.mixer().setSink(&sink);
-        HeldLevel a(m), b(m);
+        HeldLevel a(m), b(m), third(m);
         m.mixer().addSource(a, c.gainA);
         m.mixer().addSource(b, c.gainB);
+        m.mixer().addSource(third, c.gainC);
         a.value = c.a;
         b.value = c.b;
+        third.value = c.c;
         m.advanceTo(10'000'000);
         m.mixer().renderUntil(m.now());
         ASSERT_FALSE(sink.samples.empty());
-        EXPECT_EQ(sink.samples.back(), c.sample) << c.a << " x " << c.gainA << " + " << c.b << " x " << c.gainB;
+        EXPECT_EQ(sink.samples.back(), c.sample) << c.a << " x " << c.gainA << " + " << c.b << " x " << c.gainB << " + "
+                                                 << c.c << " x " << c.gainC;
     }
+}
+
+// The last stage adds no clip: it is the identity up to the knee, and above
+// it rises steadily, every step of the input a step of the output, until
+// the output is within a sample of full scale.
+TEST(Mixer, SoftLimitIsLinearToTheKneeAndNeverFlatBelowFullScale) {
+    for (int i = 0; i <= 1000; ++i) {
+        const float x = kSoftLimitKnee * static_cast<float>(i) / 1000.0f;
+        ASSERT_EQ(SoftLimit(x), x);
+        ASSERT_EQ(SoftLimit(-x), -x);
+    }
+    float previous = SoftLimit(kSoftLimitKnee);
+    for (float x = kSoftLimitKnee + 0.001f; x < 1.1f; x += 0.001f) {
+        const float y = SoftLimit(x);
+        ASSERT_GT(y, previous) << x;
+        ASSERT_LT(y, 1.0f) << x;
+        ASSERT_EQ(SoftLimit(-x), -y);
+        previous = y;
+    }
+    EXPECT_GT(SoftLimit(1.1f), 0.999f);
+    EXPECT_LE(SoftLimit(100.0f), 1.0f);
 }
 
 }  // namespace

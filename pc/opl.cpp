@@ -1,12 +1,6 @@
 #include "pc/opl.h"
 
-#include <adplug/emuopl.h>
-extern "C" {
-#include <adplug/nukedopl.h>
-}
-
 #include <algorithm>
-#include <cstdlib>
 
 #include "pc/machine.h"
 
@@ -25,8 +19,6 @@ constexpr std::uint8_t kStatusLowBits = 0x06;  // what a YM3812 shows in bits 4-
 constexpr Nanoseconds kTimer1UnitNs = 80'000;
 constexpr Nanoseconds kTimer2UnitNs = 320'000;
 
-constexpr float kSampleScale = 1.0f / 32768.0f;
-
 bool IsWaveSelect(std::uint8_t reg) { return reg >= kWaveSelectFirst && reg <= kWaveSelectLast; }
 
 }  // namespace
@@ -39,43 +31,28 @@ Opl::Opl(Machine& machine) : machine_(machine) {
 Opl::~Opl() = default;
 
 bool Opl::setCore(std::string_view name) {
-    if (name == "mame") {
-        coreKind_ = OplCore::Mame;
-    } else if (name == "nuked") {
-        coreKind_ = OplCore::Nuked;
-    } else {
-        return false;
-    }
+    const std::optional<OplCore> core = OplCoreNamed(name);
+    if (!core) return false;
+    coreKind_ = *core;
     makeCore();
     return true;
 }
 
 void Opl::makeCore() {
-    mame_.reset();
-    nuked_.reset();
-    if (coreKind_ == OplCore::Nuked) {
-        nuked_ = std::make_unique<opl3_chip>();
-    } else {
-        mame_ = std::make_unique<CEmuopl>(Mixer::kSampleRate, true, false);
-    }
+    core_.reset();
+    core_ = MakeOplEmulator(coreKind_, Mixer::kSampleRate);
     resetChip();
 }
 
 void Opl::resetChip() {
-    if (nuked_) {
-        OPL3_Reset(nuked_.get(), Mixer::kSampleRate);
-    } else {
-        mame_->init();
-    }
+    core_->reset();
     registers_.fill(0);
     for (Timer& timer : timers_) timer = Timer{timer.unitNs};
     address_ = 0;
-    char* previous = initstate(kNoiseSeed, randomState_.data(), randomState_.size());
-    setstate(previous);
 }
 
 void Opl::powerOn() {
-    if (!mame_ && !nuked_) makeCore();
+    if (!core_) makeCore();
     resetChip();
     nextFrame_ = machine_.mixer().frameAt(machine_.now());
     captured_.clear();
@@ -125,17 +102,11 @@ void Opl::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
-void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) {
-    if (nuked_) {
-        OPL3_WriteReg(nuked_.get(), reg, value);
-    } else {
-        mame_->write(reg, value);
-    }
-}
+void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) { core_->write(reg, value); }
 
 // The wave selects the chip shows: the stored values while 01h bit 5 is set,
-// sine (0) while it is clear. Done for both cores, so that an OPL3 core, which
-// knows no such bit, sounds like the YM3812.
+// sine (0) while it is clear. Done for every core, so that the OPL3 cores,
+// which know no such bit, sound like the YM3812.
 void Opl::applyWaveSelects() {
     const bool enabled = (registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0;
     for (unsigned reg = kWaveSelectFirst; reg <= kWaveSelectLast; ++reg) {
@@ -186,50 +157,16 @@ std::uint8_t Opl::status() {
     return value;
 }
 
-// The MAME core draws its rhythm noise from rand(), one call a sample in
-// rhythm mode. It runs on a generator state of this chip's own, seeded at
-// power-on: the noise is the same in every run, however the frames are cut
-// into renders and whatever else in the process calls rand(). (The C
-// library's rand() and random() share the state that setstate() selects.)
-// The Nuked core has a noise register of its own.
-void Opl::generate(std::size_t frames) {
-    if (nuked_) {
-        for (std::size_t i = 0; i < frames; ++i) OPL3_Generate(nuked_.get(), &chunk_[2 * i]);
-        return;
-    }
-    char* previous = setstate(randomState_.data());
-    mame_->update(chunk_.data(), static_cast<int>(frames));
-    setstate(previous);
-}
-
-void Opl::runCore(float* out, std::size_t frames) {
-    const bool stereo = nuked_ != nullptr;
-    while (frames > 0) {
-        const std::size_t n = std::min(frames, kChunkFrames);
-        generate(n);
-        if (out != nullptr) {
-            for (std::size_t i = 0; i < n; ++i) {
-                // The OPL3 core gives left and right; in its OPL2 mode both
-                // carry every channel, a few cycles apart.
-                const int sample = stereo ? (chunk_[2 * i] + chunk_[2 * i + 1]) / 2 : chunk_[i];
-                out[i] += static_cast<float>(sample) * kSampleScale;
-            }
-            out += n;
-        }
-        frames -= n;
-    }
-}
-
 void Opl::render(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
     if (firstFrame > nextFrame_) {
         // Frames nobody asked for: the chip runs on through them all the same.
-        runCore(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
+        core_->generate(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
         nextFrame_ = firstFrame;
     }
     if (end <= nextFrame_) return;
     const std::int64_t skip = nextFrame_ - firstFrame;
-    runCore(out + skip, static_cast<std::size_t>(end - nextFrame_));
+    core_->generate(out + skip, static_cast<std::size_t>(end - nextFrame_));
     nextFrame_ = end;
 }
 

@@ -1,5 +1,5 @@
 // YM3812 (OPL2) FM chip of an AdLib-compatible card, emulated by one of
-// libadplug's chip cores.
+// libadplug's chip cores (pc/opl_core.h; Nuked OPL3 unless chosen otherwise).
 //
 //  port  dir  register
 //  388h  W    address latch: the register the next data write goes to
@@ -14,7 +14,8 @@
 //  04h       bit 7 resets the timer flags; else bits 6/5 mask timer 1/2,
 //            bits 0/1 start timer 1/2
 //  E0h-F5h   wave select, kept here and given to the core only while
-//            01h bit 5 is set (0 while it is clear)
+//            01h bit 5 is set (0 while it is clear), so that the OPL3 cores,
+//            which know no such bit, sound like the YM3812
 //
 // Present only when the profile has an AdLib; otherwise nothing claims the
 // ports. Audio is rendered at the mixer's rate up to "now" before each
@@ -31,11 +32,9 @@
 #include <vector>
 
 #include "pc/mixer.h"
+#include "pc/opl_core.h"
 #include "pc/port_bus.h"
 #include "pc/types.h"
-
-class CEmuopl;
-struct _opl3_chip;
 
 namespace pc {
 
@@ -51,14 +50,6 @@ struct OplWrite {
     std::uint8_t value = 0;
 };
 
-enum class OplCore {
-    Mame,   // libadplug's CEmuopl: the YM3812 model (default)
-    // libadplug's Nuked OPL3, run in its OPL2 mode. Driven through its own
-    // register calls rather than CNemuopl, whose write buffer spaces writes
-    // two samples apart and so moves them off their time.
-    Nuked,
-};
-
 class Opl final : public PortDevice, public AudioSource {
 public:
     explicit Opl(Machine& machine);
@@ -70,8 +61,8 @@ public:
     // profile has an AdLib.
     void powerOn();
 
-    // "mame" or "nuked"; false for any other name. A new core starts from a
-    // cleared chip, so choose it before power-on.
+    // A core by name (see OplCoreNamed); false for any other name. A new
+    // core starts from a cleared chip, so choose it before power-on.
     bool setCore(std::string_view name);
     OplCore core() const { return coreKind_; }
 
@@ -106,24 +97,15 @@ private:
     void writeTimerControl(std::uint8_t value);
     void latchTimerFlag(Timer& timer, Nanoseconds now);
     std::uint8_t status();
-    void runCore(float* out, std::size_t frames);
-    void generate(std::size_t frames);
-
-    static constexpr std::size_t kChunkFrames = 512;
-    static constexpr unsigned kNoiseSeed = 0x0388;
 
     Machine& machine_;
-    OplCore coreKind_ = OplCore::Mame;
-    std::unique_ptr<CEmuopl> mame_;
-    std::unique_ptr<_opl3_chip> nuked_;
+    OplCore coreKind_ = OplCore::Nuked;
+    std::unique_ptr<OplEmulator> core_;
     bool present_ = false;
     std::uint8_t address_ = 0;
     std::array<std::uint8_t, 256> registers_{};
     std::array<Timer, 2> timers_{};
     std::int64_t nextFrame_ = 0;  // first frame the core has not produced yet
-    // The MAME core's rand() runs on this state of its own (see generate).
-    alignas(std::int32_t) std::array<char, 128> randomState_{};
-    std::array<std::int16_t, 2 * kChunkFrames> chunk_{};
 
     bool capturing_ = false;
     std::vector<OplWrite> captured_;

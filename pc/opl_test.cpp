@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "pc/machine.h"
@@ -48,14 +49,14 @@ void PlayToneAndHiHat(Machine& m, std::uint8_t waveSelect) {
 // Powers a machine on with the given core, lets `play` write to the chip and
 // records 50 ms of the mix.
 template <typename Play>
-std::vector<std::int16_t> Render(std::string_view core, Play play) {
+std::vector<std::int16_t> Render(std::string_view core, Play play, Nanoseconds length = 50'000'000) {
     Machine m;
     EXPECT_TRUE(m.opl().setCore(core));
     Recorder sink;
     m.mixer().setSink(&sink);
     m.powerOn();
     play(m);
-    m.advanceTo(m.now() + 50'000'000);
+    m.advanceTo(m.now() + length);
     m.mixer().renderUntil(m.now());
     return sink.samples;
 }
@@ -70,7 +71,7 @@ bool Audible(const std::vector<std::int16_t>& samples) {
 // Two machines run side by side, a millisecond each in turn, as two tests
 // or two captures in one process might: each renders what it renders alone.
 TEST(Opl, RendersTheSameSamplesEveryRunAlsoSideBySide) {
-    for (std::string_view core : {"mame", "nuked"}) {
+    for (std::string_view core : {"nuked", "woody", "mame"}) {
         SCOPED_TRACE(core);
         const auto alone = Render(core, [](Machine& m) { PlayToneAndHiHat(m, 0); });
         ASSERT_TRUE(Audible(alone));
@@ -108,7 +109,7 @@ std::vector<std::int16_t> RenderWaves(std::string_view core, std::uint8_t before
 }
 
 TEST(Opl, WaveSelectHasNoEffectWhileRegister01Bit5IsClear) {
-    for (std::string_view core : {"mame", "nuked"}) {
+    for (std::string_view core : {"nuked", "woody", "mame"}) {
         SCOPED_TRACE(core);
         const auto sine = RenderWaves(core, 0x00, 0, 0x00);
         // Half-sine selected but never enabled: still the sine.
@@ -121,16 +122,52 @@ TEST(Opl, WaveSelectHasNoEffectWhileRegister01Bit5IsClear) {
         const auto reDisabled = RenderWaves(core, 0x20, 1, 0x00);
         ASSERT_EQ(sine.size(), reDisabled.size());
         const std::size_t settled = 100;
-        EXPECT_TRUE(std::equal(sine.begin() + settled, sine.end(), reDisabled.begin() + settled));
+        // (The DOSBox core starts an operator's phase where the waveform it
+        // has at key-on starts: its notes keyed on under the half-sine keep
+        // that phase, so only the other cores give the very same samples.)
+        if (core != "woody") {
+            EXPECT_TRUE(std::equal(sine.begin() + settled, sine.end(), reDisabled.begin() + settled));
+        }
     }
 }
 
-TEST(Opl, UnknownCoreNameIsRefused) {
+// Two machines on two threads at once, each rendering its tone and
+// hi-hat while the other does, and the main thread drawing from rand()
+// meanwhile: each gets what it renders alone, and the process's rand()
+// sequence is the one it would be without them.
+TEST(Opl, MachinesOnTwoThreadsRenderWhatEachRendersAloneAndLeaveRandAlone) {
+    for (std::string_view core : {"nuked", "woody", "mame"}) {
+        SCOPED_TRACE(core);
+        const auto play = [](Machine& m) { PlayToneAndHiHat(m, 0); };
+        constexpr Nanoseconds kLength = 500'000'000;  // long enough for the two to overlap
+        const auto alone = Render(core, play, kLength);
+        std::srand(7);
+        std::vector<int> expected(1000);
+        for (int& r : expected) r = std::rand();
+
+        std::srand(7);
+        std::vector<int> drawn;
+        std::vector<std::int16_t> a, b;
+        std::thread first([&] { a = Render(core, play, kLength); });
+        std::thread second([&] { b = Render(core, play, kLength); });
+        for (int i = 0; i < 1000; ++i) drawn.push_back(std::rand());
+        first.join();
+        second.join();
+        EXPECT_EQ(a, alone);
+        EXPECT_EQ(b, alone);
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
+TEST(Opl, NukedIsTheDefaultAndUnknownCoreNamesAreRefused) {
     Machine m;
-    EXPECT_FALSE(m.opl().setCore("dosbox"));
-    EXPECT_EQ(m.opl().core(), OplCore::Mame);
-    EXPECT_TRUE(m.opl().setCore("nuked"));
     EXPECT_EQ(m.opl().core(), OplCore::Nuked);
+    EXPECT_FALSE(m.opl().setCore("dosbox"));
+    EXPECT_EQ(m.opl().core(), OplCore::Nuked);
+    for (OplCore core : {OplCore::Woody, OplCore::Mame, OplCore::Nuked}) {
+        EXPECT_TRUE(m.opl().setCore(OplCoreName(core)));
+        EXPECT_EQ(m.opl().core(), core);
+    }
 }
 
 TEST(Opl, CaptureKeepsEveryDataWriteWithItsTime) {

@@ -28,10 +28,11 @@ std::size_t ArgumentCount(std::uint8_t command) {
 SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine) {
     machine_.scheduler().add(*this);
     // Windowed-sinc kernel, cut off at 0.42 of the input rate (a little below
-    // its Nyquist limit), Blackman window over 16 samples each side. Each
-    // phase is scaled to a DC gain of 1.
+    // its Nyquist limit), Blackman window over 16 samples each side, at
+    // kPhases + 1 positions between two input samples (the last one is the
+    // first moved by a sample). Each phase is scaled to a DC gain of 1.
     const double cutoff = 0.84;
-    for (std::size_t phase = 0; phase < kPhases; ++phase) {
+    for (std::size_t phase = 0; phase <= kPhases; ++phase) {
         const double fraction = static_cast<double>(phase) / static_cast<double>(kPhases);
         double sum = 0.0;
         for (std::size_t tap = 0; tap < kTaps; ++tap) {
@@ -219,15 +220,20 @@ void SoundBlaster::render(std::int64_t firstFrame, float* out, std::size_t frame
             if (t > s.end() + reach) break;
             const double x = static_cast<double>(t - s.start) / period;
             const double whole = std::floor(x);
-            const auto phase = static_cast<std::size_t>((x - whole) * static_cast<double>(kPhases));
-            const std::array<float, kTaps>& taps = kernel_[std::min(phase, kPhases - 1)];
+            // The kernel between its two nearest tabulated phases, linearly.
+            const double position = (x - whole) * static_cast<double>(kPhases);
+            const std::size_t phase = std::min(static_cast<std::size_t>(position), kPhases - 1);
+            const auto blend = static_cast<float>(position - static_cast<double>(phase));
+            const std::array<float, kTaps>& below = kernel_[phase];
+            const std::array<float, kTaps>& above = kernel_[phase + 1];
             const auto base = static_cast<std::int64_t>(whole) - static_cast<std::int64_t>(kHalfTaps - 1);
             float sum = 0.0f;
             for (std::size_t tap = 0; tap < kTaps; ++tap) {
                 const std::int64_t k = base + static_cast<std::int64_t>(tap);
                 if (k < 0 || k >= count) continue;
                 const std::uint8_t sample = ring_[(s.first + static_cast<std::size_t>(k)) % kRingSize];
-                sum += taps[tap] * (static_cast<float>(sample) - 128.0f);
+                const float weight = below[tap] + blend * (above[tap] - below[tap]);
+                sum += weight * (static_cast<float>(sample) - 128.0f);
             }
             out[f - firstFrame] += sum * (1.0f / 128.0f);
         }

@@ -25,7 +25,9 @@
 //
 // The DAC's samples are resampled to the mixer's rate by band-limited
 // (windowed-sinc) interpolation, 4.096 ms behind the clock so that every
-// sample an output frame needs is known when the frame is rendered.
+// sample an output frame needs is known when the frame is rendered. Image
+// rejection at 9,174 Hz (time constant 147): everything above 4.6 kHz at
+// least 85 dB below a tone up to 3.4 kHz, 75 dB up to 4 kHz.
 // Present only when the profile has a Sound Blaster.
 #pragma once
 
@@ -127,7 +129,7 @@ private:
 
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;
-    std::array<std::array<float, kTaps>, kPhases> kernel_{};
+    std::array<std::array<float, kTaps>, kPhases + 1> kernel_{};
 };
 
 }  // namespace pc

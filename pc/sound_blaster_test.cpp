@@ -8,6 +8,7 @@
 
 #include "pc/machine.h"
 #include "pc/mixer.h"
+#include "pc/testing/audio_analysis.h"
 #include "pc/voice_driver.h"
 
 namespace pc {
@@ -89,6 +90,29 @@ TEST(SoundBlaster, ResamplesBandLimitedAtTheTimeConstantsRate) {
     EXPECT_NEAR(tone, 100.0 / 128.0 * kVoiceGain, 0.02);
     EXPECT_LT(offTone, tone / 100.0) << "the tone is at 1 kHz, not beside it";
     EXPECT_LT(image, tone / 100.0);
+}
+
+// Image rejection of the resampler: a voice at 9,174 Hz (time constant 147)
+// holds nothing above its Nyquist frequency, 4,587 Hz, so whatever the mix
+// holds above 4.6 kHz is an image. A tone of the speech band, half a second:
+// the power above 4.6 kHz stays at least 85 dB below the tone's; up to 4 kHz
+// (the voice's own upper limit) at least 75 dB; close to the Nyquist
+// frequency the kernel's transition band lets more through.
+TEST(SoundBlaster, ImagesAboveTheVoicesNyquistFrequencyAreRejected) {
+    struct Case {
+        double hz;
+        double rejectionDb;
+    };
+    const Case cases[] = {{200, 85}, {1000, 85}, {2000, 85}, {3000, 85}, {3400, 85}, {3800, 75}, {4000, 75}, {4200, 50}};
+    for (const Case& c : cases) {
+        const auto blocks = SineBlock(147, c.hz, 9174 / 2 + 1000);
+        const Playback p = Play(blocks, true, 700'000'000);
+        const std::vector<float> x =
+            testing::ToFloat(std::span(p.samples).subspan(Mixer::kSampleRate / 10, Mixer::kSampleRate / 2));
+        const double tone = testing::BandPower(x, Mixer::kSampleRate, 0.0, 4587.0);
+        const double images = testing::BandPower(x, Mixer::kSampleRate, 4600.0, Mixer::kSampleRate / 2.0);
+        EXPECT_LT(10.0 * std::log10(images / tone), -c.rejectionDb) << c.hz << " Hz";
+    }
 }
 
 TEST(SoundBlaster, SpeakerOffPlaysSilentlyForTheSameTime) {

@@ -292,21 +292,22 @@ TEST_F(SpeakerTest, TickDrivenTunePlaysWhileTheProgramWaitsForAKey) {
     for (double v : segment(22, 27)) ASSERT_LE(std::fabs(v), 2.0) << "silent after the speaker is off";
 }
 
-TEST_F(SpeakerTest, SpeakerFmAndVoiceAtFullLevelDoNotClip) {
+// The speaker's loudest tone over the FM chip at its full scale stays in
+// the mixer's linear range: nothing of it is limited.
+TEST_F(SpeakerTest, SpeakerOverFmAtFullLevelStaysBelowTheSoftLimit) {
     struct FullScale final : AudioSource {
         void render(std::int64_t, float* out, std::size_t frames) override {
             for (std::size_t n = 0; n < frames; ++n) out[n] += 1.0f;
         }
         void discardUntil(std::int64_t) override {}
-    } fm, voice;
+    } fm;
     m.mixer().addSource(fm, kFmGain);
-    m.mixer().addSource(voice, kVoiceGain);
     ProgramChannel2(m, 11932);  // 100 Hz: full swings and the largest overshoot
     SetSpeakerBits(m, 0x03);
     const std::vector<double> x = renderUntil(500 * kMs);
     const double top = *std::max_element(x.begin(), x.end());
-    EXPECT_LT(top, 32767.0);
-    EXPECT_GT(top, 0.95 * 32767.0 * (kFmGain + kVoiceGain + kSpeakerGain)) << "the step peaks near its full height";
+    EXPECT_LT(top, 32767.0 * kSoftLimitKnee);
+    EXPECT_GT(top, 0.95 * 32767.0 * (kFmGain + kSpeakerGain)) << "the step peaks near its full height";
 }
 
 }  // namespace

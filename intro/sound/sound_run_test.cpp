@@ -16,6 +16,7 @@
 #include "pc/mixer.h"
 #include "pc/opl.h"
 #include "pc/port_bus.h"
+#include "pc/testing/audio_analysis.h"
 
 namespace intro {
 namespace {
@@ -68,6 +69,7 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.adlib = adlib;
     options.soundBlaster = soundBlaster;
     options.captureOpl = true;
+    options.oplCore = "mame";  // the fast core: these runs check what plays when, at any core's level
     options.audio = &run.audio;
     options.maxSeconds = 200;
     options.keys = {{kEscapeInScene2, kEscape}};
@@ -210,6 +212,47 @@ TEST_F(IntroSound, WithoutASoundBlasterTheRunGoesOnSilentlyAndEndsAtOnce) {
     // The last upload blacks the screen before text mode; then no wait.
     EXPECT_LT(without.result.endSeconds() - Seconds(without.uploads.back().time), 0.05);
     EXPECT_GT(with.result.endSeconds() - Seconds(with.uploads.back().time), 0.3);
+}
+
+// The first play of the voice on the default FM core, from runs that end
+// once it has ended: the mix, the music alone and the voice alone. In the
+// speech band the voice stands at least 6 dB above the music, and the mix
+// peaks near -1 dBFS without reaching the mixer's soft limit.
+TEST(IntroSoundLevels, VoiceCarriesOverTheMusicAndTheMixPeaksNearMinusOneDbfs) {
+    constexpr double kRunSeconds = 3.0;  // the voice plays from about 1.0 s to 2.8 s
+    const auto render = [](bool adlib, bool soundBlaster) {
+        Recorder audio;
+        host::SessionOptions options;
+        options.adlib = adlib;
+        options.soundBlaster = soundBlaster;
+        options.audio = &audio;
+        options.maxSeconds = kRunSeconds;
+        host::Session session(kIntroProgram, options);
+        EXPECT_TRUE(session.run().timedOut());
+        return audio;
+    };
+    const Recorder mix = render(true, true);
+    const Recorder music = render(true, false);
+    const Recorder voice = render(false, true);
+    const std::vector<Burst> plays = Bursts(voice, 30);
+    ASSERT_EQ(plays.size(), 1u);
+    ASSERT_LT(plays[0].end, kRunSeconds - 0.05) << "the whole first play";
+
+    const auto span = [&](const Recorder& r) {
+        const auto from = static_cast<std::size_t>(plays[0].start * pc::Mixer::kSampleRate);
+        const auto to = std::min(r.samples.size(), static_cast<std::size_t>(plays[0].end * pc::Mixer::kSampleRate));
+        return pc::testing::ToFloat(std::span(r.samples).subspan(from, to - from));
+    };
+    const auto speech = [](const std::vector<float>& x) {
+        return 10.0 * std::log10(pc::testing::BandPower(x, pc::Mixer::kSampleRate, 300.0, 3400.0));
+    };
+    const double voiceOverMusic = speech(span(voice)) - speech(span(music));
+    EXPECT_GT(voiceOverMusic, 6.0);
+    EXPECT_LT(voiceOverMusic, 10.0) << "the music still carries";
+
+    const double peak = pc::testing::Peak(pc::testing::ToFloat(mix.samples));
+    EXPECT_GT(pc::testing::Decibels(peak), -2.0);
+    EXPECT_LT(peak, pc::kSoftLimitKnee) << "no sample limited";
 }
 
 }  // namespace

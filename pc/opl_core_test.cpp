@@ -1,0 +1,112 @@
+#include "pc/opl_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "pc/mixer.h"
+
+namespace pc {
+namespace {
+
+constexpr OplCore kCores[] = {OplCore::Nuked, OplCore::Woody, OplCore::Mame};
+
+// Operator register offsets of a channel's modulator; its carrier is 3 on.
+std::uint8_t Modulator(int channel) { return static_cast<std::uint8_t>(channel % 3 + channel / 3 * 8); }
+
+// Channel `channel` as a full-level sine of about 520 Hz: the carrier at
+// total level 0, attack at once, held at its sustain level 0; the
+// modulator silent.
+void KeyFullLevelSine(OplEmulator& chip, int channel, std::uint8_t attackRate = 15) {
+    const std::uint8_t mod = Modulator(channel);
+    const auto car = static_cast<std::uint8_t>(mod + 3);
+    const auto ch = static_cast<std::uint8_t>(channel);
+    for (std::uint8_t op : {mod, car}) {
+        chip.write(static_cast<std::uint8_t>(0x20 + op), 0x21);
+        chip.write(static_cast<std::uint8_t>(0x60 + op), static_cast<std::uint8_t>(attackRate << 4));
+        chip.write(static_cast<std::uint8_t>(0x80 + op), 0x00);
+    }
+    chip.write(static_cast<std::uint8_t>(0x40 + mod), 0x3F);
+    chip.write(static_cast<std::uint8_t>(0x40 + car), 0x00);
+    chip.write(static_cast<std::uint8_t>(0xC0 + ch), 0x00);
+    chip.write(static_cast<std::uint8_t>(0xA0 + ch), 0xAE);
+    chip.write(static_cast<std::uint8_t>(0xB0 + ch), 0x32);
+}
+
+// 50 ms of `channels` full-level sines, keyed together, after 10 ms to settle.
+std::vector<float> FullLevelSines(OplCore core, int channels, std::uint8_t attackRate = 15) {
+    const auto chip = MakeOplEmulator(core, Mixer::kSampleRate);
+    for (int c = 0; c < channels; ++c) KeyFullLevelSine(*chip, c, attackRate);
+    chip->generate(nullptr, Mixer::kSampleRate / 100);
+    std::vector<float> out(Mixer::kSampleRate / 20, 0.0f);
+    chip->generate(out.data(), out.size());
+    return out;
+}
+
+float Peak(const std::vector<float>& samples) {
+    float peak = 0.0f;
+    for (float s : samples) peak = std::max(peak, std::abs(s));
+    return peak;
+}
+
+// Full-level channels added one by one: each adds a full channel's level
+// until the core saturates. The chip's full scale (+-1) takes eight; the MAME
+// model, at twice the level, saturates from four on.
+TEST(OplCore, EachCoreSaturatesAtItsOwnCeiling) {
+    struct Case {
+        OplCore core;
+        int cleanChannels;   // the most full-level channels the core renders unclipped
+        float channelLevel;  // one full-level channel, in the chip's full scale
+        float ceiling;       // the core's saturation level
+    };
+    const Case cases[] = {
+        {OplCore::Nuked, 8, 4085.0f / 32768, 1.0f},
+        {OplCore::Woody, 8, 4096.0f / 32768, 1.0f},
+        {OplCore::Mame, 4, 8192.0f / 65536, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(OplCoreName(c.core));
+        const float one = Peak(FullLevelSines(c.core, 1));
+        EXPECT_NEAR(one, c.channelLevel, 0.0005f);
+        for (int n = 2; n <= 9; ++n) {
+            const float peak = Peak(FullLevelSines(c.core, n));
+            if (n <= c.cleanChannels) {
+                EXPECT_NEAR(peak, one * static_cast<float>(n), 0.0005f * static_cast<float>(n)) << n << " channels";
+            } else {
+                EXPECT_NEAR(peak, c.ceiling, 0.001f) << n << " channels: saturated";
+            }
+        }
+    }
+}
+
+// Operators left as the reset leaves them (attack rate 0 among the zeros),
+// a note keyed on and, 100 ms later, off: the chip never starts the attack,
+// so nothing sounds. The MAME model sounds the released note at nearly full
+// level, for as long as the release (rate 0) lasts.
+TEST(OplCore, AttackRateZeroKeepsANoteSilentExceptOnTheMameModel) {
+    struct Case {
+        OplCore core;
+        bool audible;
+    };
+    const Case cases[] = {{OplCore::Nuked, false}, {OplCore::Woody, false}, {OplCore::Mame, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(OplCoreName(c.core));
+        const auto chip = MakeOplEmulator(c.core, Mixer::kSampleRate);
+        chip->write(0xA0, 0x81);
+        chip->write(0xB0, 0x35);
+        chip->generate(nullptr, Mixer::kSampleRate / 10);
+        chip->write(0xB0, 0x15);
+        std::vector<float> out(Mixer::kSampleRate / 10, 0.0f);
+        chip->generate(out.data(), out.size());
+        if (c.audible) {
+            EXPECT_GT(Peak(out), 0.05f);
+        } else {
+            EXPECT_LT(Peak(out), 0.0002f);  // below -74 dB
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pc

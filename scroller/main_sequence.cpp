@@ -1,0 +1,66 @@
+// The scroller's running order: the text screen taken down, the picture
+// brought up, the frame loop until a key, the picture taken down, text mode.
+#include <memory>
+
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "scroller/colour_cycling.h"
+#include "scroller/effects.h"
+#include "scroller/scroll.h"
+#include "scroller/scroller.h"
+#include "scroller/tune.h"
+#include "scroller/video_ops.h"
+
+namespace scroller {
+namespace {
+
+constexpr std::uint8_t kMode13h = 0x13;  // 320 x 200, 256 colours
+constexpr std::uint8_t kMode3 = 0x03;    // 80 x 25 colour text
+constexpr std::uint8_t kExitCode = 0;
+constexpr std::uint8_t kFadeOutWhileScrolling = 10;
+
+[[noreturn]] void RunScroller(Scroller& scroller) {
+    pc::Machine& machine = scroller.machine;
+    const EngineConfig& config = scroller.content.config;
+
+    RunTextEffect(scroller, config.textExitEffect);
+    machine.biosVideo().setVideoMode(kMode13h);
+    TuneInit(scroller);
+    scroller.previousTickHandler = machine.dos().getVector(kTickVector);
+    machine.dos().setVector(kTickVector, machine.cpu().defineCode(&TickHandler, &scroller));
+    LoadPicturePalette(scroller);
+    RunPictureEffect(scroller, config.entryEffect);
+    FontSetup(scroller);
+
+    do {
+        CycleColours(scroller);
+        ScrollStep(scroller);
+        WaveStep(scroller);
+        DrawStrip(scroller);
+    } while (!machine.biosKeyboard().keyAvailable());
+    machine.biosKeyboard().readKey();
+
+    // With the picture cleared, the wipes draw colour 0 over the screen.
+    if (config.exitEffect != kFadeOutWhileScrolling) ClearPicture(scroller);
+    RunPictureEffect(scroller, config.exitEffect);
+    machine.dos().setVector(kTickVector, scroller.previousTickHandler);
+    SpeakerOff(machine);
+    machine.biosVideo().setVideoMode(kMode3);
+    machine.dos().terminate(kExitCode);
+}
+
+}  // namespace
+
+Scroller::Scroller(pc::Machine& m, const Content& c) : machine(m), content(c), cycleSlots(c.config.cycleSlots) {
+    picture = c.picture;
+}
+
+void Run(pc::Machine& machine, const Content& content) {
+    // The program's records, made once at the start; nothing is allocated later.
+    const auto scroller = std::make_unique<Scroller>(machine, content);
+    RunScroller(*scroller);
+}
+
+}  // namespace scroller

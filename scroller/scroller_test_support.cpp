@@ -1,0 +1,147 @@
+#include "scroller/scroller_test_support.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "pc/bios_video.h"
+#include "pc/vga.h"
+#include "scroller/colour_cycling.h"
+#include "scroller/effects.h"
+#include "scroller/scroll.h"
+#include "scroller/script.h"
+#include "scroller/video_ops.h"
+
+namespace scroller::testing {
+
+std::unique_ptr<Content> TestContent() {
+    auto content = std::make_unique<Content>();
+    content->config = BuiltinEngineConfig();
+    SetScript(*content, "[END]");
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            content->picture[static_cast<std::size_t>(y * kPictureWidth + x)] =
+                static_cast<std::uint8_t>(160 + (x / 4 + y) % 80);
+        }
+    }
+    for (std::size_t entry = 0; entry < 256; ++entry) {
+        content->palette[entry * 3] = static_cast<std::uint8_t>(1 + entry % 63);
+        content->palette[entry * 3 + 1] = static_cast<std::uint8_t>(1 + (entry / 4) % 63);
+        content->palette[entry * 3 + 2] = static_cast<std::uint8_t>(63 - entry % 32);
+    }
+    return content;
+}
+
+void SetScript(Content& content, std::string_view text) {
+    content.script.fill(0);
+    std::copy(text.begin(), text.end(), content.script.begin());
+}
+
+void SetTune(Content& content, const std::vector<TestEvent>& events) {
+    content.tune.fill(0);
+    content.tune[20] = static_cast<std::uint8_t>(events.size() & 0xFF);
+    content.tune[21] = static_cast<std::uint8_t>(events.size() >> 8);
+    std::size_t at = 36;
+    for (const TestEvent& e : events) {
+        content.tune[at] = e.octave;
+        content.tune[at + 1] = static_cast<std::uint8_t>(e.note << 4 | e.articulation);
+        content.tune[at + 2] = static_cast<std::uint8_t>(e.duration & 0xFF);
+        content.tune[at + 3] = static_cast<std::uint8_t>(e.duration >> 8);
+        at += 4;
+    }
+}
+
+host::ProgramInfo ScrollerProgram(std::shared_ptr<const Content> content) {
+    return {"SCROLLER", [content = std::move(content)](pc::Machine& machine) { Run(machine, *content); }};
+}
+
+Engine::Engine(std::unique_ptr<Content> content, bool graphicsMode, const pc::MachineProfile& profile)
+    : content_(std::move(content)), machine_(std::make_unique<pc::Machine>(profile)) {
+    machine_->powerOn();
+    scroller_ = std::make_unique<Scroller>(*machine_, *content_);
+    if (graphicsMode) {
+        machine_->biosVideo().setVideoMode(0x13);
+        LoadPicturePalette(*scroller_);
+        RunPictureEffect(*scroller_, 0);
+    }
+}
+
+std::string Engine::Glyphs(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += static_cast<char>(NextGlyphChar(*scroller_));
+    return out;
+}
+
+void Engine::Frame() {
+    CycleColours(*scroller_);
+    ScrollStep(*scroller_);
+    WaveStep(*scroller_);
+    DrawStrip(*scroller_);
+}
+
+std::uint8_t Engine::ScreenPixel(int x, int y) const {
+    return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
+}
+
+Recorder::Recorder(pc::Machine& machine) : machine_(&machine), vga_(machine.vga()) {
+    machine.setPortObserver(this);
+    machine.setVideoMemory(this);
+}
+
+void Recorder::detach() {
+    if (machine_ == nullptr) return;
+    machine_->setPortObserver(nullptr);
+    machine_->setVideoMemory(&machine_->vga());
+    machine_ = nullptr;
+}
+
+std::vector<const Recorder::DacUpload*> Recorder::paletteUploads() const {
+    std::vector<const DacUpload*> out;
+    for (const DacUpload& u : uploads) {
+        if (u.first == 0 && u.bytes.size() == 768) out.push_back(&u);
+    }
+    return out;
+}
+
+std::vector<pc::Nanoseconds> Recorder::stripCopies() const {
+    std::vector<pc::Nanoseconds> out;
+    for (const VideoWrite& w : videoWrites) {
+        if (w.count == std::size_t{kStripRows} * kPictureWidth) out.push_back(w.time);
+    }
+    return out;
+}
+
+void Recorder::onPortAccess(const pc::PortAccess& access) {
+    const bool off = !machine_->cpu().interruptsEnabled();
+    if (access.port >= 0x3C7 && access.port <= 0x3C9) dacAccesses.push_back({access.time, access.port, access.value, off});
+    if (access.kind == pc::PortAccessKind::In) return;
+    writes.push_back({access.time, access.port, access.value, off});
+    if (access.port == 0x3C8) {
+        uploads.push_back({access.time, access.value, off, {}});
+    } else if (access.port == 0x3C9 && !uploads.empty()) {
+        uploads.back().bytes.push_back(access.value);
+    }
+}
+
+std::uint8_t Recorder::readVideo(std::uint32_t linear) { return vga_.readVideo(linear); }
+
+void Recorder::writeVideo(std::uint32_t linear, std::uint8_t value) {
+    if (machine_->vga().biosMode() == 0x13) videoWrites.push_back({machine_->now(), linear - 0xA0000, 1, value == 0});
+    vga_.writeVideo(linear, value);
+}
+
+void Recorder::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
+    if (machine_->vga().biosMode() == 0x13) {
+        videoWrites.push_back({machine_->now(), linear - 0xA0000, count,
+                               std::all_of(src, src + count, [](std::uint8_t b) { return b == 0; })});
+    }
+    vga_.writeVideoBlock(linear, src, count);
+}
+
+void Recorder::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) { vga_.fillVideo(linear, value, count); }
+
+void Recorder::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) {
+    vga_.readVideoBlock(linear, dst, count);
+}
+
+}  // namespace scroller::testing
