@@ -6,6 +6,7 @@
 
 #include "endpic/end_screen.h"
 #include "intro/intro.h"
+#include "scroller/program.h"
 
 namespace presentation {
 namespace {
@@ -28,8 +29,9 @@ std::string Names(std::span<const ProgramEntry> table) {
 }  // namespace
 
 std::span<const ProgramEntry> IssuePrograms() {
-    static const std::array<ProgramEntry, 2> programs{{
+    static const std::array<ProgramEntry, 3> programs{{
         {"intro", {"INTRO", &intro::Run}},
+        {"scroller", scroller::ScrollerProgram()},
         {"endpic", {"ENDPIC", &endpic::Run}},
     }};
     return programs;
