@@ -34,11 +34,13 @@ constexpr std::uint16_t kSpaceKey = 0x3920;  // scan code and ASCII, as INT 16h 
 constexpr double kSampleRate = pc::Mixer::kSampleRate;
 
 // Escape ends each of the intro's scenes and its closing waits for the voice;
-// a key ends the scroller once its tune is playing, then one the end screen.
-constexpr double kIntroScene1Key = 3, kIntroScene2Key = 8, kScrollerKey = 17, kEndScreenKey = 23;
+// a key ends the scroller once its tune is playing (its script pauses for a
+// while, and the fade-out plays on), then one the end screen after a few
+// seconds of its picture.
+constexpr double kIntroScene1Key = 3, kIntroScene2Key = 8, kScrollerKey = 17, kEndScreenKey = 26;
 const std::vector<host::ScriptedKey> kKeys{
     {kIntroScene1Key, kEscape}, {kIntroScene2Key, kEscape}, {kScrollerKey, kSpace}, {kEndScreenKey, kSpace}};
-const char* const kKeysOption = "3:esc,8:esc,17:space,23:space";
+const char* const kKeysOption = "3:esc,8:esc,17:space,26:space";
 
 double Seconds(pc::Nanoseconds t) { return static_cast<double>(t) / 1e9; }
 
@@ -137,7 +139,7 @@ protected:
         const fs::path dir = fs::temp_directory_path() / ("xp_presentation_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         const std::string dump = (dir / "end.txt").string(), wav = (dir / "all.wav").string();
-        const std::string shot = "21:" + (dir / "end.png").string();
+        const std::string shot = "24:" + (dir / "end.png").string();
         std::vector<const char*> args{"presentation", "--headless",  "--keys", kKeysOption, "--text-dump",
                                       dump.c_str(),   "--wav",       wav.c_str(), "--screenshot", shot.c_str()};
         ::testing::internal::CaptureStderr();
@@ -190,7 +192,7 @@ TEST_F(WholePresentation, RunsAllThreeToTheirEndsAndEndsAtThePromptBelowTheEndSc
     EXPECT_GT(Seconds(program(0).endTime), kIntroScene2Key);
     EXPECT_LT(Seconds(program(1).startTime), kScrollerKey);
     EXPECT_GT(Seconds(program(1).endTime), kScrollerKey);
-    EXPECT_LT(Seconds(program(2).startTime), kEndScreenKey);
+    EXPECT_LT(Seconds(program(2).startTime), kEndScreenKey - 3);
 
     // The command line: status 0, nothing on stderr, the end screen with DOS's prompt below it.
     EXPECT_EQ(run_->status, 0);
