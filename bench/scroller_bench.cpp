@@ -23,29 +23,21 @@ using Clock = std::chrono::steady_clock;
 constexpr double kFrom = 3.0, kTo = 9.0;  // seconds of virtual time measured, well after the entry fade
 
 // Counts strip copies (34 x 320 bytes in one block) in the measured span.
-class FrameCounter final : public pc::VideoMemory {
+class FrameCounter final : public pc::VideoObserver {
 public:
-    explicit FrameCounter(pc::Machine& machine) : machine_(machine), vga_(machine.vga()) { machine.setVideoMemory(this); }
-    ~FrameCounter() override { machine_.setVideoMemory(&vga_); }
+    explicit FrameCounter(pc::Machine& machine) : machine_(machine) { machine.addVideoObserver(*this); }
+    ~FrameCounter() override { machine_.removeVideoObserver(*this); }
     FrameCounter(const FrameCounter&) = delete;
     FrameCounter& operator=(const FrameCounter&) = delete;
     int frames() const { return frames_; }
 
-    std::uint8_t readVideo(std::uint32_t linear) override { return vga_.readVideo(linear); }
-    void writeVideo(std::uint32_t linear, std::uint8_t value) override { vga_.writeVideo(linear, value); }
-    void writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) override {
-        const double t = static_cast<double>(machine_.now()) / 1e9;
-        if (count == 34 * 320 && t >= kFrom && t < kTo) ++frames_;
-        vga_.writeVideoBlock(linear, src, count);
-    }
-    void fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) override { vga_.fillVideo(linear, value, count); }
-    void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) override {
-        vga_.readVideoBlock(linear, dst, count);
+    void onVideoWrite(const pc::VideoWrite& write) override {
+        const double t = static_cast<double>(write.time) / 1e9;
+        if (write.count == 34 * 320 && t >= kFrom && t < kTo) ++frames_;
     }
 
 private:
     pc::Machine& machine_;
-    pc::Vga& vga_;
     int frames_ = 0;
 };
 

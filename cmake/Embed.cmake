@@ -2,7 +2,17 @@
 #   const std::span<const std::uint8_t> <C++ name>
 # holding the file's bytes, and adds it to <target>. The name may be qualified
 # (intro::data::IntroPaletteBytes); declare it in a header of your own.
+#
+# The target must be defined in the calling directory: a custom command is seen
+# only by the targets of its own directory, and a rule reached from two
+# directories' targets is run twice at once by a parallel make. A data
+# directory therefore has a library of its own that embeds its files.
 function(xp_embed target input name)
+  get_target_property(target_dir ${target} SOURCE_DIR)
+  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    message(FATAL_ERROR "xp_embed: ${target} is defined in ${target_dir}; embed into a library of "
+                        "${CMAKE_CURRENT_SOURCE_DIR} instead")
+  endif()
   string(MAKE_C_IDENTIFIER "${name}" ident)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/embedded/${ident}.cpp")
   file(MAKE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}/embedded")
@@ -12,12 +22,5 @@ function(xp_embed target input name)
     DEPENDS xp_embed "${input}"
     COMMENT "Embedding ${name}"
     VERBATIM)
-  # A rule is seen only by targets of its own directory; for a library defined
-  # elsewhere, a custom target here runs it.
-  get_target_property(target_dir ${target} SOURCE_DIR)
-  if(NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-    add_custom_target(embed_${ident} DEPENDS "${out}")
-    add_dependencies(${target} embed_${ident})
-  endif()
   target_sources(${target} PRIVATE "${out}")
 endfunction()

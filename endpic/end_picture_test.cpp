@@ -10,7 +10,7 @@
 #include "pc/machine.h"
 #include "pc/port_bus.h"
 #include "pc/vga.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace endpic {
 namespace {
@@ -141,10 +141,10 @@ TEST_F(EndPictureTest, LoadPaletteWaitsOnlyForARetraceInProgress) {
             machine_.spend(2'000'000);  // well before the next one, 14 ms after the last
         }
         PortLog log;
-        machine_.setPortObserver(&log);
+        machine_.addPortObserver(log);
         const pc::Nanoseconds start = machine_.now();
         LoadPalette(machine_, palette);
-        machine_.setPortObserver(nullptr);
+        machine_.removePortObserver(log);
         EXPECT_EQ(machine_.vga().dac(), palette);
 
         ASSERT_GE(log.accesses.size(), 2u);

@@ -15,7 +15,7 @@
 #include "pc/bios_keyboard.h"
 #include "pc/vga.h"
 #include "pc/vga_renderer.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace endpic {
 namespace {

@@ -1,12 +1,10 @@
 #include "host/dro_writer.h"
 
+#include "lib/files/output_file.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
 #include <vector>
 
 namespace host {
@@ -58,22 +56,10 @@ void PutDelay(std::vector<std::uint8_t>& data, std::int64_t ms) {
 }
 
 bool WriteWhole(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::filesystem::path temporary = path;
-    temporary += ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = path.string() + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    std::error_code renameError;
-    if (written && closed) std::filesystem::rename(temporary, path, renameError);
-    if (!written || !closed || renameError) {
-        error = path.string() + ": cannot write: " +
-                (renameError ? renameError.message() : std::string(std::strerror(errno)));
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    try {
+        xp::WriteOutputFile(path, bytes);
+    } catch (const xp::OutputError& e) {
+        error = e.what();
         return false;
     }
     return true;

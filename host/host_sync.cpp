@@ -67,7 +67,7 @@ void HostSync::pollEvents() {
                 }
                 // A held key: the virtual keyboard's own typematic repeats it.
                 if (event.key.repeat != 0) break;
-                if (const auto key = PcKeyForScancode(code)) {
+                if (const auto key = PcKeyForUsbUsage(code)) {
                     machine_.keyboard().pressKey(key->makeCode, key->extended);
                     ++keyPresses_;
                 }
@@ -79,7 +79,7 @@ void HostSync::pollEvents() {
                     swallowedEnter_ = false;
                     break;
                 }
-                if (const auto key = PcKeyForScancode(code)) machine_.keyboard().releaseKey(key->makeCode, key->extended);
+                if (const auto key = PcKeyForUsbUsage(code)) machine_.keyboard().releaseKey(key->makeCode, key->extended);
                 break;
             }
             default:

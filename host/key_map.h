@@ -1,10 +1,12 @@
-// Host keys to the PC keyboard's scan code set 1, by physical position.
+// Host keys to the PC keyboard's scan code set 1, by physical position (the
+// US layout's names). A host key is named either by its USB HID usage on the
+// keyboard page, which is what SDL's scancodes are, or by the browser's
+// KeyboardEvent.code ("KeyA", "Escape", "ArrowUp").
 #pragma once
-
-#include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace host {
 
@@ -13,7 +15,8 @@ struct PcKey {
     bool extended = false;  // sent with the E0h prefix
 };
 
-// None for keys the 101-key keyboard does not have.
-std::optional<PcKey> PcKeyForScancode(SDL_Scancode scancode);
+// None for keys the 101/102-key keyboard does not have.
+std::optional<PcKey> PcKeyForUsbUsage(int usage);
+std::optional<PcKey> PcKeyForDomCode(std::string_view code);
 
 }  // namespace host

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <set>
 
 #include "pc/keyboard.h"
 
@@ -13,12 +15,34 @@
 namespace host {
 namespace {
 
+const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", "--text-dump", "--wav",
+                                                  "--opl-capture", "--opl-core", "--content", "--scale"};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// A decimal number ("2", "0.25", "1e3"), as std::from_chars reads one; the
+// browser build's library has no floating-point from_chars, so strtod reads it
+// once its characters are checked (no sign, space, hex, inf or nan).
 std::optional<double> ParseSeconds(std::string_view text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value < 0) return std::nullopt;
+    const auto decimal = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    if (text.empty() || !decimal(text.front())) return std::nullopt;
+    for (const char c : text) {
+        if (!decimal(c) && c != 'e' && c != 'E' && c != '-' && c != '+') return std::nullopt;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A time in seconds the virtual clock can reach; empty on success, else what is wrong.
+std::string ParseTime(std::string_view text, double& seconds) {
+    const auto value = ParseSeconds(text);
+    if (!value) return Quoted(text) + " is not a time in seconds";
+    if (*value > kMaxScriptSeconds) return Quoted(text) + " is beyond the virtual clock (at most 9e9 seconds)";
+    seconds = *value;
+    return {};
 }
 
 std::optional<int> ParseScale(std::string_view text) {
@@ -29,7 +53,6 @@ std::optional<int> ParseScale(std::string_view text) {
     return value;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // "T:KEY[,T:KEY...]"; empty on success, else what is wrong.
 std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
@@ -40,12 +63,12 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
         const std::size_t colon = item.find(':');
         if (colon == std::string_view::npos) return Quoted(item) + " is not T:KEY";
-        const auto seconds = ParseSeconds(item.substr(0, colon));
-        if (!seconds) return Quoted(item.substr(0, colon)) + " is not a time in seconds";
+        double seconds = 0;
+        if (std::string problem = ParseTime(item.substr(0, colon), seconds); !problem.empty()) return problem;
         const std::string_view name = item.substr(colon + 1);
         const auto code = pc::Keyboard::KeyCodeForName(name);
         if (!code) return "unknown key " + Quoted(name);
-        keys.push_back(ScriptedKey{*seconds, code->make, code->extended});
+        keys.push_back(ScriptedKey{seconds, code->make, code->extended});
         if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
     }
     return {};
@@ -61,6 +84,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         result.error = std::move(message);
         return result;
     };
+    std::set<std::string, std::less<>> seen;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view option = args[i];
         std::optional<std::string_view> attached;  // --option=value
@@ -82,6 +106,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         const auto needsValue = [&](std::string_view what) {
             return fail(std::string(option) + " needs " + std::string(what));
         };
+        // An option of one value may be given once: a second would silently win.
+        if (kSingleValued.contains(option) && !seen.insert(std::string(option)).second) {
+            return fail(std::string(option) + " given twice");
+        }
 
         if (option == "--help" && flag()) {
             result.action = CommandLine::Action::Help;
@@ -108,16 +136,20 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             if (!takeValue()) return needsValue("a number of seconds");
             const auto seconds = ParseSeconds(value);
             if (!seconds || *seconds <= 0) return fail("--max-seconds: " + Quoted(value) + " is not a positive number");
-            o.maxSeconds = *seconds;
+            double limit = 0;
+            if (std::string problem = ParseTime(value, limit); !problem.empty()) return fail("--max-seconds: " + problem);
+            o.maxSeconds = limit;
         } else if (option == "--screenshot") {
             if (!takeValue()) return needsValue("T:FILE.png");
             const std::size_t colon = value.find(':');
             if (colon == std::string_view::npos || colon + 1 == value.size()) {
                 return fail("--screenshot: " + Quoted(value) + " is not T:FILE.png");
             }
-            const auto seconds = ParseSeconds(value.substr(0, colon));
-            if (!seconds) return fail("--screenshot: " + Quoted(value.substr(0, colon)) + " is not a time in seconds");
-            o.screenshots.push_back(ScreenshotRequest{*seconds, std::string(value.substr(colon + 1))});
+            double seconds = 0;
+            if (std::string problem = ParseTime(value.substr(0, colon), seconds); !problem.empty()) {
+                return fail("--screenshot: " + problem);
+            }
+            o.screenshots.push_back(ScreenshotRequest{seconds, std::string(value.substr(colon + 1))});
         } else if (option == "--text-dump" || option == "--wav" || option == "--opl-capture") {
             if (!takeValue() || value.empty()) return needsValue("a file name");
             std::filesystem::path& target =
@@ -176,9 +208,11 @@ std::string HelpText(std::string_view programName) {
         "  --help                   this text\n"
         "  --version                the version\n"
         "\n"
-        "Exit status: the program's exit code; 124 when --max-seconds ended the run;\n"
-        "3 when the program left an interrupt vector changed; 2 for a bad option;\n"
-        "1 when an output could not be written or no display is available.\n";
+        "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
+        "(two on one file, a screenshot not named .png, a capture not named .dro);\n"
+        "1 when an output could not be written or no display is available; else 3 when\n"
+        "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
+        "the run, or the program's exit code.\n";
     return text;
 }
 

@@ -98,6 +98,17 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 16"},
         {{"--scale", "2x"}, "--scale: '2x' is not a whole number from 1 to 16"},
         {{"--headless=yes"}, "--headless takes no value"},
+        // Times the virtual clock cannot hold.
+        {{"--max-seconds", "1e10"}, "--max-seconds: '1e10' is beyond the virtual clock"},
+        {{"--keys", "1e10:space"}, "--keys: '1e10' is beyond the virtual clock"},
+        {{"--keys", "9223372036.8:esc"}, "--keys: '9223372036.8' is beyond the virtual clock"},
+        {{"--screenshot", "1e10:c.png"}, "--screenshot: '1e10' is beyond the virtual clock"},
+        // One value each: a second would silently win.
+        {{"--wav", "a.wav", "--wav", "b.wav"}, "--wav given twice"},
+        {{"--max-seconds=5", "--max-seconds", "6"}, "--max-seconds given twice"},
+        {{"--machine", "8088", "--machine", "386dx40"}, "--machine given twice"},
+        {{"--scale", "2", "--scale=3"}, "--scale given twice"},
+        {{"--text-dump", "a", "--text-dump", "a"}, "--text-dump given twice"},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);

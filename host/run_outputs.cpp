@@ -1,21 +1,27 @@
 #include "host/run_outputs.h"
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 #include "host/dro_writer.h"
 #include "host/text_dump.h"
 #include "host/wav_writer.h"
+#include "lib/files/output_file.h"
 #include "pc/opl.h"
 
 namespace host {
 namespace {
 
-std::string FormatFarPtr(pc::FarPtr p) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X:%04X", p.segment, p.offset);
-    return text;
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
+    }
+    return true;
 }
 
 std::string FormatSeconds(double seconds) {
@@ -26,30 +32,48 @@ std::string FormatSeconds(double seconds) {
 
 }  // namespace
 
-int ExitStatus(const SessionResult& result, bool outputsWritten) {
-    if (!result.changedVectors.empty()) return 3;
-    if (result.end == SessionEnd::TimeLimit) return 124;
-    if (!outputsWritten) return 1;
-    if (result.end == SessionEnd::PowerOff) return 0;
-    return result.exitCode;
-}
-
-std::string DescribeVectorChanges(const SessionResult& result) {
-    std::string text;
-    for (const VectorChange& c : result.changedVectors) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%02Xh", c.vector);
-        text += std::string("  INT ") + number + " was " + FormatFarPtr(c.before) + ", now " + FormatFarPtr(c.after) + "\n";
-    }
-    return text;
-}
-
 RunOutputs::RunOutputs(std::string_view programName, const HostOptions& options)
     : name_(programName), options_(options) {}
 
 RunOutputs::~RunOutputs() = default;
 
 void RunOutputs::error(const std::string& message) const { std::cerr << name_ << ": " << message << '\n'; }
+
+int RunOutputs::check() const {
+    struct Output {
+        std::string option;
+        std::filesystem::path file;
+        std::string_view extension;  // the name it must end in; empty: any
+    };
+    std::vector<Output> outputs;
+    for (const ScreenshotRequest& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file, ".png"});
+    if (!options_.textDump.empty()) outputs.push_back({"--text-dump", options_.textDump, ""});
+    if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
+    if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& o = outputs[i];
+        if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
+            error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
+                  " (the file would not be what its name says)");
+            return 2;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (xp::SameOutputFile(outputs[j].file, o.file)) {
+                error(outputs[j].option + " and " + o.option + " both name '" + o.file.string() +
+                      "': one would overwrite the other");
+                return 2;
+            }
+        }
+    }
+    for (const Output& o : outputs) {
+        if (const std::string problem = xp::CheckOutputPath(o.file); !problem.empty()) {
+            error(o.option + ": " + problem);
+            return 1;
+        }
+    }
+    return 0;
+}
 
 bool RunOutputs::open(SessionOptions& session) {
     if (options_.wav.empty()) return true;
@@ -65,6 +89,7 @@ bool RunOutputs::open(SessionOptions& session) {
 
 std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
                                                   int& status) {
+    if ((status = check()) != 0) return nullptr;
     if (!open(session)) {
         status = 1;
         return nullptr;

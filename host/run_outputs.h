@@ -8,20 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/exit_status.h"
 #include "host/options.h"
 #include "host/session.h"
 
 namespace host {
 
 class WavWriter;
-
-// Exit status of a run: 3 when vectors were left changed, 124 at the time
-// limit, 1 when an output failed, 0 when the host powered off, else the
-// program's exit code.
-int ExitStatus(const SessionResult& result, bool outputsWritten);
-
-// One line per changed vector: "08h was F000:FEA5, now 1000:0100".
-std::string DescribeVectorChanges(const SessionResult& result);
 
 class RunOutputs {
 public:
@@ -30,10 +23,15 @@ public:
     RunOutputs(const RunOutputs&) = delete;
     RunOutputs& operator=(const RunOutputs&) = delete;
 
+    // Before the run, every output: 2 (with a message on stderr) for outputs
+    // that are refused (two on one file; a screenshot not named .png, an FM
+    // capture not named .dro, unless a device), 1 for one that cannot be
+    // written (a directory, or its directory missing or unwritable), else 0.
+    int check() const;
     // The WAV writer, when --wav asks for one (nullptr otherwise); false with
     // a message on stderr when the file cannot be created.
     bool open(SessionOptions& session);
-    // open(), then the session of the run; nullptr, with the exit status in
+    // check(), open(), then the session of the run; nullptr, with the exit status in
     // `status` and a message on stderr, when an output cannot be created or
     // the FM core is unknown.
     std::unique_ptr<Session> startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace host {
 namespace {

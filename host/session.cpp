@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "host/screenshot.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -20,6 +19,9 @@ namespace host {
 namespace {
 
 pc::Nanoseconds ToNanoseconds(double seconds) {
+    if (!(seconds >= 0 && seconds <= kMaxScriptSeconds)) {
+        throw std::out_of_range("a time of " + std::to_string(seconds) + " s is beyond the virtual clock");
+    }
     return static_cast<pc::Nanoseconds>(std::llround(seconds * static_cast<double>(pc::kNanosecondsPerSecond)));
 }
 
@@ -74,6 +76,15 @@ public:
             }
         }
         arm();
+    }
+
+    // The time limit has come: the calls set for this very instant still run
+    // (a screenshot at the limit is taken).
+    void runCallsDueNow() {
+        const pc::Nanoseconds now = session_.machine_->now();
+        for (; next_ < actions_.size() && actions_[next_].time <= now; ++next_) {
+            if (actions_[next_].kind == Action::Kind::Call && callsOpen_) calls_[actions_[next_].call](*session_.machine_);
+        }
     }
 
     // The program has ended: what is left of the script is keys only (the
@@ -137,13 +148,6 @@ void Session::at(double seconds, std::function<void(pc::Machine&)> call) {
     script_->addCall(seconds, std::move(call));
 }
 
-void Session::screenshotAt(double seconds, std::filesystem::path file) {
-    at(seconds, [this, file = std::move(file)](pc::Machine& m) {
-        std::string error;
-        if (!SaveScreenshot(m.vga(), file, error)) errors_.push_back(error);
-    });
-}
-
 // DOS's prompt: at the top of the screen after the boot, on a new line below
 // what a program left after one.
 void Session::writePrompt(bool afterProgram) {
@@ -184,6 +188,7 @@ ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
         outcome.exitCode = exit.code;
     } catch (const pc::PowerOff& off) {
         outcome.end = off.reason == pc::PowerOff::Reason::TimeLimit ? SessionEnd::TimeLimit : SessionEnd::PowerOff;
+        if (outcome.end == SessionEnd::TimeLimit) script_->runCallsDueNow();
     }
     if (started && outcome.end == SessionEnd::Exited) {
         for (int n = 0; n < 256; ++n) {

@@ -44,6 +44,11 @@ struct ScriptedKey {
 
 constexpr pc::Nanoseconds kScriptedKeyHoldNs = 100'000'000;
 
+// The latest virtual time a key, a timed call or the time limit may be set
+// for: 9e9 s (285 years), so that a press and its release both fit the
+// clock's signed 64-bit nanoseconds. Later times throw std::out_of_range.
+constexpr double kMaxScriptSeconds = 9e9;
+
 struct SessionOptions {
     pc::MachineProfile profile = pc::DefaultProfile();
     bool adlib = true;         // false: no AdLib whatever the profile says

@@ -1,10 +1,7 @@
 #include "host/text_dump.h"
 
-#include <cstdio>
-#include <fstream>
-#include <system_error>
-
 #include "host/cp437.h"
+#include "lib/files/output_file.h"
 
 namespace host {
 namespace {
@@ -44,25 +41,10 @@ std::string FormatTextDump(const pc::TextScreen& screen, std::uint8_t videoMode)
 
 bool WriteTextDump(const std::filesystem::path& file, const pc::TextScreen& screen, std::uint8_t videoMode,
                    std::string& error) {
-    const std::string text = FormatTextDump(screen, videoMode);
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            error = file.string() + ": cannot write the text dump";
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        error = file.string() + ": cannot write the text dump";
+    try {
+        xp::WriteOutputFile(file, FormatTextDump(screen, videoMode));
+    } catch (const xp::OutputError& e) {
+        error = e.what();
         return false;
     }
     return true;

@@ -22,7 +22,7 @@
 namespace host {
 
 std::string FormatTextDump(const pc::TextScreen& screen, std::uint8_t videoMode);
-// Written to FILE.tmp and renamed into place; false with `error` on failure.
+// Written through lib/files/output_file.h; false with a one-line `error` on failure.
 bool WriteTextDump(const std::filesystem::path& file, const pc::TextScreen& screen, std::uint8_t videoMode,
                    std::string& error);
 

@@ -2,14 +2,14 @@
 
 namespace host {
 
-VideoActivity::VideoActivity(pc::Machine& machine, pc::Vga& vga) : machine_(machine), vga_(vga) {
-    machine_.setVideoMemory(this);
-    machine_.setPortObserver(this);
+VideoActivity::VideoActivity(pc::Machine& machine, pc::Vga&) : machine_(machine) {
+    machine_.addVideoObserver(*this);
+    machine_.addPortObserver(*this);
 }
 
 VideoActivity::~VideoActivity() {
-    machine_.setPortObserver(nullptr);
-    machine_.setVideoMemory(&vga_);
+    machine_.removePortObserver(*this);
+    machine_.removeVideoObserver(*this);
 }
 
 }  // namespace host

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -44,41 +44,26 @@ std::array<std::uint8_t, kHeaderBytes> Header(std::uint32_t dataBytes) {
     return h;
 }
 
-std::string SystemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
 }  // namespace
 
-WavWriter::WavWriter(std::string path) : path_(std::move(path)), tempPath_(path_ + ".tmp") {
-    file_ = std::fopen(tempPath_.c_str(), "wb");
-    if (file_ == nullptr) {
-        throw std::runtime_error("cannot create " + path_ + " (" + SystemError(tempPath_.c_str()) + ")");
-    }
-    const auto header = Header(0);
-    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) fail(SystemError("write error"));
+WavWriter::WavWriter(std::string path) : file_(std::move(path)) {
+    // A file gets its sizes at close(); a stream says "unknown" from the start.
+    const auto header = Header(file_.canRewrite() ? 0 : 0xFFFFFFFFu - (kHeaderBytes - 8));
+    file_.write(header);
 }
 
-WavWriter::~WavWriter() {
-    if (file_ == nullptr) return;
-    std::fclose(file_);
-    std::remove(tempPath_.c_str());
-}
-
-void WavWriter::fail(const std::string& what) {
-    const std::string message = tempPath_ + ": " + what;
-    std::fclose(file_);
-    file_ = nullptr;
-    std::remove(tempPath_.c_str());
-    throw std::runtime_error(message);
-}
+WavWriter::~WavWriter() = default;
 
 void WavWriter::consume(const std::int16_t* samples, std::size_t frames) {
-    if (file_ == nullptr) throw std::logic_error("WavWriter: consume after close");
+    if (closed_) throw std::logic_error("WavWriter: consume after close");
     std::array<std::uint8_t, 1024> bytes{};
     while (frames > 0) {
         const std::size_t n = std::min(frames, bytes.size() / 2);
-        if (dataBytes_ + 2 * n > kMaxDataBytes) fail("too long for a WAV file (4 GB)");
+        if (dataBytes_ + 2 * n > kMaxDataBytes) {
+            throw xp::OutputError(file_.path(), "too long for a WAV file (4 GB)");
+        }
         for (std::size_t i = 0; i < n; ++i) Put16(&bytes[2 * i], static_cast<std::uint16_t>(samples[i]));
-        if (std::fwrite(bytes.data(), 1, 2 * n, file_) != 2 * n) fail(SystemError("write error"));
+        file_.write(std::span(bytes.data(), 2 * n));
         dataBytes_ += 2 * n;
         samples += n;
         frames -= n;
@@ -86,17 +71,10 @@ void WavWriter::consume(const std::int16_t* samples, std::size_t frames) {
 }
 
 void WavWriter::close() {
-    if (file_ == nullptr) throw std::logic_error("WavWriter: closed twice");
-    const auto header = Header(static_cast<std::uint32_t>(dataBytes_));
-    if (std::fseek(file_, 0, SEEK_SET) != 0) fail(SystemError("seek error"));
-    if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) fail(SystemError("write error"));
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0 || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        const std::string message = "cannot finish " + path_ + ": " + std::strerror(errno);
-        std::remove(tempPath_.c_str());
-        throw std::runtime_error(message);
-    }
+    if (closed_) throw std::logic_error("WavWriter: closed twice");
+    closed_ = true;
+    if (file_.canRewrite()) file_.rewrite(0, Header(static_cast<std::uint32_t>(dataBytes_)));
+    file_.commit();
 }
 
 }  // namespace host

@@ -1,20 +1,21 @@
 // Audio sink that writes the mix to a WAV file: 16-bit mono PCM at the
-// mixer's rate. The samples go to FILE.tmp; close() patches the header's
-// sizes and renames the file, so an interrupted run leaves no half-written
-// FILE behind.
+// mixer's rate, through lib/files/output_file.h. A file gets its sizes in the
+// header at close(), and an interrupted run leaves no half-written file
+// behind; a pipe or device gets the stream as it comes, its header's sizes
+// FFFFFFFFh ("unknown"), as streamed WAV has them.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "lib/files/output_file.h"
 #include "pc/mixer.h"
 
 namespace host {
 
 class WavWriter final : public pc::AudioSink {
 public:
-    // Throws std::runtime_error naming the file when it cannot be created.
+    // Throws std::runtime_error (xp::OutputError) naming the file when it cannot be created.
     explicit WavWriter(std::string path);
     // Without close(), the partial output is removed.
     ~WavWriter() override;
@@ -28,12 +29,8 @@ public:
     std::uint64_t framesWritten() const { return dataBytes_ / 2; }
 
 private:
-    // Removes the partial output and throws.
-    [[noreturn]] void fail(const std::string& what);
-
-    std::string path_;
-    std::string tempPath_;
-    std::FILE* file_ = nullptr;
+    xp::OutputFile file_;
+    bool closed_ = false;
     std::uint64_t dataBytes_ = 0;
 };
 

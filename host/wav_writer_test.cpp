@@ -1,5 +1,7 @@
 #include "host/wav_writer.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,12 +46,11 @@ TEST_F(WavWriterTest, WritesA16BitMonoPcmFileAtTheMixerRate) {
         WavWriter wav(file.string());
         wav.consume(samples.data(), 1000);  // in pieces, as the mixer hands them over
         wav.consume(samples.data() + 1000, 2000);
-        EXPECT_FALSE(fs::exists(file)) << "only the .tmp file exists until close";
-        EXPECT_TRUE(fs::exists(dir / "out.wav.tmp"));
+        EXPECT_FALSE(fs::exists(file)) << "only a temporary file exists until close";
         EXPECT_EQ(wav.framesWritten(), 3000u);
         wav.close();
     }
-    EXPECT_FALSE(fs::exists(dir / "out.wav.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "nothing beside the file";
     const auto b = Read(file);
     ASSERT_EQ(b.size(), 44u + 6000u);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
@@ -98,8 +99,36 @@ TEST_F(WavWriterTest, WriterDestroyedWithoutCloseLeavesNothing) {
         const std::int16_t s[4] = {1, 2, 3, 4};
         wav.consume(s, 4);
     }
-    EXPECT_FALSE(fs::exists(file));
-    EXPECT_FALSE(fs::exists(dir / "aborted.wav.tmp"));
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(WavWriterTest, APipeGetsTheStreamWithUnknownSizesAndAFullDeviceIsAnError) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        WavWriter wav("/dev/fd/" + std::to_string(fds[1]));
+        const std::int16_t s[2] = {0x1234, -2};
+        wav.consume(s, 2);
+        wav.close();
+    }
+    ::close(fds[1]);
+    std::vector<std::uint8_t> b(64);
+    const ssize_t n = ::read(fds[0], b.data(), b.size());
+    ::close(fds[0]);
+    ASSERT_EQ(n, 48);
+    b.resize(48);
+    EXPECT_EQ(Le32(b, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Le32(b, 40), 0xFFFFFFFFu - 36);
+    EXPECT_EQ(Le16(b, 44), 0x1234);
+
+    const auto fill = [] {
+        WavWriter wav("/dev/full");
+        std::vector<std::int16_t> s(100'000);
+        wav.consume(s.data(), s.size());
+        wav.close();
+    };
+    EXPECT_THROW(fill(), std::runtime_error);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The window's decisions that need no display: pacing, geometry, key mapping.
+#include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include "host/display_geometry.h"
@@ -67,12 +68,31 @@ TEST(KeyMap, HostKeysToScanCodeSet1) {
                  {SDL_SCANCODE_RETURN, 0x1C, false}, {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_UP, 0x48, true},
                  {SDL_SCANCODE_KP_8, 0x48, false},   {SDL_SCANCODE_F12, 0x58, false},   {SDL_SCANCODE_RCTRL, 0x1D, true}};
     for (const Case& c : cases) {
-        const auto key = PcKeyForScancode(c.scancode);
+        const auto key = PcKeyForUsbUsage(c.scancode);
         ASSERT_TRUE(key) << c.scancode;
         EXPECT_EQ(key->makeCode, c.make) << c.scancode;
         EXPECT_EQ(key->extended, c.extended) << c.scancode;
     }
-    EXPECT_FALSE(PcKeyForScancode(SDL_SCANCODE_AUDIOPLAY));
+    EXPECT_FALSE(PcKeyForUsbUsage(SDL_SCANCODE_AUDIOPLAY));
+}
+
+TEST(KeyMap, BrowserKeyCodesToTheSameScanCodes) {
+    struct Case {
+        std::string_view code;
+        std::uint8_t make;
+        bool extended;
+    } cases[] = {{"Escape", 0x01, false},    {"KeyQ", 0x10, false},        {"KeyA", 0x1E, false},
+                 {"Digit0", 0x0B, false},    {"Space", 0x39, false},       {"Enter", 0x1C, false},
+                 {"NumpadEnter", 0x1C, true}, {"ArrowUp", 0x48, true},     {"Numpad8", 0x48, false},
+                 {"Backquote", 0x29, false}, {"IntlBackslash", 0x56, false}, {"AltRight", 0x38, true}};
+    for (const Case& c : cases) {
+        const auto key = PcKeyForDomCode(c.code);
+        ASSERT_TRUE(key) << c.code;
+        EXPECT_EQ(key->makeCode, c.make) << c.code;
+        EXPECT_EQ(key->extended, c.extended) << c.code;
+    }
+    EXPECT_FALSE(PcKeyForDomCode("MediaPlayPause"));
+    EXPECT_FALSE(PcKeyForDomCode("keya")) << "codes are case-sensitive";
 }
 
 }  // namespace

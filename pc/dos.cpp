@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "pc/machine.h"
 
@@ -62,6 +66,68 @@ bool FindEntry(int directoryFd, std::string_view name, char (&found)[256]) {
     return any;
 }
 
+// Closes a directory descriptor of the walk below.
+class DirectoryFd {
+public:
+    explicit DirectoryFd(int fd) : fd_(fd) {}
+    ~DirectoryFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    int get() const { return fd_; }
+    void swap(DirectoryFd& other) { std::swap(fd_, other.fd_); }
+
+private:
+    int fd_;
+};
+
+// Opens `path`, relative to `directoryFd`, without blocking (a FIFO's open
+// returns at once) and only beneath the directory: the host follows no link
+// itself; a symbolic link is resolved here, and only while it stays inside
+// (no absolute target, no ".."; a few links deep at most). A way out fails
+// with EXDEV.
+int OpenBeneath(int directoryFd, const std::string& path, int linksLeft = 8) {
+    constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    if (path.empty() || path.front() == '/') {
+        errno = EXDEV;
+        return -1;
+    }
+    DirectoryFd here(::dup(directoryFd));
+    std::string prefix;  // the directories walked so far, relative to directoryFd
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        if (slash == std::string::npos) {
+            const int fd = ::openat(here.get(), part.c_str(), kFileFlags);
+            if (fd >= 0 || errno != ELOOP) return fd;
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(here.get(), part.c_str(), target, sizeof target - 1);
+            if (length <= 0 || linksLeft == 0) {
+                errno = ELOOP;
+                return -1;
+            }
+            return OpenBeneath(directoryFd, prefix + std::string(target, static_cast<std::size_t>(length)), linksLeft - 1);
+        }
+        if (!part.empty() && part != ".") {
+            DirectoryFd next(::openat(here.get(), part.c_str(), kDirectoryFlags));
+            if (next.get() < 0) {
+                if (errno == ELOOP || errno == ENOTDIR) errno = EXDEV;  // a linked directory: not followed
+                return -1;
+            }
+            here.swap(next);
+            prefix += part + "/";
+        }
+        start = slash + 1;
+    }
+}
+
 // The DOS read-only attribute: no write permission bit at all. Otherwise the
 // host decides whether this user may write the file.
 bool HostFileWritable(int directoryFd, const char* name, const struct stat& info) {
@@ -113,21 +179,21 @@ DosResult Dos::open(std::string_view name, std::uint8_t accessMode) {
 
     DosResult result = Fail(DosError::FileNotFound);
     char entry[256] = {};
-    struct stat info {};
-    if (FindEntry(directoryFd, name, entry) && fstatat(directoryFd, entry, &info, 0) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            result = Fail(DosError::AccessDenied);
+    if (FindEntry(directoryFd, name, entry)) {
+        const int fd = OpenBeneath(directoryFd, entry);
+        struct stat info {};
+        if (fd < 0) {
+            // A link out of the directory (EXDEV, ELOOP) is not found, like any other way out.
+            if (errno == EACCES || errno == EPERM || errno == EISDIR) result = Fail(DosError::AccessDenied);
+        } else if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            result = Fail(DosError::AccessDenied);  // a directory, FIFO or device is no file to DOS
         } else if (access != 0 && !HostFileWritable(directoryFd, entry, info)) {
             result = Fail(DosError::AccessDenied);
         } else {
-            const int fd = ::openat(directoryFd, entry, O_RDONLY | O_CLOEXEC);
-            if (fd >= 0) {
-                files_[slot] = OpenFile{fd, 0};
-                result = Ok(static_cast<std::uint16_t>(kFirstHandle + slot));
-            } else if (errno == EACCES || errno == EPERM) {
-                result = Fail(DosError::AccessDenied);
-            }
+            files_[slot] = OpenFile{fd, 0};
+            result = Ok(static_cast<std::uint16_t>(kFirstHandle + slot));
         }
+        if (fd >= 0 && result.carry) ::close(fd);
     }
     ::close(directoryFd);
     return result;
@@ -176,7 +242,9 @@ DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offs
     // Before the start of the file: refused, the position stays.
     if (target < 0) return Fail(DosError::InvalidFunction);
     f->position = target;
-    const auto position = static_cast<std::uint32_t>(target);
+    // DX:AX holds 32 bits; a position past them (a host file of 4 GiB or
+    // more) reads as the largest, never as its low bits.
+    const auto position = static_cast<std::uint32_t>(std::min<std::int64_t>(target, 0xFFFFFFFF));
     return Ok(static_cast<std::uint16_t>(position), static_cast<std::uint16_t>(position >> 16));
 }
 

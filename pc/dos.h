@@ -14,7 +14,11 @@
 //
 // Files: the current directory of the run is a host directory, and only the
 // files directly in it are reachable. A name with a drive, a path separator
-// ("\" or "/") or ".." is refused as "file not found", as is a missing file.
+// ("\" or "/") or ".." is refused as "file not found", as is a missing file
+// and a symbolic link that leads out of the directory (one to another file in
+// it is followed). Only regular files open; a directory, FIFO or device is
+// "access denied", found without waiting. A position past 32 bits (a host
+// file of 4 GiB or more) is reported in DX:AX as FFFFFFFFh.
 // Names match case-insensitively (DOS names are upper case, host files may be
 // "standard.bnk" or "STANDARD.BNK"). A host file without any write permission
 // bit counts as read-only (the DOS read-only attribute), so opening it with

@@ -142,6 +142,53 @@ TEST_F(DosFiles, SeekOriginsAndBadSeeks) {
     EXPECT_EQ(byte, 99);
 }
 
+TEST_F(DosFiles, OnlyRegularFilesBeneathTheDirectoryOpenAndNothingBlocks) {
+    ASSERT_EQ(::mkfifo((run_ / "fifo.bnk").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", run_ / "zero.bnk");
+    fs::create_symlink(root_ / "secret", run_ / "out.bnk");          // absolute, out of the directory
+    fs::create_symlink("../secret", run_ / "up.bnk");                // relative, out of the directory
+    fs::create_symlink("standard.bnk", run_ / "in.bnk");             // to a file of the directory
+    fs::create_symlink("SUB/x", run_ / "deeper.bnk");                // to a file below it
+    const struct {
+        const char* name;
+        bool ok;
+        DosError error;
+    } cases[] = {
+        {"fifo.bnk", false, DosError::AccessDenied},  // would block for good if opened for reading
+        {"zero.bnk", false, DosError::FileNotFound},  // a device, and out of the directory
+        {"out.bnk", false, DosError::FileNotFound},
+        {"up.bnk", false, DosError::FileNotFound},
+        {"in.bnk", true, {}},
+        {"deeper.bnk", true, {}},
+    };
+    for (const auto& c : cases) {
+        const DosResult r = dos().open(c.name, 0);
+        EXPECT_EQ(r.ok(), c.ok) << c.name;
+        if (r.ok()) {
+            EXPECT_EQ(dos().seek(r.ax, 2, 0).position(), std::string(c.name) == "in.bnk" ? 100u : 1u) << c.name;
+            dos().close(r.ax);
+        } else {
+            EXPECT_EQ(r.error(), c.error) << c.name;
+        }
+    }
+    EXPECT_EQ(dos().openFileCount(), 0u);
+}
+
+TEST_F(DosFiles, SizesOf4GiBAndMoreAreNotTakenModulo32Bits) {
+    for (const std::uint64_t size : {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 100}) {
+        {
+            std::ofstream(run_ / "huge.bin");
+        }
+        fs::resize_file(run_ / "huge.bin", size);  // sparse: no disk space used
+        const std::uint16_t h = dos().open("huge.bin", 0).ax;
+        EXPECT_EQ(dos().seek(h, 2, 0).position(), 0xFFFFFFFFu) << size;
+        EXPECT_EQ(dos().seek(h, 0, 0).position(), 0u);
+        std::uint8_t buffer[16] = {1};
+        EXPECT_EQ(dos().read(h, buffer, 16).ax, 16) << size;
+        dos().close(h);
+    }
+}
+
 TEST_F(DosFiles, FifteenHandlesFromFiveThenTooManyOpenFiles) {
     std::vector<std::uint16_t> handles;
     for (int i = 0; i < 15; ++i) {

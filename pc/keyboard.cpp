@@ -53,9 +53,7 @@ constexpr std::array<NamedKey, 41> kNamedKeys{{
 
 }  // namespace
 
-Keyboard::Keyboard(Machine& machine) : machine_(machine) {
-    machine.ports().claim(0x60, *this);
-    machine.ports().claim(0x64, *this);
+Keyboard::Keyboard(Machine& machine) : machine_(machine), ports_(machine.ports().claim({0x60, 0x64}, *this)) {
     machine.scheduler().add(loadEvent_);
     machine.scheduler().add(repeatEvent_);
 }

@@ -104,6 +104,7 @@ private:
     bool repeatActive_ = false;
     Nanoseconds repeatStart_ = 0;   // when the first repeat was due
     std::int64_t repeatsSent_ = 0;
+    PortClaim ports_;
 };
 
 }  // namespace pc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_timer.h"
@@ -105,6 +106,25 @@ void Machine::deliverInterrupts() {
 
 void Machine::setTimeLimit(Nanoseconds limit) { timeLimit_.due = limit; }
 
+template <typename Observer>
+void Machine::Observers<Observer>::add(Observer& observer) {
+    if (count == list.size()) throw std::logic_error("machine: too many observers of one kind");
+    list[count++] = &observer;
+}
+
+template <typename Observer>
+void Machine::Observers<Observer>::remove(Observer& observer) {
+    const auto end = list.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto kept = std::remove(list.begin(), end, &observer);
+    std::fill(kept, end, nullptr);
+    count = static_cast<std::size_t>(kept - list.begin());
+}
+
+void Machine::addPortObserver(PortObserver& observer) { portObservers_.add(observer); }
+void Machine::removePortObserver(PortObserver& observer) { portObservers_.remove(observer); }
+void Machine::addVideoObserver(VideoObserver& observer) { videoObservers_.add(observer); }
+void Machine::removeVideoObserver(VideoObserver& observer) { videoObservers_.remove(observer); }
+
 void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost,
                                  Nanoseconds stableUntil) {
     // This poll's own charge is the one operation since the previous poll.
@@ -127,7 +147,7 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
 std::uint8_t Machine::in8(std::uint16_t port) {
     spend(profile_.portAccessNs);
     const std::uint8_t value = ports_->read(port);
-    if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::In});
+    notifyPorts({now_, port, value, PortAccessKind::In});
     if (PortDevice* device = ports_->owner(port)) {
         const Nanoseconds stable = device->stableUntil(port, now_);
         if (stable > now_) {
@@ -139,7 +159,7 @@ std::uint8_t Machine::in8(std::uint16_t port) {
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
     spend(profile_.portAccessNs);
-    if (portObserver_) portObserver_->onPortAccess({now_, port, value, PortAccessKind::Out});
+    notifyPorts({now_, port, value, PortAccessKind::Out});
     ports_->write(port, value);
 }
 
@@ -147,10 +167,8 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
     spend(profile_.portAccessNs);
     const auto low = static_cast<std::uint8_t>(value);
     const auto high = static_cast<std::uint8_t>(value >> 8);
-    if (portObserver_) {
-        portObserver_->onPortAccess({now_, port, low, PortAccessKind::Out});
-        portObserver_->onPortAccess({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
-    }
+    notifyPorts({now_, port, low, PortAccessKind::Out});
+    notifyPorts({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
     ports_->write(port, low);
     ports_->write(static_cast<std::uint16_t>(port + 1), high);
 }
@@ -158,7 +176,7 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 void Machine::outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         spend(profile_.portAccessNs);
-        if (portObserver_) portObserver_->onPortAccess({now_, port, src[i], PortAccessKind::OutBlock});
+        notifyPorts({now_, port, src[i], PortAccessKind::OutBlock});
         ports_->write(port, src[i]);
     }
 }
@@ -175,6 +193,7 @@ void Machine::write8(std::uint32_t linear, std::uint8_t value) {
     if (video_ && InVideoWindow(linear)) {
         spend(profile_.videoByteNs);
         video_->writeVideo(linear, value);
+        notifyVideo(linear, 1, &value, 0);
         return;
     }
     memory_->write8(linear, value);
@@ -184,6 +203,7 @@ void Machine::writeBlock8(std::uint32_t linear, const std::uint8_t* src, std::si
     if (video_ && InVideoWindow(linear)) {
         spend(static_cast<Nanoseconds>(bytes) * profile_.videoByteNs);
         video_->writeVideoBlock(linear, src, bytes);
+        notifyVideo(linear, bytes, src, 0);
         return;
     }
     chargeMemory(bytes);
@@ -194,6 +214,7 @@ void Machine::writeBlock16(std::uint32_t linear, const std::uint8_t* src, std::s
     if (video_ && InVideoWindow(linear)) {
         spend(static_cast<Nanoseconds>(words) * profile_.videoWordNs);
         video_->writeVideoBlock(linear, src, words * 2);
+        notifyVideo(linear, words * 2, src, 0);
         return;
     }
     chargeMemory(words * 2);
@@ -204,6 +225,7 @@ void Machine::fill8(std::uint32_t linear, std::uint8_t value, std::size_t bytes)
     if (video_ && InVideoWindow(linear)) {
         spend(static_cast<Nanoseconds>(bytes) * profile_.videoByteNs);
         video_->fillVideo(linear, value, bytes);
+        notifyVideo(linear, bytes, nullptr, value);
         return;
     }
     chargeMemory(bytes);
@@ -217,10 +239,13 @@ void Machine::fill16(std::uint32_t linear, std::uint16_t value, std::size_t word
         spend(static_cast<Nanoseconds>(words) * profile_.videoWordNs);
         if (low == high) {
             video_->fillVideo(linear, low, words * 2);
+            notifyVideo(linear, words * 2, nullptr, low);
         } else {
+            const std::uint8_t pair[2] = {low, high};
             for (std::size_t i = 0; i < words; ++i) {
                 video_->writeVideo(static_cast<std::uint32_t>(linear + 2 * i), low);
                 video_->writeVideo(static_cast<std::uint32_t>(linear + 2 * i + 1), high);
+                notifyVideo(static_cast<std::uint32_t>(linear + 2 * i), 2, pair, 0);
             }
         }
         return;

@@ -7,6 +7,7 @@
 // threads inside the machine, so a run is deterministic.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "pc/profile.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
+#include "pc/video_memory.h"
 
 namespace pc {
 
@@ -33,7 +35,6 @@ class Speaker;
 class Mixer;
 class Opl;
 class SoundBlaster;
-class VideoMemory;
 
 class Machine {
 public:
@@ -43,7 +44,8 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // Power-on self test done: BIOS data area, vectors, timer running, VGA in
-    // text mode 03h, DOS ready. Call once before running a program.
+    // text mode 03h, DOS ready. Call before running a program; a second call
+    // resets the same way (the devices registered themselves when made).
     void powerOn();
 
     const MachineProfile& profile() const { return profile_; }
@@ -68,7 +70,15 @@ public:
     void out16(std::uint16_t port, std::uint16_t value);
     // REP OUTSB: `count` bytes to one port.
     void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
-    void setPortObserver(PortObserver* observer) { portObserver_ = observer; }
+
+    // --- observers (captures, tests, the window), a few at a time ------------
+    // Each sees every access from when it is added until it is removed; adding
+    // more than kMaxObservers of a kind throws std::logic_error.
+    static constexpr std::size_t kMaxObservers = 4;
+    void addPortObserver(PortObserver& observer);
+    void removePortObserver(PortObserver& observer);
+    void addVideoObserver(VideoObserver& observer);
+    void removeVideoObserver(VideoObserver& observer);
 
     // --- memory (video window charged per byte or word) ----------------------
     std::uint8_t read8(std::uint32_t linear);
@@ -114,7 +124,8 @@ public:
     Opl& opl() { return *opl_; }
     SoundBlaster& soundBlaster() { return *soundBlaster_; }
 
-    void setVideoMemory(VideoMemory* video) { video_ = video; }
+    // The VGA, when it is made: what decodes the A000:0000-B000:FFFF window.
+    void decodeVideoWindow(VideoMemory& video) { video_ = &video; }
 
 private:
     class TimeLimit final : public TimedEvent {
@@ -140,7 +151,24 @@ private:
     Scheduler scheduler_;
     Cpu cpu_;
     TimeLimit timeLimit_;
-    PortObserver* portObserver_ = nullptr;
+    template <typename Observer>
+    struct Observers {
+        std::array<Observer*, kMaxObservers> list{};
+        std::size_t count = 0;
+        void add(Observer& observer);
+        void remove(Observer& observer);
+    };
+    void notifyPorts(const PortAccess& access) {
+        for (std::size_t i = 0; i < portObservers_.count; ++i) portObservers_.list[i]->onPortAccess(access);
+    }
+    void notifyVideo(std::uint32_t linear, std::size_t count, const std::uint8_t* bytes, std::uint8_t fill) {
+        for (std::size_t i = 0; i < videoObservers_.count; ++i) {
+            videoObservers_.list[i]->onVideoWrite({now_, linear, count, bytes, fill});
+        }
+    }
+
+    Observers<PortObserver> portObservers_;
+    Observers<VideoObserver> videoObservers_;
     VideoMemory* video_ = nullptr;
 
     std::unique_ptr<Memory> memory_;

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "pc/mixer.h"
+#include "pc/opl.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
+#include "pc/sound_blaster.h"
+#include "pc/vga.h"
 
 namespace pc {
 namespace {
@@ -109,6 +115,84 @@ TEST(Machine, UnclaimedPortReadsFF) {
     Machine m;
     m.powerOn();
     EXPECT_EQ(m.in8(0x2F0), 0xFF);
+}
+
+TEST(Machine, APowerOnAgainOnlyResetsAndTheCardsStayOnTheirPortsAndInTheMix) {
+    Machine m;
+    m.powerOn();
+    const std::size_t sources = m.mixer().sourceCount();
+    EXPECT_EQ(sources, 3u) << "speaker, FM and voice";
+    for (int again = 0; again < 4; ++again) m.powerOn();  // once threw "too many sources"
+    EXPECT_EQ(m.mixer().sourceCount(), sources);
+    EXPECT_EQ(m.ports().owner(0x388), static_cast<PortDevice*>(&m.opl()));
+    EXPECT_EQ(m.ports().owner(0x22C), static_cast<PortDevice*>(&m.soundBlaster()));
+    EXPECT_EQ(m.ports().owner(0x3DA), static_cast<PortDevice*>(&m.vga()));
+
+    MachineProfile bare = DefaultProfile();
+    bare.hasAdlib = bare.hasSoundBlaster = false;
+    Machine without(bare);
+    without.powerOn();
+    EXPECT_EQ(without.mixer().sourceCount(), 1u) << "the speaker alone";
+    EXPECT_EQ(without.ports().owner(0x388), nullptr);
+    EXPECT_EQ(without.in8(0x22E), 0xFF);
+}
+
+TEST(PortBus, AClaimIsAllOrNothingAndItsHandleReleasesThePorts) {
+    struct Device final : PortDevice {
+        std::uint8_t value;
+        explicit Device(std::uint8_t v) : value(v) {}
+        std::uint8_t readPort(std::uint16_t) override { return value; }
+        void writePort(std::uint16_t, std::uint8_t) override {}
+    } first(1), second(2);
+    PortBus bus;
+    {
+        const PortClaim claim = bus.claimRange(0x300, 0x303, first);
+        EXPECT_EQ(bus.read(0x303), 1);
+        EXPECT_THROW((void)bus.claim({0x2FF, 0x300}, second), std::logic_error);
+        EXPECT_EQ(bus.owner(0x2FF), nullptr) << "nothing of a refused claim is kept";
+    }
+    EXPECT_EQ(bus.read(0x300), 0xFF) << "released with its handle";
+    PortClaim moved = bus.claim({0x300}, second);
+    PortClaim target = std::move(moved);
+    EXPECT_EQ(bus.read(0x300), 2);
+    target.release();
+    EXPECT_EQ(bus.owner(0x300), nullptr);
+}
+
+TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
+    struct Ports final : PortObserver {
+        std::vector<std::uint16_t> seen;
+        void onPortAccess(const PortAccess& a) override { seen.push_back(a.port); }
+    };
+    struct Video final : VideoObserver {
+        std::vector<std::uint32_t> seen;
+        void onVideoWrite(const VideoWrite& w) override { seen.push_back(w.linear + static_cast<std::uint32_t>(w.count)); }
+    };
+    Machine m;
+    m.powerOn();
+    Ports capture, test;
+    Video window, recorder;
+    m.addPortObserver(capture);
+    m.addPortObserver(test);
+    m.addVideoObserver(window);
+    m.addVideoObserver(recorder);
+    m.out8(0x3C8, 0);
+    m.write8(0xB8000, 'A');
+    m.fill8(0xA0000, 7, 10);
+    m.removePortObserver(capture);
+    m.removeVideoObserver(window);
+    m.in8(0x3DA);
+    m.write8(0x00500, 1);  // not video memory
+    m.write8(0xA0001, 2);
+    EXPECT_EQ(capture.seen, (std::vector<std::uint16_t>{0x3C8}));
+    EXPECT_EQ(test.seen, (std::vector<std::uint16_t>{0x3C8, 0x3DA}));
+    EXPECT_EQ(window.seen, (std::vector<std::uint32_t>{0xB8001, 0xA000A}));
+    EXPECT_EQ(recorder.seen, (std::vector<std::uint32_t>{0xB8001, 0xA000A, 0xA0002}));
+    EXPECT_EQ(m.read8(0xB8000), 'A') << "the VGA still decodes the window";
+
+    Ports more[Machine::kMaxObservers];
+    for (std::size_t i = 0; i + 1 < Machine::kMaxObservers; ++i) m.addPortObserver(more[i]);
+    EXPECT_THROW(m.addPortObserver(more[Machine::kMaxObservers - 1]), std::logic_error);
 }
 
 TEST(Machine, PushSpTellsThe286FromOlderProcessors) {

@@ -19,9 +19,31 @@ Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
 void Mixer::powerOn() { renderedFrames_ = frameAt(machine_.now()); }
 
-void Mixer::addSource(AudioSource& source, float gain) {
+MixerInput& MixerInput::operator=(MixerInput&& other) noexcept {
+    if (this != &other) {
+        release();
+        mixer_ = std::exchange(other.mixer_, nullptr);
+        source_ = other.source_;
+    }
+    return *this;
+}
+
+void MixerInput::release() {
+    if (mixer_ != nullptr) mixer_->removeSource(*source_);
+    mixer_ = nullptr;
+}
+
+MixerInput Mixer::addSource(AudioSource& source, float gain) {
     if (inputCount_ == kMaxSources) throw std::logic_error("mixer: too many sources");
     inputs_[inputCount_++] = Input{&source, gain};
+    return MixerInput(*this, source);
+}
+
+void Mixer::removeSource(AudioSource& source) {
+    const auto end = inputs_.begin() + static_cast<std::ptrdiff_t>(inputCount_);
+    const auto kept = std::remove_if(inputs_.begin(), end, [&](const Input& in) { return in.source == &source; });
+    std::fill(kept, end, Input{});
+    inputCount_ = static_cast<std::size_t>(kept - inputs_.begin());
 }
 
 std::int64_t Mixer::frameAt(Nanoseconds t) {

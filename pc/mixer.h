@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <utility>
 #include <cstddef>
 #include <cstdint>
 
@@ -57,6 +58,28 @@ constexpr float kVoiceGain = 0.95f;
 constexpr float kSoftLimitKnee = 0.95f;
 float SoftLimit(float x);
 
+class Mixer;
+
+// A source's place in the mix; the source leaves the mix when the handle goes.
+class MixerInput {
+public:
+    MixerInput() = default;
+    ~MixerInput() { release(); }
+    MixerInput(MixerInput&& other) noexcept : mixer_(std::exchange(other.mixer_, nullptr)), source_(other.source_) {}
+    MixerInput& operator=(MixerInput&& other) noexcept;
+    MixerInput(const MixerInput&) = delete;
+    MixerInput& operator=(const MixerInput&) = delete;
+
+    void release();
+
+private:
+    friend class Mixer;
+    MixerInput(Mixer& mixer, AudioSource& source) : mixer_(&mixer), source_(&source) {}
+
+    Mixer* mixer_ = nullptr;
+    AudioSource* source_ = nullptr;
+};
+
 class Mixer {
 public:
     static constexpr int kSampleRate = 49716;  // the OPL2's native rate
@@ -64,7 +87,10 @@ public:
     explicit Mixer(Machine& machine);
     void powerOn();  // the stream starts at the current time
 
-    void addSource(AudioSource& source, float gain);
+    // A device adds its sources once, when it is made; throws std::logic_error
+    // past kMaxSources.
+    [[nodiscard]] MixerInput addSource(AudioSource& source, float gain);
+    std::size_t sourceCount() const { return inputCount_; }
     void setSink(AudioSink* sink) { sink_ = sink; }
 
     // Renders every source from the last rendered frame up to frameAt(t)
@@ -75,6 +101,9 @@ public:
     std::int64_t renderedFrames() const { return renderedFrames_; }
 
 private:
+    friend class MixerInput;
+    void removeSource(AudioSource& source);
+
     struct Input {
         AudioSource* source = nullptr;
         float gain = 0.0f;

@@ -63,7 +63,7 @@ TEST(Mixer, ChangeAtTimeTLandsOnFrameFloorOfTTimesRate) {
         CaptureSink sink;
         m.mixer().setSink(&sink);
         HeldLevel dac(m);
-        m.mixer().addSource(dac, 1.0f);
+        const MixerInput dacInput = m.mixer().addSource(dac, 1.0f);
         m.advanceTo(t);
         dac.set(0.5f);
         m.advanceTo(t + 1'000'000);
@@ -80,7 +80,7 @@ TEST(Mixer, WithoutSinkSourcesOnlyDropTheirHistory) {
     Machine m;
     m.powerOn();
     HeldLevel dac(m);
-    m.mixer().addSource(dac, 1.0f);
+    const MixerInput dacInput = m.mixer().addSource(dac, 1.0f);
     m.advanceTo(5 * kNanosecondsPerSecond);
     dac.set(1.0f);
     EXPECT_EQ(dac.renders, 0);
@@ -116,9 +116,9 @@ TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
         CaptureSink sink;
         m.mixer().setSink(&sink);
         HeldLevel a(m), b(m), third(m);
-        m.mixer().addSource(a, c.gainA);
-        m.mixer().addSource(b, c.gainB);
-        m.mixer().addSource(third, c.gainC);
+        const MixerInput aInput = m.mixer().addSource(a, c.gainA);
+        const MixerInput bInput = m.mixer().addSource(b, c.gainB);
+        const MixerInput thirdInput = m.mixer().addSource(third, c.gainC);
         a.value = c.a;
         b.value = c.b;
         third.value = c.c;

@@ -23,9 +23,12 @@ bool IsWaveSelect(std::uint8_t reg) { return reg >= kWaveSelectFirst && reg <= k
 
 }  // namespace
 
-Opl::Opl(Machine& machine) : machine_(machine) {
+Opl::Opl(Machine& machine) : machine_(machine), present_(machine.profile().hasAdlib) {
     timers_[0].unitNs = kTimer1UnitNs;
     timers_[1].unitNs = kTimer2UnitNs;
+    if (!present_) return;
+    ports_ = machine.ports().claim({kOplAddressPort, kOplDataPort}, *this);
+    mixerInput_ = machine.mixer().addSource(*this, kFmGain);
 }
 
 Opl::~Opl() = default;
@@ -56,11 +59,6 @@ void Opl::powerOn() {
     resetChip();
     nextFrame_ = machine_.mixer().frameAt(machine_.now());
     captured_.clear();
-    present_ = machine_.profile().hasAdlib;
-    if (!present_) return;
-    machine_.ports().claim(kOplAddressPort, *this);
-    machine_.ports().claim(kOplDataPort, *this);
-    machine_.mixer().addSource(*this, kFmGain);
 }
 
 void Opl::setCaptureEnabled(bool enabled) {

@@ -109,6 +109,8 @@ private:
 
     bool capturing_ = false;
     std::vector<OplWrite> captured_;
+    PortClaim ports_;
+    MixerInput mixerInput_;
 };
 
 }  // namespace pc

@@ -2,10 +2,7 @@
 
 namespace pc {
 
-Pic::Pic(PortBus& bus) {
-    bus.claim(0x20, *this);
-    bus.claim(0x21, *this);
-}
+Pic::Pic(PortBus& bus) : ports_(bus.claim({0x20, 0x21}, *this)) {}
 
 void Pic::raise(int irq) { irr_ = static_cast<std::uint8_t>(irr_ | (1u << irq)); }
 

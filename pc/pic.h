@@ -44,6 +44,7 @@ private:
     int initStep_ = 0;  // 0: operating; 2..4: expecting ICW2..ICW4
     bool expectIcw4_ = false;
     bool single_ = true;  // ICW1 bit 1: no cascade, so no ICW3
+    PortClaim ports_;
 };
 
 }  // namespace pc

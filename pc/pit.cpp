@@ -5,8 +5,7 @@
 
 namespace pc {
 
-Pit::Pit(Machine& machine) : machine_(machine) {
-    for (std::uint16_t port = 0x40; port <= 0x43; ++port) machine.ports().claim(port, *this);
+Pit::Pit(Machine& machine) : machine_(machine), ports_(machine.ports().claimRange(0x40, 0x43, *this)) {
     machine.scheduler().add(*this);
 }
 

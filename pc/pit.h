@@ -69,6 +69,7 @@ private:
     Nanoseconds channel0Start_ = 0;
     std::uint64_t channel0Period_ = 0;  // periods since channel0Start_
     std::uint64_t ticks_ = 0;
+    PortClaim ports_;
 };
 
 }  // namespace pc

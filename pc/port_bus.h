@@ -1,10 +1,13 @@
-// The I/O port bus. Every device registers the ports it decodes; a read of a
-// port nobody claims returns FFh (the floating ISA data bus), a write to one is
-// dropped.
+// The I/O port bus. Every device claims the ports it decodes when it is made,
+// and holds the claim for as long as it lives; a read of a port nobody claims
+// returns FFh (the floating ISA data bus), a write to one is dropped.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -36,15 +39,44 @@ public:
     virtual void onPortAccess(const PortAccess& access) = 0;
 };
 
+class PortBus;
+
+// Ports claimed by one device; released when the handle goes.
+class PortClaim {
+public:
+    PortClaim() = default;
+    ~PortClaim() { release(); }
+    PortClaim(PortClaim&& other) noexcept;
+    PortClaim& operator=(PortClaim&& other) noexcept;
+    PortClaim(const PortClaim&) = delete;
+    PortClaim& operator=(const PortClaim&) = delete;
+
+    void release();
+
+private:
+    friend class PortBus;
+    PortClaim(PortBus& bus, PortDevice& device, std::vector<std::uint16_t> ports)
+        : bus_(&bus), device_(&device), ports_(std::move(ports)) {}
+
+    PortBus* bus_ = nullptr;
+    PortDevice* device_ = nullptr;
+    std::vector<std::uint16_t> ports_;
+};
+
 class PortBus {
 public:
-    void claim(std::uint16_t port, PortDevice& device);
+    // All or nothing: throws std::logic_error when another device holds one of them.
+    [[nodiscard]] PortClaim claim(std::initializer_list<std::uint16_t> ports, PortDevice& device);
+    [[nodiscard]] PortClaim claimRange(std::uint16_t first, std::uint16_t last, PortDevice& device);
     PortDevice* owner(std::uint16_t port) const { return owners_[port]; }
 
     std::uint8_t read(std::uint16_t port) const;
     void write(std::uint16_t port, std::uint8_t value) const;
 
 private:
+    friend class PortClaim;
+    PortClaim claimAll(std::vector<std::uint16_t> ports, PortDevice& device);
+
     std::array<PortDevice*, 0x10000> owners_{};
 };
 

@@ -25,8 +25,12 @@ std::size_t ArgumentCount(std::uint8_t command) {
 
 }  // namespace
 
-SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine) {
+SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine), present_(machine.profile().hasSoundBlaster) {
     machine_.scheduler().add(*this);
+    if (present_) {
+        ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
+        mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
+    }
     // Windowed-sinc kernel, cut off at 0.42 of the input rate (a little below
     // its Nyquist limit), Blackman window over 16 samples each side, at
     // kPhases + 1 positions between two input samples (the last one is the
@@ -53,12 +57,6 @@ SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine) {
 void SoundBlaster::powerOn() {
     reset();
     segmentCount_ = 0;
-    present_ = machine_.profile().hasSoundBlaster;
-    if (!present_) return;
-    for (std::uint16_t port : {kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}) {
-        machine_.ports().claim(port, *this);
-    }
-    machine_.mixer().addSource(*this, kVoiceGain);
 }
 
 void SoundBlaster::reset() {

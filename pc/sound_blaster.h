@@ -130,6 +130,8 @@ private:
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;
     std::array<std::array<float, kTaps>, kPhases + 1> kernel_{};
+    PortClaim ports_;
+    MixerInput mixerInput_;
 };
 
 }  // namespace pc

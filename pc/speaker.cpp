@@ -18,7 +18,7 @@ std::int64_t FirstClockOfFrame(std::int64_t frame) {
 
 Speaker::Speaker(Machine& machine) : machine_(machine), systemPort_(machine, *this) {
     machine.pit().setChannel2Listener(this);
-    machine.mixer().addSource(*this, kSpeakerGain);
+    mixerInput_ = machine.mixer().addSource(*this, kSpeakerGain);
 }
 
 void Speaker::powerOn() {

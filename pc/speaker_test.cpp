@@ -301,7 +301,7 @@ TEST_F(SpeakerTest, SpeakerOverFmAtFullLevelStaysBelowTheSoftLimit) {
         }
         void discardUntil(std::int64_t) override {}
     } fm;
-    m.mixer().addSource(fm, kFmGain);
+    const MixerInput fmInput = m.mixer().addSource(fm, kFmGain);
     ProgramChannel2(m, 11932);  // 100 Hz: full swings and the largest overshoot
     SetSpeakerBits(m, 0x03);
     const std::vector<double> x = renderUntil(500 * kMs);

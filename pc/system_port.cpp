@@ -14,9 +14,8 @@ constexpr std::int64_t kRefreshDivisor = 18;  // timer channel 1 as the BIOS set
 
 }  // namespace
 
-SystemPort::SystemPort(Machine& machine, Speaker& speaker) : machine_(machine), speaker_(speaker) {
-    machine.ports().claim(0x61, *this);
-}
+SystemPort::SystemPort(Machine& machine, Speaker& speaker)
+    : machine_(machine), speaker_(speaker), ports_(machine.ports().claim({0x61}, *this)) {}
 
 std::uint8_t SystemPort::readPort(std::uint16_t) {
     std::uint8_t value = written_ & kWritableBits;

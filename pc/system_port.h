@@ -33,6 +33,7 @@ private:
     Machine& machine_;
     Speaker& speaker_;
     std::uint8_t written_ = 0;
+    PortClaim ports_;
 };
 
 }  // namespace pc

@@ -9,11 +9,11 @@
 
 namespace pc {
 
-Vga::Vga(Machine& machine) : machine_(machine) {
-    for (std::uint16_t port = 0x3C0; port <= 0x3CF; ++port) machine.ports().claim(port, *this);
-    constexpr std::array<std::uint16_t, 6> kCrtcAndStatus{0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA};
-    for (const std::uint16_t port : kCrtcAndStatus) machine.ports().claim(port, *this);
-    machine.setVideoMemory(this);
+Vga::Vga(Machine& machine)
+    : machine_(machine),
+      registerPorts_(machine.ports().claimRange(0x3C0, 0x3CF, *this)),
+      crtcPorts_(machine.ports().claim({0x3B4, 0x3B5, 0x3BA, 0x3D4, 0x3D5, 0x3DA}, *this)) {
+    machine.decodeVideoWindow(*this);
     machine.scheduler().add(*this);
 }
 
@@ -187,7 +187,10 @@ void Vga::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::si
     const Window w = window();
     const std::uint64_t begin = std::max<std::uint64_t>(linear, w.start);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{linear} + count, w.end);
-    if (begin < end) std::memcpy(&memory_[begin - w.start], src + (begin - linear), end - begin);
+    if (begin < end) {
+        std::memcpy(&memory_[static_cast<std::size_t>(begin - w.start)], src + (begin - linear),
+                    static_cast<std::size_t>(end - begin));
+    }
 }
 
 void Vga::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) {
@@ -198,7 +201,7 @@ void Vga::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count)
     const Window w = window();
     const std::uint64_t begin = std::max<std::uint64_t>(linear, w.start);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{linear} + count, w.end);
-    if (begin < end) std::memset(&memory_[begin - w.start], value, end - begin);
+    if (begin < end) std::memset(&memory_[static_cast<std::size_t>(begin - w.start)], value, static_cast<std::size_t>(end - begin));
 }
 
 void Vga::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) {
@@ -209,7 +212,7 @@ void Vga::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t co
     const Window w = window();
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t a = std::uint64_t{linear} + i;
-        dst[i] = a >= w.start && a < w.end ? memory_[a - w.start] : std::uint8_t{0xFF};
+        dst[i] = a >= w.start && a < w.end ? memory_[static_cast<std::size_t>(a - w.start)] : std::uint8_t{0xFF};
     }
 }
 

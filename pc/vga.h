@@ -160,6 +160,8 @@ private:
     bool attributeExpectsData_ = false;
     std::array<std::uint8_t, 32> attribute_{};
     StatusSpan statusSpan_;
+    PortClaim registerPorts_;
+    PortClaim crtcPorts_;
 };
 
 }  // namespace pc

@@ -5,7 +5,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/types.h"
+
 namespace pc {
+
+// One write of the CPU into the video window, after it took effect: `count`
+// bytes from `linear`, their values in `bytes`, or all `fill` when bytes is null.
+struct VideoWrite {
+    Nanoseconds time = 0;
+    std::uint32_t linear = 0;
+    std::size_t count = 0;
+    const std::uint8_t* bytes = nullptr;
+    std::uint8_t fill = 0;
+};
+
+class VideoObserver {
+public:
+    virtual ~VideoObserver() = default;
+    virtual void onVideoWrite(const VideoWrite& write) = 0;
+};
 
 class VideoMemory {
 public:

@@ -6,16 +6,22 @@
 #
 #   bash scripts/setup.sh && build/bin/intro
 #   bash scripts/setup.sh && ctest --test-dir build --output-on-failure
+#   bash scripts/setup.sh --web    (the browser build too: scripts/setup-web.sh)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "${1:-}" = "--web" ]; then
+    shift
+    exec bash "$root/scripts/setup-web.sh"
+fi
 build="$root/build"
 
 packages=(
-    build-essential cmake pkg-config
+    build-essential cmake pkg-config ninja-build
     libsdl2-dev libpng-dev libadplug-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev
     xvfb xauth
+    python3-pil
 )
 
 fail() {

@@ -83,15 +83,15 @@ std::uint8_t Engine::ScreenPixel(int x, int y) const {
     return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
-Recorder::Recorder(pc::Machine& machine) : machine_(&machine), vga_(machine.vga()) {
-    machine.setPortObserver(this);
-    machine.setVideoMemory(this);
+Recorder::Recorder(pc::Machine& machine) : machine_(&machine) {
+    machine.addPortObserver(*this);
+    machine.addVideoObserver(*this);
 }
 
 void Recorder::detach() {
     if (machine_ == nullptr) return;
-    machine_->setPortObserver(nullptr);
-    machine_->setVideoMemory(&machine_->vga());
+    machine_->removePortObserver(*this);
+    machine_->removeVideoObserver(*this);
     machine_ = nullptr;
 }
 
@@ -123,25 +123,12 @@ void Recorder::onPortAccess(const pc::PortAccess& access) {
     }
 }
 
-std::uint8_t Recorder::readVideo(std::uint32_t linear) { return vga_.readVideo(linear); }
-
-void Recorder::writeVideo(std::uint32_t linear, std::uint8_t value) {
-    if (machine_->vga().biosMode() == 0x13) videoWrites.push_back({machine_->now(), linear - 0xA0000, 1, value == 0});
-    vga_.writeVideo(linear, value);
-}
-
-void Recorder::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
-    if (machine_->vga().biosMode() == 0x13) {
-        videoWrites.push_back({machine_->now(), linear - 0xA0000, count,
-                               std::all_of(src, src + count, [](std::uint8_t b) { return b == 0; })});
-    }
-    vga_.writeVideoBlock(linear, src, count);
-}
-
-void Recorder::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) { vga_.fillVideo(linear, value, count); }
-
-void Recorder::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) {
-    vga_.readVideoBlock(linear, dst, count);
+void Recorder::onVideoWrite(const pc::VideoWrite& write) {
+    if (machine_->vga().biosMode() != 0x13) return;
+    const bool allZero = write.bytes == nullptr
+                             ? write.fill == 0
+                             : std::all_of(write.bytes, write.bytes + write.count, [](std::uint8_t b) { return b == 0; });
+    videoWrites.push_back({write.time, write.linear - 0xA0000, write.count, allZero});
 }
 
 }  // namespace scroller::testing

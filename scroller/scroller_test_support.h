@@ -57,7 +57,7 @@ private:
 };
 
 // What a machine's ports and frame buffer see, recorded with its time.
-class Recorder final : public pc::PortObserver, public pc::VideoMemory {
+class Recorder final : public pc::PortObserver, public pc::VideoObserver {
 public:
     struct DacUpload {
         pc::Nanoseconds time = 0;
@@ -96,15 +96,10 @@ public:
     std::vector<pc::Nanoseconds> stripCopies() const;
 
     void onPortAccess(const pc::PortAccess& access) override;
-    std::uint8_t readVideo(std::uint32_t linear) override;
-    void writeVideo(std::uint32_t linear, std::uint8_t value) override;
-    void writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) override;
-    void fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) override;
-    void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) override;
+    void onVideoWrite(const pc::VideoWrite& write) override;
 
 private:
     pc::Machine* machine_;
-    pc::VideoMemory& vga_;
 };
 
 }  // namespace scroller::testing

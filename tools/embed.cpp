@@ -1,13 +1,15 @@
 // embed INPUT OUTPUT.cpp QUALIFIED::NAME
 // Writes a C++ source defining `const std::span<const std::uint8_t> NAME`
-// over the bytes of INPUT. Output is written to a temporary file and renamed,
-// so a failed run never leaves a half-written source behind.
-#include <cstdio>
-#include <fstream>
+// over the bytes of INPUT. Output goes through lib/files/output_file.h, so a
+// failed run never leaves a half-written source behind.
+#include <exception>
 #include <iostream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::string(argv[1]) == "--help") {
@@ -21,20 +23,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string input = argv[1], output = argv[2], qualified = argv[3];
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        std::cerr << "embed: " << input << ": cannot open\n";
-        return 1;
-    }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string ns, name = qualified;
-    if (const auto pos = qualified.rfind("::"); pos != std::string::npos) {
-        ns = qualified.substr(0, pos);
-        name = qualified.substr(pos + 2);
-    }
-    const std::string tmp = output + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    try {
+        const std::vector<std::uint8_t> bytes = xp::ReadInputFile(input);
+        std::string ns, name = qualified;
+        if (const auto pos = qualified.rfind("::"); pos != std::string::npos) {
+            ns = qualified.substr(0, pos);
+            name = qualified.substr(pos + 2);
+        }
+        std::ostringstream out;
         out << "// Generated from " << input << "; do not edit.\n#include <cstdint>\n#include <span>\n";
         if (!ns.empty()) out << "namespace " << ns << " {\n";
         out << "namespace {\nalignas(16) const std::uint8_t kBytes[" << (bytes.empty() ? 1 : bytes.size()) << "] = {";
@@ -45,15 +41,9 @@ int main(int argc, char** argv) {
         out << "\n};\n}  // namespace\nextern const std::span<const std::uint8_t> " << name << ";\n"
             << "const std::span<const std::uint8_t> " << name << "(kBytes, " << bytes.size() << ");\n";
         if (!ns.empty()) out << "}  // namespace " << ns << "\n";
-        if (!out) {
-            std::cerr << "embed: " << tmp << ": write failed\n";
-            std::remove(tmp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(tmp.c_str(), output.c_str()) != 0) {
-        std::cerr << "embed: " << output << ": cannot rename into place\n";
-        std::remove(tmp.c_str());
+        xp::WriteOutputFile(output, out.str());
+    } catch (const std::exception& e) {
+        std::cerr << "embed: " << e.what() << "\n";
         return 1;
     }
     return 0;

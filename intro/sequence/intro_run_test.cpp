@@ -108,15 +108,15 @@ struct Timeline {
 };
 
 // Watches the ports and the frame buffer of a session's machine.
-class Recorder final : public pc::PortObserver, public pc::VideoMemory {
+class Recorder final : public pc::PortObserver, public pc::VideoObserver {
 public:
-    explicit Recorder(pc::Machine& machine) : machine_(machine), vga_(machine.vga()) {
-        machine.setPortObserver(this);
-        machine.setVideoMemory(this);
+    explicit Recorder(pc::Machine& machine) : machine_(machine) {
+        machine.addPortObserver(*this);
+        machine.addVideoObserver(*this);
     }
     ~Recorder() override {
-        machine_.setPortObserver(nullptr);
-        machine_.setVideoMemory(&vga_);
+        machine_.removePortObserver(*this);
+        machine_.removeVideoObserver(*this);
     }
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -142,18 +142,13 @@ public:
         }
     }
 
-    std::uint8_t readVideo(std::uint32_t linear) override { return vga_.readVideo(linear); }
-    void writeVideo(std::uint32_t linear, std::uint8_t value) override { vga_.writeVideo(linear, value); }
-    void fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) override {
-        vga_.fillVideo(linear, value, count);
-    }
-    void readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) override {
-        vga_.readVideoBlock(linear, dst, count);
-    }
     // The intro's window copies write whole rows, one block each.
-    void writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) override {
+    void onVideoWrite(const pc::VideoWrite& write) override {
+        const std::uint32_t linear = write.linear;
+        const std::size_t count = write.count;
+        const std::uint8_t* src = write.bytes;
         const std::uint32_t offset = linear - 0xA0000;
-        if (linear >= 0xA0000 && count == kScreenWidth && offset % kScreenWidth == 0) {
+        if (src != nullptr && linear >= 0xA0000 && count == kScreenWidth && offset % kScreenWidth == 0) {
             const int row = static_cast<int>(offset / kScreenWidth);
             if (row == 0) {
                 timeline_.events.push_back({EventKind::FullCopy, machine_.now()});
@@ -168,12 +163,10 @@ public:
             }
             nextRow_ = row + 1;
         }
-        vga_.writeVideoBlock(linear, src, count);
     }
 
 private:
     pc::Machine& machine_;
-    pc::Vga& vga_;
     Timeline timeline_;
     int nextRow_ = -1;
     bool inFullCopy_ = false;

@@ -12,7 +12,10 @@
 #include "intro/sound/music.h"
 #include "intro/sound/song.h"
 #include "intro/sound/sound_test_support.h"
+#include "host/session.h"
+#include "intro/intro.h"
 #include "pc/dos.h"
+#include "pc/opl.h"
 
 namespace intro {
 namespace {
@@ -260,6 +263,63 @@ TEST_F(BankFile, ADirectoryOrAReadOnlyFileIsNotOpened) {
         EXPECT_EQ(f.intro->sound.bank.bankImage, builtIn);
         EXPECT_EQ(f.machine.dos().openFileCount(), 0u);
     }
+}
+
+// Files the host can make that no DOS disk holds: a FIFO (whose blocking
+// open once hung the intro for good), a link out of the run's directory, and
+// banks of 4 GiB and more (whose size was taken modulo 2^32).
+TEST_F(BankFile, FifosLinksOutAndHugeFilesAreTakenSafely) {
+    std::ofstream(directory / "outside.bnk", std::ios::binary) << "OUTSIDE";
+    const std::filesystem::path run = directory / "run";
+    std::filesystem::create_directories(run);
+    const auto fresh = [&] {
+        std::filesystem::remove(run / "standard.bnk");
+        return run / "standard.bnk";
+    };
+    const auto loaded = [&] {
+        testing::SoundFixture f;
+        f.machine.dos().setCurrentDirectory(run);
+        LoadBank(*f.intro);
+        EXPECT_EQ(f.machine.dos().openFileCount(), 0u);
+        return std::make_pair(f.intro->sound.bank.bankImage, testing::SoundFixture().intro->sound.bank.bankImage);
+    };
+    {
+        SCOPED_TRACE("fifo");
+        ASSERT_EQ(::mkfifo(fresh().c_str(), 0600), 0);
+        const auto [image, builtIn] = loaded();
+        EXPECT_EQ(image, builtIn);
+    }
+    {
+        SCOPED_TRACE("link out of the directory");
+        std::filesystem::create_symlink(directory / "outside.bnk", fresh());
+        const auto [image, builtIn] = loaded();
+        EXPECT_EQ(image, builtIn);
+    }
+    for (const std::uintmax_t size : {std::uintmax_t{1} << 32, (std::uintmax_t{1} << 32) + 100}) {
+        SCOPED_TRACE(size);
+        {
+            std::ofstream out(fresh(), std::ios::binary);
+            out << "HUGE";
+        }
+        std::filesystem::resize_file(run / "standard.bnk", size);  // sparse
+        const auto [image, builtIn] = loaded();
+        EXPECT_EQ(std::string(image.begin(), image.begin() + 4), "HUGE");
+        EXPECT_TRUE(std::all_of(image.begin() + 4, image.end(), [](std::uint8_t b) { return b == 0; }))
+            << "the whole image is read, as from any file longer than it";
+    }
+}
+
+// The whole intro with a FIFO for its bank: it plays on and the time limit ends it.
+TEST_F(BankFile, AFifoForTheBankDoesNotHangTheIntro) {
+    ASSERT_EQ(::mkfifo((directory / "standard.bnk").c_str(), 0600), 0);
+    host::SessionOptions options;
+    options.workingDirectory = directory;
+    options.maxSeconds = 3;
+    options.captureOpl = true;
+    host::Session session(host::ProgramInfo{"INTRO", &intro::Run}, options);
+    const host::SessionResult result = session.run();
+    EXPECT_EQ(result.end, host::SessionEnd::TimeLimit);
+    EXPECT_FALSE(session.machine().opl().capturedWrites().empty()) << "the music runs with the built-in bank";
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.keys = {{kEscapeInScene2, kEscape}};
     host::Session session(kIntroProgram, options);
     DacUploads uploads;
-    session.machine().setPortObserver(&uploads);
+    session.machine().addPortObserver(uploads);
     run.result = session.run();
-    session.machine().setPortObserver(nullptr);
+    session.machine().removePortObserver(uploads);
     const auto fm = session.machine().opl().capturedWrites();
     run.fm.assign(fm.begin(), fm.end());
     run.uploads = uploads.uploads;

@@ -49,10 +49,10 @@ RegisterWrites FmLog::take() {
 SoundFixture::SoundFixture(const pc::MachineProfile& profile) : machine(profile) {
     machine.powerOn();
     intro = std::make_unique<Intro>(machine);
-    machine.setPortObserver(&fm);
+    machine.addPortObserver(fm);
 }
 
-SoundFixture::~SoundFixture() { machine.setPortObserver(nullptr); }
+SoundFixture::~SoundFixture() { machine.removePortObserver(fm); }
 
 std::vector<std::uint8_t> BuildBank(const std::vector<BankEntry>& entries,
                                     const std::vector<InstrumentRecord>& records) {

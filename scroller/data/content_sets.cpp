@@ -1,14 +1,10 @@
 #include "scroller/data/content_sets.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <optional>
 #include <vector>
 
+#include "lib/files/input_file.h"
 #include "scroller/data/content_data.h"
 
 namespace scroller {
@@ -22,46 +18,17 @@ void ZeroFilled(std::array<std::uint8_t, N>& block, std::span<const std::uint8_t
     std::copy_n(bytes.begin(), std::min(bytes.size(), N), block.begin());
 }
 
-// Closes the descriptor on every path out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// The file's bytes, at most `limit` + 1 of them (one more than a block holds
-// tells that the file is too long without reading all of it). Empty optional
-// when there is no such file.
+// The file's bytes; empty optional when there is no such file. Only a
+// regular file is read (a FIFO of that name cannot hold the start-up), and
+// none longer than the block.
 std::optional<std::vector<std::uint8_t>> ReadBlockFile(const fs::path& file, std::size_t limit) {
-    // Non-blocking, so that a FIFO of that name cannot hold the start-up.
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw ContentError(file.string() + ": cannot open (" + std::strerror(errno) + ")");
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(file, error))) return std::nullopt;
+    try {
+        return xp::ReadInputFile(file, limit);
+    } catch (const xp::InputError& e) {
+        throw ContentError(e.what());
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw ContentError(file.string() + ": not a regular file");
-    }
-    std::vector<std::uint8_t> bytes(limit + 1);
-    std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t got = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw ContentError(file.string() + ": read failed (" + std::strerror(errno) + ")");
-        if (got == 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return bytes;
 }
 
 Content WithBlocks(const Content& base, std::span<const data::EmbeddedBlock> blocks, const std::string& setName) {
@@ -121,13 +88,7 @@ Content LoadContentDirectory(const fs::path& directory, const Content& base) {
     Content content = base;
     for (const Block block : kBlocks) {
         const fs::path file = directory / BlockFileName(block);
-        if (const auto bytes = ReadBlockFile(file, BlockMaxBytes(block))) {
-            if (bytes->size() > BlockMaxBytes(block)) {
-                throw ContentError(file.string() + ": longer than the block's " + std::to_string(BlockMaxBytes(block)) +
-                                   " bytes");
-            }
-            ReplaceBlock(content, block, *bytes, file.string());
-        }
+        if (const auto bytes = ReadBlockFile(file, BlockMaxBytes(block))) ReplaceBlock(content, block, *bytes, file.string());
     }
     return content;
 }

@@ -120,9 +120,9 @@ TEST(ContentSets, RefusalsNameTheFileAndStopBeforeTheRun) {
         const char* reason;
     };
     const std::vector<Case> cases{
-        {"script.bin", std::vector<std::uint8_t>(7001, ' '), "longer than"},
-        {"tune.bin", std::vector<std::uint8_t>(10001, 0), "longer than"},
-        {"fonts.bin", std::vector<std::uint8_t>(20481, 0), "longer than"},
+        {"script.bin", std::vector<std::uint8_t>(7001, ' '), "too large"},
+        {"tune.bin", std::vector<std::uint8_t>(10001, 0), "too large"},
+        {"fonts.bin", std::vector<std::uint8_t>(20481, 0), "too large"},
         {"config.bin", std::vector<std::uint8_t>(config.begin(), config.end() - 1), "135"},
         {"config.bin", badEntry, "entry"},
         {"picture.bin", std::vector<std::uint8_t>(63999, 0), "64,000"},
@@ -155,7 +155,7 @@ TEST(ContentSets, NeitherAMissingDirectoryNorAFifoHoldsTheStart) {
     ASSERT_EQ(::mkfifo((dir.path() / "script.bin").c_str(), 0600), 0);
     const Outcome r = RunWith(dir.path().string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("script.bin: not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script.bin: is not a regular file"), std::string::npos) << r.err;
 }
 
 class Levels final : public pc::AudioSink {

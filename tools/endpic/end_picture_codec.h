@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace xp::endpic {
 

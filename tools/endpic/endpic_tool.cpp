@@ -1,17 +1,17 @@
 #include "tools/endpic/endpic_tool.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tools/endpic/end_picture_codec.h"
-#include "tools/png/png_image.h"
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
+#include "lib/png/png_image.h"
 
 namespace xp::endpic {
 namespace {
@@ -42,8 +42,9 @@ pixel stream that endpic has built in.
   xp_endpic --help
       This text.
 
-Outputs are written to NAME.tmp first and renamed into place, so a failed run
-never leaves a half-written file. Exit status: 0 done, 1 bad input (one line
+Outputs are written to temporary files beside them and renamed into place
+only when all are written, so a failed run never leaves a half-written file.
+A file may be named once in a command. Exit status: 0 done, 1 bad input (one line
 on stderr naming the file and the fault), 2 bad usage.
 )";
 
@@ -53,11 +54,11 @@ public:
 };
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file, "cannot open");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw InputError(file, "read failed");
-    return bytes;
+    try {
+        return ReadInputFile(file);
+    } catch (const xp::InputError& e) {
+        throw InputError(file, e.reason());
+    }
 }
 
 // Entries of the PNG's PLTE chunk, read from the chunk list itself: a
@@ -76,41 +77,24 @@ std::optional<std::size_t> PaletteEntriesOf(const std::vector<std::uint8_t>& png
     return std::nullopt;
 }
 
-// Writes each file to NAME.tmp; only when all are written are they renamed.
+// Writes every file; only when all are written are they put in place.
 void WriteFiles(std::span<const std::pair<fs::path, std::span<const std::uint8_t>>> files) {
-    std::vector<fs::path> temps;
-    auto removeTemps = [&temps] {
-        std::error_code ignored;
-        for (const fs::path& t : temps) fs::remove(t, ignored);
-    };
+    std::vector<std::unique_ptr<OutputFile>> outputs;
     for (const auto& [file, bytes] : files) {
-        fs::path temp = file;
-        temp += ".tmp";
-        temps.push_back(temp);
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            removeTemps();
-            throw InputError(file, "cannot write " + temp.string());
-        }
+        outputs.push_back(std::make_unique<OutputFile>(file));
+        outputs.back()->write(bytes);
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
-        fs::rename(temps[i], files[i].first, ec);
-        if (ec) {
-            removeTemps();
-            throw InputError(files[i].first, "cannot rename into place (" + ec.message() + ")");
-        }
-    }
+    for (const auto& output : outputs) output->commit();
 }
 
 int Encode(const fs::path& pictureFile, const fs::path& paletteFile, const fs::path& streamFile, std::ostream& out) {
+    const fs::path inputs[] = {pictureFile}, outputs[] = {paletteFile, streamFile};
+    CheckNamedOnce(inputs, outputs);
     const std::vector<std::uint8_t> bytes = ReadBytes(pictureFile);
     if (const auto entries = PaletteEntriesOf(bytes); entries && *entries > 256) {
         throw InputError(pictureFile, "the palette has " + std::to_string(*entries) + " colours, more than 256");
     }
-    const png::IndexedImage image = png::ReadIndexed(pictureFile, kWidth, kHeight);
+    const png::IndexedImage image = png::DecodeIndexed(bytes, pictureFile.string(), png::ImageSize{kWidth, kHeight});
     const PaletteCheck check = CheckPalette(image.palette);
     if (!check.fault.empty()) throw InputError(pictureFile, check.fault);
     const std::vector<std::uint8_t> stream = EncodeEndPicture(std::span<const std::uint8_t, kPixels>(image.pixels));
@@ -122,6 +106,8 @@ int Encode(const fs::path& pictureFile, const fs::path& paletteFile, const fs::p
 }
 
 int Decode(const fs::path& paletteFile, const fs::path& streamFile, const fs::path& pictureFile) {
+    const fs::path inputs[] = {paletteFile, streamFile}, outputs[] = {pictureFile};
+    CheckNamedOnce(inputs, outputs);
     const std::vector<std::uint8_t> palette = ReadBytes(paletteFile);
     if (palette.size() != 768) {
         throw InputError(paletteFile, "is " + std::to_string(palette.size()) + " bytes, a palette is 768");
@@ -165,6 +151,10 @@ int RunEndpicTool(std::span<const std::string> args, std::ostream& out, std::ost
     } catch (const InputError& e) {
         err << "xp_endpic: " << e.what() << "\n";
     } catch (const png::PngError& e) {
+        err << "xp_endpic: " << e.what() << "\n";
+    } catch (const OutputError& e) {
+        err << "xp_endpic: " << e.what() << "\n";
+    } catch (const std::exception& e) {  // e.g. out of memory
         err << "xp_endpic: " << e.what() << "\n";
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "tools/endpic/endpic_tool.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,7 +14,7 @@
 #include <vector>
 
 #include "tools/endpic/end_picture_codec.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace xp::endpic {
 namespace {
@@ -228,8 +230,30 @@ TEST_F(EndpicToolTest, UsageHelpAndUnwritableOutputs) {
 
     png::WriteIndexed(dir_ / "picture.png", Sample());
     EXPECT_EQ(Run({"encode", Path("picture.png"), Path("palette.bin"), Path("missing/stream.bin")}), 1);
-    EXPECT_NE(err_.str().find(Path("missing/stream.bin") + ": cannot write"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find(Path("missing/stream.bin") + ": cannot create a file in"), std::string::npos) << err_.str();
     EXPECT_EQ(Files(), std::vector<std::string>{"picture.png"}) << "neither output nor a temporary file is left";
+}
+
+TEST_F(EndpicToolTest, FilesNamedTwiceAndNamesThatAreNoFilesAreRefusedWithOneLine) {
+    png::WriteIndexed(dir_ / "picture.png", Sample());
+    fs::create_directories(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"encode", Path("picture.png"), Path("o.bin"), Path("o.bin")}, Path("o.bin") + ": is named twice as an output"},
+        {{"encode", Path("picture.png"), Path("picture.png"), Path("o.bin")},
+         Path("picture.png") + ": is an input; it cannot be an output too"},
+        {{"encode", Path("folder"), Path("p.bin"), Path("s.bin")}, Path("folder") + ": is a directory"},
+        {{"encode", Path("fifo"), Path("p.bin"), Path("s.bin")}, Path("fifo") + ": is not a regular file"},
+        {{"decode", Path("folder"), Path("fifo"), Path("out.png")}, Path("folder") + ": is a directory"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.args), 1) << c.error;
+        EXPECT_EQ(err_.str(), "xp_endpic: " + c.error + "\n");
+        EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "folder", "picture.png"})) << c.error;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 #include "tools/scroller/content_set.h"
 
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
+#include "lib/png/png_image.h"
 #include "scroller/content.h"
-#include "tools/png/png_image.h"
 #include "tools/scroller/config_source.h"
 #include "tools/scroller/font_sheet.h"
 #include "tools/scroller/picture_source.h"
@@ -23,11 +24,12 @@ using scroller::Block;
 constexpr std::size_t kFirstBuiltinFont = 3;
 
 std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SourceError(file.string(), "cannot open");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw SourceError(file.string(), "read failed");
-    return text;
+    try {
+        const std::vector<std::uint8_t> bytes = xp::ReadInputFile(file);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const xp::InputError& e) {
+        throw SourceError(file.string(), e.reason());
+    }
 }
 
 std::string FontSheetName(std::size_t font) { return "font" + std::to_string(font) + ".png"; }
@@ -167,31 +169,16 @@ void WriteBlocks(const fs::path& outDir, const std::vector<BuiltBlock>& blocks) 
         throw SourceError(outDir.string(),
                           "cannot create the output directory" + (ec ? " (" + ec.message() + ")" : std::string()));
     }
-    std::vector<fs::path> temps;
-    const auto removeTemps = [&temps] {
-        std::error_code ignored;
-        for (const fs::path& t : temps) fs::remove(t, ignored);
-    };
-    for (const BuiltBlock& block : blocks) {
-        const fs::path file = outDir / scroller::BlockFileName(block.block);
-        fs::path temp = file;
-        temp += ".tmp";
-        temps.push_back(temp);
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(block.bytes.data()), static_cast<std::streamsize>(block.bytes.size()));
-        out.close();
-        if (!out) {
-            removeTemps();
-            throw SourceError(file.string(), "cannot write " + temp.string());
+    // Every block is written before any is put in place.
+    std::vector<std::unique_ptr<xp::OutputFile>> outputs;
+    try {
+        for (const BuiltBlock& block : blocks) {
+            outputs.push_back(std::make_unique<xp::OutputFile>(outDir / scroller::BlockFileName(block.block)));
+            outputs.back()->write(block.bytes);
         }
-    }
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const fs::path file = outDir / scroller::BlockFileName(blocks[i].block);
-        fs::rename(temps[i], file, ec);
-        if (ec) {
-            removeTemps();
-            throw SourceError(file.string(), "cannot rename into place (" + ec.message() + ")");
-        }
+        for (const auto& output : outputs) output->commit();
+    } catch (const xp::OutputError& e) {
+        throw SourceError(outputs.empty() ? outDir.string() : outputs.back()->path().string(), e.reason());
     }
 }
 

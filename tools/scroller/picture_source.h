@@ -8,7 +8,7 @@
 #include <string>
 
 #include "scroller/content.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace xp::scroller_tool {
 

@@ -25,8 +25,9 @@ scroller loads (scroller --content DIR).
       Compiles every source present in SRC_DIR and writes its blocks into
       OUT_DIR (created if missing). Blocks whose sources are absent are not
       written; the program keeps its built-in ones. Every block is checked
-      before anything is written, and all are written to NAME.tmp first and
-      renamed at the end, so a failed build leaves OUT_DIR as it was. Prints
+      before anything is written, and all are written to temporary files
+      first and put in place at the end, so a failed build leaves OUT_DIR as
+      it was. Prints
       each block written with its size, and warnings (commands drawn as text,
       font sheets the font table does not use) on stderr.
 

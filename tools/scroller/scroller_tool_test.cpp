@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "scroller/content.h"
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 namespace xp::scroller_tool {
 namespace {
@@ -244,7 +244,7 @@ TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
                               ": holds none of the sources (config.txt, script.txt, tune.txt, fonts/font3.png ... "
                               "fonts/font7.png, picture.png)\n");
     EXPECT_EQ(Run({"check", Path("missing.txt")}), 1);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing.txt") + ": cannot open\n");
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing.txt") + ": cannot open (No such file or directory)\n");
     WriteText("src/script.txt", "x[END]");
     WriteText("outfile", "");
     EXPECT_EQ(Run({"build", Path("src"), Path("outfile")}), 1);

@@ -66,8 +66,7 @@ TEST_F(Compilers, BuiltinImagesMatchTheLibrary) {
     const std::vector<std::uint8_t> expectedSong = BuildBuiltinSongImage(ParseScore(ReadTextFile(Data("score.txt"))));
     EXPECT_EQ(ReadTextFile(Path("b.bnk")), std::string(expectedBank.begin(), expectedBank.end()));
     EXPECT_EQ(ReadTextFile(Path("s.rol")), std::string(expectedSong.begin(), expectedSong.end()));
-    EXPECT_FALSE(fs::exists(Path("b.bnk.tmp")));
-    EXPECT_FALSE(fs::exists(Path("s.rol.tmp")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "nothing left beside";
 }
 
 TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
@@ -85,15 +84,17 @@ TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
         {std::string(XP_ROL_COMPILE) + " " + Path("bad.score") + " " + Path("old.rol"),
          Path("bad.score") + ":3: 'Q4:4' is neither a note (C4, F#4, Bb3), a rest nor a known word\n", "old.rol"},
         {std::string(XP_ROL_COMPILE) + " " + Path("missing.score") + " " + Path("old.rol"),
-         Path("missing.score") + ": cannot open for reading\n", "old.rol"},
+         Path("missing.score") + ": cannot open (No such file or directory)\n", "old.rol"},
+        {std::string(XP_BNK_COMPILE) + " " + dir_.string() + " " + Path("old.bnk"), dir_.string() + ": is a directory\n",
+         "old.bnk"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Execute(c.command);
         EXPECT_EQ(run.status, 1) << c.command;
         EXPECT_EQ(run.output, c.expected) << c.command;
         EXPECT_EQ(ReadTextFile(Path(c.output)), "previous") << c.command;
-        EXPECT_FALSE(fs::exists(Path(c.output + ".tmp"))) << c.command;
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "nothing left beside";
 }
 
 TEST_F(Compilers, AnUnwritableOutputIsReportedAndNothingIsLeftBehind) {

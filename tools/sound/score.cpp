@@ -20,6 +20,11 @@ std::string TimbreEvent::Name() const {
 namespace {
 
 constexpr int kMaxTicks = 32767;
+// Bounds of what a score may ask of the compiler: repeats inside repeats (and
+// patterns played inside patterns) this deep, and this many items worked
+// through while a voice is expanded. Far beyond any real song.
+constexpr int kMaxNesting = 16;
+constexpr long kMaxExpandedItems = 1'000'000;
 constexpr int kLowestNote = 12;    // C0, block 0
 constexpr int kHighestNote = 107;  // B7, block 7
 
@@ -92,7 +97,7 @@ private:
     }
 
     void ParseSetting(const Token& head, Score& score);
-    std::vector<Item> ParseBody(const Token& opener, bool inPattern, int& maxParam);
+    std::vector<Item> ParseBody(const Token& opener, bool inPattern, int& maxParam, int depth = 0);
     Item ParseSound(const Token& token, bool inPattern, int& maxParam) const;
     Item ParseTimbre(const Token& token) const;
     Item ParsePlay(const Token& head, bool inPattern, int& maxParam);
@@ -169,7 +174,9 @@ Item Parser::ParsePlay(const Token& head, bool inPattern, int& maxParam) {
     return item;
 }
 
-std::vector<Item> Parser::ParseBody(const Token& opener, bool inPattern, int& maxParam) {
+std::vector<Item> Parser::ParseBody(const Token& opener, bool inPattern, int& maxParam, int depth) {
+    if (depth > kMaxNesting)
+        throw CompileError(opener.line, "repeats nested more than " + std::to_string(kMaxNesting) + " deep");
     std::vector<Item> body;
     while (true) {
         if (AtEnd()) throw CompileError(opener.line, "'" + opener.text + "' has no matching 'end'");
@@ -199,7 +206,7 @@ std::vector<Item> Parser::ParseBody(const Token& opener, bool inPattern, int& ma
         } else if (text == "repeat") {
             item.kind = ItemKind::Repeat;
             item.value = ExpectInteger(token, 1, 1000, "repeat count");
-            item.body = ParseBody(token, inPattern, maxParam);
+            item.body = ParseBody(token, inPattern, maxParam, depth + 1);
         } else if (text == "play") {
             item = ParsePlay(token, inPattern, maxParam);
         } else if (text.starts_with('@')) {
@@ -253,6 +260,8 @@ private:
 
     const std::map<std::string, Pattern>& patterns_;
     VoiceTrack& track_;
+    int depth_ = 0;  // of the patterns being played
+    long expanded_ = 0;
     int tick_ = 0;
     int bar_ = 0;
     int sinceBar_ = 0;
@@ -285,6 +294,9 @@ void VoiceExpander::CheckEventTick(const Item& item, std::uint16_t last, bool an
 
 void VoiceExpander::Run(const std::vector<Item>& body, const std::vector<int>& args, int len) {
     for (const Item& item : body) {
+        if (++expanded_ > kMaxExpandedItems)
+            throw CompileError(item.line, "the voice expands to more than " + std::to_string(kMaxExpandedItems) +
+                                              " items (repeats and patterns)");
         switch (item.kind) {
         case ItemKind::Note:
             Sound(item, item.value, len);
@@ -344,8 +356,13 @@ void VoiceExpander::Run(const std::vector<Item>& body, const std::vector<int>& a
             std::vector<int> given;
             for (const Item& arg : item.args)
                 given.push_back(arg.kind == ItemKind::Param ? args[static_cast<std::size_t>(arg.value - 1)] : arg.value);
+            if (depth_ == kMaxNesting)
+                throw CompileError(item.line, "patterns played inside patterns more than " +
+                                                  std::to_string(kMaxNesting) + " deep");
             try {
+                ++depth_;
                 Run(patterns_.at(item.name).body, given, len);
+                --depth_;
             } catch (const CompileError& error) {
                 throw CompileError(error.line(), std::string(error.what()) + " (in '" + item.name + "' played at line " +
                                                      std::to_string(item.line) + ")");

@@ -85,6 +85,22 @@ struct BadScore {
     const char* message;
 };
 
+// `depth` repeats of `count`, one inside the other, around `inner`, each on a line of its own.
+std::string NestedRepeats(int depth, int count, const std::string& inner) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "repeat " + std::to_string(count) + "\n";
+    text += inner + "\n";
+    for (int i = 0; i < depth; ++i) text += "end\n";
+    return text;
+}
+
+// Patterns p1..pN, each playing the one before it.
+std::string ChainedPatterns(int n) {
+    std::string text = "define p1 len 1 end\n";
+    for (int i = 2; i <= n; ++i) text += "define p" + std::to_string(i) + " play p" + std::to_string(i - 1) + " end\n";
+    return text;
+}
+
 TEST(Score, RejectsFaultsWithTheLineAtFault) {
     const std::string arp = "define arp\n  $1:2 |\n  $1:6 |\nend\n";
     const BadScore cases[] = {
@@ -111,6 +127,13 @@ TEST(Score, RejectsFaultsWithTheLineAtFault) {
         {"voice missing", "voice 1 length 0 end\n", 0, "voice 2 is missing"},
         {"setting after voices", WithVoice1("0") + "tempo 100\n", 13, "song settings come before the voices"},
         {"unknown setting", "speed 3\n", 1, "unknown word 'speed'"},
+        // Bounds on the work a score can ask for: each fails at once, not after hours or a stack overflow.
+        {"four nested repeats of 1000 (no ticks pass)", WithVoice1("0\n" + NestedRepeats(4, 1000, "len 4")), 6,
+         "the voice expands to more than 1000000 items"},
+        {"30000 nested repeats", WithVoice1("0\n" + NestedRepeats(30000, 1, "len 4")), 18,
+         "repeats nested more than 16 deep"},
+        {"patterns played 40 deep", ChainedPatterns(40) + WithVoice1("0\n play p40"), 25,
+         "patterns played inside patterns more than 16 deep"},
         {"tempo changes out of order", WithVoice1("0", "tempo-change 10 1.0\ntempo-change 5 1.0\n"), 2,
          "does not follow the one at tick 10"},
     };

@@ -1,11 +1,11 @@
 #include "tools/sound/source_text.h"
 
 #include <charconv>
-#include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
+
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
 
 namespace sound_tools {
 
@@ -40,29 +40,19 @@ std::string FormatError(const std::string& file, const CompileError& error) {
 }
 
 std::string ReadTextFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CompileError(0, "cannot open for reading");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw CompileError(0, "read failed");
-    return text;
+    try {
+        const std::vector<std::uint8_t> bytes = xp::ReadInputFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const xp::InputError& e) {
+        throw CompileError(0, e.reason());
+    }
 }
 
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw CompileError(0, "cannot create " + tmp);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            throw CompileError(0, "write failed: " + tmp);
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        throw CompileError(0, "cannot rename " + tmp + " into place");
+    try {
+        xp::WriteOutputFile(path, bytes);
+    } catch (const xp::OutputError& e) {
+        throw CompileError(0, e.reason());
     }
 }
 
@@ -99,6 +89,9 @@ int CompileFile(const std::string& input, const std::string& output,
         image = compile(ReadTextFile(input));
     } catch (const CompileError& error) {
         std::cerr << FormatError(input, error) << "\n";
+        return 1;
+    } catch (const std::exception& error) {  // e.g. out of memory
+        std::cerr << input << ": " << error.what() << "\n";
         return 1;
     }
     try {

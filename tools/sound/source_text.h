@@ -35,11 +35,12 @@ std::vector<Token> Tokenize(std::string_view text);
 // "file:line: message", or "file: message" for line 0.
 std::string FormatError(const std::string& file, const CompileError& error);
 
-// Whole file as text; throws CompileError(0, ...) when it cannot be read.
+// Whole file as text (a regular file only); throws CompileError(0, ...) when
+// it cannot be read.
 std::string ReadTextFile(const std::string& path);
 
-// Writes bytes to path.tmp and renames it over path, so that path is either the
-// old file or the complete new one. Throws CompileError(0, ...) on failure.
+// Writes bytes through lib/files/output_file.h, so that path is either the old
+// file or the complete new one. Throws CompileError(0, ...) on failure.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The common end of a compiler's main: reads `input`, turns its text into an

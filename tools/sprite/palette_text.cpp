@@ -1,19 +1,27 @@
 #include "tools/sprite/palette_text.h"
 
-#include <fstream>
-#include <iterator>
+#include "lib/files/input_file.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace xp::sprite {
 
+std::vector<std::uint8_t> ReadSourceFile(const std::filesystem::path& file) {
+    try {
+        return ReadInputFile(file);
+    } catch (const xp::InputError& e) {
+        throw InputError(e.what());
+    }
+}
+
 Palette MergePaletteFiles(std::span<const std::filesystem::path> files) {
     Palette palette{};
     std::array<std::string, 256> namedAt{};  // "file:line" of the entry's definition
     for (const auto& file : files) {
-        std::ifstream in(file);
-        if (!in) throw InputError(file.string() + ": cannot open");
+        const std::vector<std::uint8_t> bytes = ReadSourceFile(file);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
         std::string line;
         for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
             const std::string where = file.string() + ":" + std::to_string(lineNumber);
@@ -60,9 +68,7 @@ Palette MergePaletteFiles(std::span<const std::filesystem::path> files) {
 }
 
 Palette ReadPaletteBinary(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file.string() + ": cannot open");
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes = ReadSourceFile(file);
     if (bytes.size() != 768) {
         throw InputError(file.string() + ": a palette is 768 bytes, this file has " + std::to_string(bytes.size()));
     }

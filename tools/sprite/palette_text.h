@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <vector>
 
 namespace xp::sprite {
 
@@ -17,6 +18,9 @@ class InputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// A whole input file (a regular file only, without blocking); throws InputError.
+std::vector<std::uint8_t> ReadSourceFile(const std::filesystem::path& file);
 
 // Merges the files in order. An entry named twice, a component above 63 or
 // an index above 255 is an error; so is an entry 0 other than black or an

@@ -1,7 +1,5 @@
 #include "tools/sprite/scroll_text.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tools/sprite/palette_text.h"
@@ -20,9 +18,8 @@ int CountSpaces(const std::string& line, bool fromEnd) {
 }  // namespace
 
 std::vector<std::uint8_t> ReadScrollText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file.string() + ": cannot open");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> source = ReadSourceFile(file);
+    const std::string text(source.begin(), source.end());
 
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "tools/png/png_image.h"
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
+#include "lib/png/png_image.h"
 #include "tools/sprite/palette_text.h"
 #include "tools/sprite/scroll_text.h"
 #include "tools/sprite/sprite_codec.h"
@@ -58,7 +57,8 @@ Builds the intro's sprite blocks, palette and scroll text from their sources.
       trailing spaces, 490 with 7 and 1; only a-z, hyphen and space) and writes
       its 797 characters and a zero byte.
 
-Outputs are written to a temporary file and renamed, never left half-written.
+Outputs are written to a temporary file and renamed, never left half-written;
+an output may not be named like an input.
 Exit status: 0 done, 1 bad input, 2 bad usage.
 )";
 
@@ -127,23 +127,19 @@ private:
 };
 
 void WriteOutput(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    fs::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            throw InputError(file.string() + ": cannot write");
-        }
+    try {
+        WriteOutputFile(file, bytes);
+    } catch (const OutputError& e) {
+        throw InputError(e.what());
     }
-    std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        throw InputError(file.string() + ": cannot rename into place");
+}
+
+// An output named like an input would replace it.
+void CheckNamedOnce(std::vector<fs::path> inputs, const fs::path& output) {
+    try {
+        xp::CheckNamedOnce(inputs, std::span(&output, 1));
+    } catch (const OutputError& e) {
+        throw InputError(e.what());
     }
 }
 
@@ -181,9 +177,13 @@ std::vector<Cut> CutsOf(const Input& input, const png::IndexedImage& image) {
     const std::string name = input.file.string();
     std::vector<Cut> cuts = input.crops;
     if (!input.widths.empty()) {
-        int x = 0;
+        std::int64_t x = 0;  // wide enough for any sum of the given ints
         for (const int w : input.widths) {
-            cuts.push_back({x, 0, w, image.height});
+            if (w < 1 || x + w > image.width) {
+                throw InputError(name + ": the widths add up to more than the picture's " +
+                                 std::to_string(image.width) + " pixels, or one is below 1");
+            }
+            cuts.push_back({static_cast<int>(x), 0, w, image.height});
             x += w;
         }
         if (x != image.width) {
@@ -194,8 +194,9 @@ std::vector<Cut> CutsOf(const Input& input, const png::IndexedImage& image) {
     if (cuts.empty()) cuts.push_back({0, 0, image.width, image.height});
     for (const Cut& c : cuts) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + Pixel(c.x, c.y);
-        if (c.x < 0 || c.y < 0 || c.width < 1 || c.height < 1 || c.x + c.width > image.width ||
-            c.y + c.height > image.height) {
+        // In 64 bits: the sums of user-given ints must not wrap past the check.
+        if (c.x < 0 || c.y < 0 || c.width < 1 || c.height < 1 ||
+            std::int64_t{c.x} + c.width > image.width || std::int64_t{c.y} + c.height > image.height) {
             throw InputError(name + ": sprite " + what + " does not lie within the " + std::to_string(image.width) +
                              "x" + std::to_string(image.height) + " picture");
         }
@@ -265,6 +266,10 @@ int Encode(Arguments& args) {
         if (input.opaque && !transparent) throw UsageError{"--opaque needs --transparent"};
     }
 
+    std::vector<fs::path> sources{paletteFile};
+    for (const Input& input : inputs) sources.push_back(input.file);
+    CheckNamedOnce(sources, output);
+
     const Palette palette = ReadPaletteBinary(paletteFile);
     std::vector<std::uint8_t> block;
     for (const Input& input : inputs) {
@@ -289,12 +294,6 @@ int Encode(Arguments& args) {
     }
     WriteOutput(output, block);
     return 0;
-}
-
-std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputError(file.string() + ": cannot open");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 int Decode(Arguments& args, std::ostream& out) {
@@ -322,8 +321,9 @@ int Decode(Arguments& args, std::ostream& out) {
     if (paletteFile.empty() || output.empty() || blockFile.empty()) {
         throw UsageError{"decode needs --palette, --output and a block"};
     }
+    CheckNamedOnce({paletteFile, blockFile}, output);
     const Palette palette = ReadPaletteBinary(paletteFile);
-    const std::vector<std::uint8_t> block = ReadBytes(blockFile);
+    const std::vector<std::uint8_t> block = ReadSourceFile(blockFile);
     std::vector<DecodedSprite> sprites;
     try {
         sprites = DecodeBlock(block, transparent);
@@ -346,10 +346,17 @@ int Decode(Arguments& args, std::ostream& out) {
     const std::size_t first = only ? static_cast<std::size_t>(only - 1) : 0;
     const std::size_t last = only ? first + 1 : sprites.size();
     png::IndexedImage image;
+    std::int64_t width = 0;
     for (std::size_t n = first; n < last; ++n) {
-        image.width += sprites[n].area.width;
+        width += sprites[n].area.width;
         image.height = std::max(image.height, sprites[n].area.height);
     }
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(image.height) > png::kMaxPixels ||
+        width > png::kMaxSide) {
+        throw InputError(blockFile.string() + ": its " + std::to_string(sprites.size()) +
+                         " sprites side by side are too wide for one picture; draw one with --sprite N");
+    }
+    image.width = static_cast<int>(width);
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, transparent);
     int left = 0;
     for (std::size_t n = first; n < last; ++n) {
@@ -388,6 +395,7 @@ std::pair<fs::path, std::vector<fs::path>> OutputAndFiles(Arguments& args, const
 
 int MakePalette(Arguments& args) {
     const auto [output, files] = OutputAndFiles(args, "palette");
+    CheckNamedOnce(files, output);
     const Palette palette = MergePaletteFiles(files);
     WriteOutput(output, std::vector<std::uint8_t>(palette.begin(), palette.end()));
     return 0;
@@ -396,6 +404,7 @@ int MakePalette(Arguments& args) {
 int MakeText(Arguments& args) {
     const auto [output, files] = OutputAndFiles(args, "text");
     if (files.size() != 1) throw UsageError{"text takes one scroll text file"};
+    CheckNamedOnce(files, output);
     WriteOutput(output, ReadScrollText(files.front()));
     return 0;
 }
@@ -425,6 +434,8 @@ int RunSpriteTool(std::span<const std::string> args, std::ostream& out, std::ost
     } catch (const InputError& e) {
         err << "xp_sprite: " << e.what() << "\n";
     } catch (const png::PngError& e) {
+        err << "xp_sprite: " << e.what() << "\n";
+    } catch (const std::exception& e) {  // e.g. out of memory
         err << "xp_sprite: " << e.what() << "\n";
     }
     return 1;

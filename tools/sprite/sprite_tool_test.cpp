@@ -1,12 +1,14 @@
 #include "tools/sprite/sprite_tool.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 #include "tools/sprite/palette_text.h"
 
 namespace xp::sprite {
@@ -125,6 +127,7 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
     Write("pal_white.txt", "0 0 0 0\n255 63 63 62\n");
     Write("pal_black.txt", "0 0 0 1\n255 63 63 63\n");
     Write("pal_words.txt", "0 0 0 0\nseven 1 2 3\n");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
 
     const std::string line1 = std::string(8, ' ') + std::string(292, 'a') + std::string(7, ' ');
     const std::string line2 = std::string(7, ' ') + std::string(482, 'b') + " ";
@@ -185,6 +188,18 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
          "text_lines.txt: needs 2 lines (one per section), has 3"},
         {"bad block", {"decode", "--palette", Path("pal.bin"), "--output", Path("out.bin"), Path("pal.txt")},
          "pal.txt: sprite 1 at byte"},
+        // Numbers whose sums would wrap past the bounds check.
+        {"crop beyond int", with(encode, {Path("pic.png"), "--crop", "2147483647,0,10,10"}),
+         "pic.png: sprite 10x10 at (2147483647,0) does not lie within the 10x4 picture"},
+        {"widths beyond int", with(encode, {Path("pic.png"), "--widths", "2147483647,2147483647,2"}),
+         "pic.png: the widths add up to more than the picture's 10 pixels"},
+        // Names that are no files, and files named twice.
+        {"directory as picture", with(encode, {dir_.string()}), dir_.string() + ": is a directory"},
+        {"directory as palette", {"encode", "--palette", dir_.string(), "--output", Path("out.bin"), Path("pic.png")},
+         dir_.string() + ": is a directory"},
+        {"fifo as text", {"text", "--output", Path("out.bin"), Path("fifo")}, "fifo: is not a regular file"},
+        {"output is an input", {"palette", "--output", Path("pal.txt"), Path("pal.txt")},
+         "pal.txt: is an input; it cannot be an output too"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.args), 1) << c.name;

@@ -2,14 +2,17 @@
 //
 // Reading accepts only palette images (colour type 3, 1 to 8 bits per pixel,
 // delivered as one byte per pixel); anything else is refused with an error
-// that names the file and what is wrong. Writing goes to FILE.tmp first and is
-// renamed into place, so a failed write never leaves a half-written picture.
+// that names the file and what is wrong, and so is a picture larger than
+// kMaxPixels, before its pixels are allocated. Writing goes through
+// lib/files/output_file.h, so a failed write never leaves a half-written picture.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace xp::png {
@@ -35,6 +38,20 @@ class PngError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// At most this many pixels, and this many on a side, are read.
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
+constexpr std::uint32_t kMaxSide = 1u << 15;
+
+struct ImageSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes a PNG held in memory; `name` stands for it in errors. With
+// `expected`, the picture must be exactly that size.
+IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::string& name,
+                           std::optional<ImageSize> expected);
 
 IndexedImage ReadIndexed(const std::filesystem::path& file);
 // As above, and the picture must be exactly width x height.

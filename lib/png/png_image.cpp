@@ -1,4 +1,4 @@
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 #include <png.h>
 
@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+
+#include "lib/files/input_file.h"
+#include "lib/files/output_file.h"
 
 namespace xp::png {
 namespace {
@@ -25,29 +28,27 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& what) {
-    throw PngError(file.string() + ": " + what);
+[[noreturn]] void Fail(const std::string& name, const std::string& what) { throw PngError(name + ": " + what); }
+
+// Bytes in memory as libpng's input and output.
+struct Reader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<Reader*>(png_get_io_ptr(png));
+    if (reader->bytes.size() - reader->at < length) png_error(png, "file ends early");
+    std::memcpy(out, reader->bytes.data() + reader->at, length);
+    reader->at += length;
 }
 
-class File {
-public:
-    File(const std::filesystem::path& path, const char* mode) : handle_(std::fopen(path.c_str(), mode)) {}
-    ~File() {
-        if (handle_) std::fclose(handle_);
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    std::FILE* get() const { return handle_; }
-    // Closes and reports whether everything written reached the file.
-    bool close() {
-        const bool ok = handle_ && std::ferror(handle_) == 0 && std::fclose(handle_) == 0;
-        handle_ = nullptr;
-        return ok;
-    }
+void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))->insert(
+        static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))->end(), data, data + length);
+}
 
-private:
-    std::FILE* handle_;
-};
+void FlushNothing(png_structp) {}
 
 struct Header {
     png_uint_32 width = 0;
@@ -58,10 +59,11 @@ struct Header {
     png_colorp palette = nullptr;
 };
 
-bool ReadHeader(png_structp png, png_infop info, std::FILE* file, Header* header) {
+bool ReadHeader(png_structp png, png_infop info, Reader* reader, Header* header) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_read_fn(png, reader, ReadBytes);
     png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
@@ -83,10 +85,10 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
-bool WriteImage(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
-                int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
+bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out, png_uint_32 width,
+                png_uint_32 height, int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, out, WriteBytes, FlushNothing);
     png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (palette) png_set_PLTE(png, info, palette, paletteCount);
@@ -106,44 +108,30 @@ const char* ColourTypeName(int type) {
     }
 }
 
-// Writes through FILE.tmp and renames it into place.
+// Encodes the picture and writes it as one output file.
 void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32 height, int colorType,
                const png_color* palette, int paletteCount, std::vector<png_bytep>& rows) {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
     ErrorState error;
+    std::vector<std::uint8_t> encoded;
     bool ok = false;
-    {
-        File out(temp, "wb");
-        if (!out.get()) Fail(file, std::string("cannot create ") + temp.string() + " (" + std::strerror(errno) + ")");
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (info) ok = WriteImage(png, info, out.get(), width, height, colorType, palette, paletteCount, rows.data());
-        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-        ok = out.close() && ok;
-    }
-    if (!ok) {
-        std::filesystem::remove(temp);
-        Fail(file, error.message[0] ? std::string("write failed: ") + error.message : std::string("write failed"));
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp);
-        Fail(file, "cannot rename into place (" + ec.message() + ")");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info) ok = WriteImage(png, info, &encoded, width, height, colorType, palette, paletteCount, rows.data());
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (!ok) Fail(file.string(), error.message[0] ? std::string("write failed: ") + error.message : "write failed");
+    try {
+        WriteOutputFile(file, encoded);
+    } catch (const OutputError& e) {
+        throw PngError(e.what());
     }
 }
 
 }  // namespace
 
-IndexedImage ReadIndexed(const std::filesystem::path& file) {
-    File in(file, "rb");
-    if (!in.get()) Fail(file, std::string("cannot open (") + std::strerror(errno) + ")");
-    png_byte signature[8] = {};
-    if (std::fread(signature, 1, sizeof signature, in.get()) != sizeof signature ||
-        png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        Fail(file, "not a PNG file");
-    }
+IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::string& name,
+                           std::optional<ImageSize> expected) {
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) Fail(name, "not a PNG file");
+    Reader reader{bytes, 8};
     ErrorState error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -152,14 +140,24 @@ IndexedImage ReadIndexed(const std::filesystem::path& file) {
         png_infop& info;
         ~Guard() { png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr); }
     } guard{png, info};
-    if (!info) Fail(file, "out of memory");
+    if (!info) Fail(name, "out of memory");
 
     Header header;
-    if (!ReadHeader(png, info, in.get(), &header)) Fail(file, std::string("damaged PNG (") + error.message + ")");
+    if (!ReadHeader(png, info, &reader, &header)) Fail(name, std::string("damaged PNG (") + error.message + ")");
     if (header.colorType != PNG_COLOR_TYPE_PALETTE) {
-        Fail(file, std::string("not an indexed-colour image (it is ") + ColourTypeName(header.colorType) + ")");
+        Fail(name, std::string("not an indexed-colour image (it is ") + ColourTypeName(header.colorType) + ")");
     }
-    if (header.palette == nullptr || header.paletteCount == 0) Fail(file, "indexed image without a palette");
+    if (header.palette == nullptr || header.paletteCount == 0) Fail(name, "indexed image without a palette");
+    // The size is checked before the pixels are allocated.
+    if (expected && (header.width != static_cast<png_uint_32>(expected->width) ||
+                     header.height != static_cast<png_uint_32>(expected->height))) {
+        Fail(name, "wrong size " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", needs " +
+                       std::to_string(expected->width) + "x" + std::to_string(expected->height));
+    }
+    if (static_cast<std::uint64_t>(header.width) * header.height > kMaxPixels) {
+        Fail(name, "too large (" + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
+                       std::to_string(kMaxPixels) + " pixels)");
+    }
 
     IndexedImage image;
     image.width = static_cast<int>(header.width);
@@ -170,12 +168,12 @@ IndexedImage ReadIndexed(const std::filesystem::path& file) {
     }
     std::vector<png_bytep> rows(header.height);
     for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = &image.pixels[static_cast<std::size_t>(y) * header.width];
-    if (!ReadRows(png, info, rows.data())) Fail(file, std::string("damaged PNG (") + error.message + ")");
+    if (!ReadRows(png, info, rows.data())) Fail(name, std::string("damaged PNG (") + error.message + ")");
 
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         if (image.pixels[i] >= image.palette.size()) {
             const int x = static_cast<int>(i % header.width), y = static_cast<int>(i / header.width);
-            Fail(file, "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") uses index " +
+            Fail(name, "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") uses index " +
                            std::to_string(image.pixels[i]) + ", beyond the palette's " +
                            std::to_string(image.palette.size()) + " entries");
         }
@@ -183,23 +181,30 @@ IndexedImage ReadIndexed(const std::filesystem::path& file) {
     return image;
 }
 
-IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int height) {
-    IndexedImage image = ReadIndexed(file);
-    if (image.width != width || image.height != height) {
-        Fail(file, "wrong size " + std::to_string(image.width) + "x" + std::to_string(image.height) + ", needs " +
-                       std::to_string(width) + "x" + std::to_string(height));
+IndexedImage ReadIndexed(const std::filesystem::path& file) {
+    try {
+        return DecodeIndexed(ReadInputFile(file), file.string(), std::nullopt);
+    } catch (const InputError& e) {
+        throw PngError(e.what());
     }
-    return image;
+}
+
+IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int height) {
+    try {
+        return DecodeIndexed(ReadInputFile(file), file.string(), ImageSize{width, height});
+    } catch (const InputError& e) {
+        throw PngError(e.what());
+    }
 }
 
 void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) {
-    if (image.width <= 0 || image.height <= 0) Fail(file, "nothing to write: the image is empty");
+    if (image.width <= 0 || image.height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-        Fail(file, "pixel count does not match the image size");
+        Fail(file.string(), "pixel count does not match the image size");
     }
-    if (image.palette.empty() || image.palette.size() > 256) Fail(file, "the palette needs 1 to 256 entries");
+    if (image.palette.empty() || image.palette.size() > 256) Fail(file.string(), "the palette needs 1 to 256 entries");
     for (const std::uint8_t p : image.pixels) {
-        if (p >= image.palette.size()) Fail(file, "a pixel uses index " + std::to_string(p) + ", beyond the palette");
+        if (p >= image.palette.size()) Fail(file.string(), "a pixel uses index " + std::to_string(p) + ", beyond the palette");
     }
     std::vector<png_color> palette;
     for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
@@ -212,8 +217,8 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) 
 }
 
 void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
-    if (width <= 0 || height <= 0) Fail(file, "nothing to write: the image is empty");
-    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file, "pixel data does not match the image size");
+    if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
+    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file.string(), "pixel data does not match the image size");
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,

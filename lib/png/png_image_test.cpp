@@ -1,8 +1,9 @@
-#include "tools/png/png_image.h"
+#include "lib/png/png_image.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <functional>
@@ -100,6 +101,38 @@ TEST_F(PngImageTest, TruncatedFileIsReportedAsDamaged) {
     std::filesystem::resize_file(path("cut.png"), size - 20);
     const std::string error = ErrorOf([&] { ReadIndexed(path("cut.png")); });
     EXPECT_NE(error.find("cut.png: damaged PNG"), std::string::npos) << error;
+}
+
+// A small picture whose header claims width x height: a few hundred bytes that
+// would ask for gigabytes.
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> png, std::uint32_t width, std::uint32_t height) {
+    // Signature (8), IHDR length (4) and type (4), then width and height.
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, png.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST_F(PngImageTest, HugeClaimedSizesAreRefusedBeforeThePixelsAreAllocated) {
+    WriteIndexed(path("small.png"), Sample());
+    std::ifstream in(path("small.png"), std::ios::binary);
+    const std::vector<std::uint8_t> small((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+        std::uint32_t width, height;
+        std::optional<ImageSize> expected;
+        std::string error;
+    } cases[] = {
+        {20000, 20000, std::nullopt, "big: too large (20000x20000, at most 16777216 pixels)"},
+        {20000, 20000, ImageSize{320, 200}, "big: wrong size 20000x20000, needs 320x200"},
+        {1000000, 1000000, std::nullopt, "big: damaged PNG (Invalid IHDR data)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> big = WithClaimedSize(small, c.width, c.height);
+        EXPECT_EQ(ErrorOf([&] { DecodeIndexed(big, "big", c.expected); }), c.error) << c.width;
+    }
 }
 
 TEST_F(PngImageTest, RejectedWritesLeaveNoFile) {

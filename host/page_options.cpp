@@ -1,0 +1,78 @@
+#include "host/page_options.h"
+
+#include <exception>
+#include <vector>
+
+#include "host/options.h"
+
+namespace host {
+namespace {
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        if (!line.empty()) lines.push_back(line);
+        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    }
+    return lines;
+}
+
+// The first option given that a page cannot honour, or nullptr.
+const char* OptionNotForAPage(const CommandLine& line) {
+    const HostOptions& o = line.options;
+    if (line.action == CommandLine::Action::Help) return "--help";
+    if (line.action == CommandLine::Action::Version) return "--version";
+    if (o.headless) return "--headless";
+    if (!o.screenshots.empty()) return "--screenshot";
+    if (!o.textDump.empty()) return "--text-dump";
+    if (!o.wav.empty()) return "--wav";
+    if (!o.oplCapture.empty()) return "--opl-capture";
+    if (o.scale != 0) return "--scale";
+    if (o.fullscreen) return "--fullscreen";
+    return nullptr;
+}
+
+}  // namespace
+
+PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view name, std::string_view optionLines) {
+    PageStart start;
+    const WebProgram* chosen = nullptr;
+    std::string known;
+    for (const WebProgram& p : programs) {
+        if (p.name == name) chosen = &p;
+        known += (known.empty() ? "" : ", ") + std::string(p.name);
+    }
+    if (chosen == nullptr) {
+        start.error = "unknown program '" + std::string(name) + "' (" + known + ")";
+        return start;
+    }
+    const std::vector<std::string_view> args = SplitLines(optionLines);
+    const CommandLine line = ParseCommandLine(args);
+    if (line.action == CommandLine::Action::Error) {
+        start.error = line.error;
+        return start;
+    }
+    if (const char* option = OptionNotForAPage(line)) {
+        start.error = std::string(option) + " is not available in the browser";
+        return start;
+    }
+    start.program = chosen->info;
+    if (!line.options.content.empty()) {
+        if (!chosen->info.withContent) {
+            start.error = "--content: this program has no content sets";
+            return start;
+        }
+        try {
+            start.program.run = chosen->info.withContent(line.options.content);
+        } catch (const std::exception& e) {
+            start.error = e.what();
+            return start;
+        }
+    }
+    start.session = ToSessionOptions(line.options);
+    return start;
+}
+
+}  // namespace host
