@@ -68,7 +68,7 @@ void KeyPollCpuShare(bool window) {
             cpu1 = CpuSeconds();
             wall1 = Clock::now();
         });
-        const int status = host::RunInWindow(tp::kKeyWait, options, "pc_bench");
+        const int status = host::RunInWindow({tp::kKeyWait}, options, "pc_bench");
         sampler.join();
         if (status == 1) {
             std::printf("(b) window: no display; run under xvfb-run to measure it\n");

@@ -167,6 +167,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else if (option == "--content") {
             if (!takeValue() || value.empty()) return needsValue("a content set name or directory");
             o.content = std::string(value);
+        } else if (option == "--programs") {
+            if (!takeValue() || value.empty()) return needsValue("a list of programs");
+            o.programs = std::string(value);
         } else if (option == "--opl-core") {
             if (!takeValue() || value.empty()) return needsValue("a core name");
             o.oplCore = std::string(value);
@@ -286,6 +289,7 @@ SessionOptions ToSessionOptions(const HostOptions& options) {
     s.maxSeconds = options.maxSeconds;
     s.oplCore = options.oplCore;
     s.captureOpl = !options.oplCapture.empty();
+    s.promptAtEnd = options.promptAtEnd;
     return s;
 }
 

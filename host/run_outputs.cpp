@@ -131,14 +131,15 @@ bool RunOutputs::open(SessionOptions& session) {
     return true;
 }
 
-std::unique_ptr<Session> RunOutputs::startSession(const ProgramInfo& program, SessionOptions& session, int& status) {
+std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
+                                                  int& status) {
     if ((status = check()) != 0) return nullptr;
     if (!open(session)) {
         status = 1;
         return nullptr;
     }
     try {
-        auto started = std::make_unique<Session>(program, session);
+        auto started = std::make_unique<Session>(programs, session);
         tap_ = std::make_unique<FrameTap>(started->machine());
         if (frames_) tap_->setFrames(frames_.get(), range_);
         if (video_) tap_->addVideo(video_.get());
@@ -212,18 +213,22 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         error(problem);
         written = false;
     }
+    // In a run of several programs the messages name the one they are about.
+    const std::string program = session.programs().size() > 1 ? result.programs.back().dosName : "";
     if (result.end == SessionEnd::TimeLimit) {
         error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
-              writtenFiles(written));
+              (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
         error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
-              " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" + writtenFiles(written));
+              " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" +
+              (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;
     }
     if (!result.changedVectors.empty()) {
-        std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit (" << result.changedVectors.size()
-                  << " changed):\n"
+        std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit"
+                  << (program.empty() ? "" : " of " + program) << " ("
+                  << result.changedVectors.size() << " changed):\n"
                   << DescribeVectorChanges(result) << '\n';
     }
     return ExitStatus(result, written);

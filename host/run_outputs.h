@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/exit_status.h"
 #include "host/capture_range.h"
@@ -41,7 +42,8 @@ public:
     // check(), open(), then the session of the run; nullptr, with the exit status in
     // `status` and a message on stderr, when an output cannot be created or
     // the FM core is unknown.
-    std::unique_ptr<Session> startSession(const ProgramInfo& program, SessionOptions& session, int& status);
+    std::unique_ptr<Session> startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
+                                          int& status);
     // Schedules the screenshots, puts the frame and video captures on the
     // display's retrace and, headless, ends the run at --to.
     void schedule(Session& session) const;

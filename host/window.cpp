@@ -60,12 +60,12 @@ private:
 
 }  // namespace
 
-int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::string_view name) {
+int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int startStatus = 0;
-    const std::unique_ptr<Session> session = outputs.startSession(program, sessionOptions, startStatus);
+    const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, startStatus);
     if (!session) return startStatus;
 
     SdlVideo video;
