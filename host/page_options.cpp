@@ -58,20 +58,28 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
         start.error = std::string(option) + " is not available in the browser";
         return start;
     }
-    start.program = chosen->info;
+    start.programs = chosen->programs;
     if (!line.options.content.empty()) {
-        if (!chosen->info.withContent) {
-            start.error = "--content: this program has no content sets";
-            return start;
+        bool taken = false;
+        for (ProgramInfo& program : start.programs) {
+            if (!program.withContent) continue;
+            try {
+                program.run = program.withContent(line.options.content);
+            } catch (const std::exception& e) {
+                start.error = e.what();
+                start.programs.clear();
+                return start;
+            }
+            taken = true;
         }
-        try {
-            start.program.run = chosen->info.withContent(line.options.content);
-        } catch (const std::exception& e) {
-            start.error = e.what();
+        if (!taken) {
+            start.error = "--content: this program has no content sets";
+            start.programs.clear();
             return start;
         }
     }
     start.session = ToSessionOptions(line.options);
+    start.session.promptAtEnd = chosen->promptAtEnd;
     return start;
 }
 

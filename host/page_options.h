@@ -7,19 +7,23 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/program_info.h"
 #include "host/session.h"
 
 namespace host {
 
+// One entry of the page's choice: a program, or several run one after
+// another on one machine (the presentation).
 struct WebProgram {
     std::string_view name;  // as the page and its URL name it, e.g. "intro"
-    ProgramInfo info;
+    std::vector<ProgramInfo> programs;
+    bool promptAtEnd = false;  // DOS's prompt written as soon as the last one ends
 };
 
 struct PageStart {
-    ProgramInfo program;  // with the content set chosen, when one was
+    std::vector<ProgramInfo> programs;  // with the content set chosen, when one was
     SessionOptions session;
     std::string error;  // one line; empty when the run can start
 };

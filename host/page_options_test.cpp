@@ -27,13 +27,17 @@ class PageStartTest : public ::testing::Test {
 protected:
     PageStart parse(std::string_view name, std::string_view lines) const { return ParsePageStart(programs_, name, lines); }
 
-    const WebProgram programs_[2] = {{"bands", tp::kRetraceBands}, {"sets", WithSets()}};
+    const WebProgram programs_[3] = {{"bands", {tp::kRetraceBands}},
+                                     {"sets", {WithSets()}},
+                                     {"both", {tp::kRetraceBands, WithSets()}, true}};
 };
 
 TEST_F(PageStartTest, OptionsOfTheCommandLineOnePerLine) {
     const PageStart s = parse("bands", "--machine=486dx2-66\n--opl-core=nuked\n--no-sb\n--keys=1:esc,2:space\n");
     ASSERT_EQ(s.error, "");
-    EXPECT_EQ(s.program.dosName, tp::kRetraceBands.dosName);
+    ASSERT_EQ(s.programs.size(), 1u);
+    EXPECT_EQ(s.programs[0].dosName, tp::kRetraceBands.dosName);
+    EXPECT_FALSE(s.session.promptAtEnd);
     EXPECT_EQ(s.session.profile.name, "486dx2-66");
     EXPECT_EQ(s.session.oplCore, "nuked");
     EXPECT_FALSE(s.session.soundBlaster);
@@ -51,7 +55,7 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
     struct Case {
         std::string_view name, lines, error;
     } cases[] = {
-        {"scroller", "", "unknown program 'scroller' (bands, sets)"},
+        {"scroller", "", "unknown program 'scroller' (bands, sets, both)"},
         {"bands", "--machine=vax", "--machine: unknown machine 'vax' (see --help)"},
         {"bands", "--wav=out.wav", "--wav is not available in the browser"},
         {"bands", "--screenshot=1:a.png", "--screenshot is not available in the browser"},
@@ -67,7 +71,18 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
 TEST_F(PageStartTest, ContentSetChosenBeforeTheRun) {
     const PageStart s = parse("sets", "--content=keywait");
     ASSERT_EQ(s.error, "");
-    EXPECT_TRUE(static_cast<bool>(s.program.run));
+    ASSERT_EQ(s.programs.size(), 1u);
+    EXPECT_TRUE(static_cast<bool>(s.programs[0].run));
+}
+
+TEST_F(PageStartTest, SeveralProgramsTakeTheContentSetWhereTheyCanAndEndAtThePrompt) {
+    const PageStart s = parse("both", "--content=keywait");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.programs.size(), 2u);
+    EXPECT_EQ(s.programs[0].dosName, tp::kRetraceBands.dosName);
+    EXPECT_EQ(s.programs[1].dosName, tp::kKeyWait.dosName);
+    EXPECT_TRUE(s.session.promptAtEnd);
+    EXPECT_EQ(parse("both", "--content=other").error, "other: no such content set");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ EMSCRIPTEN_KEEPALIVE int xp_start(const char* program, const char* optionLines) 
         return 2;
     }
     try {
-        g_run = std::make_unique<host::WebRun>(start.program, std::move(start.session));
+        g_run = std::make_unique<host::WebRun>(start.programs, std::move(start.session));
     } catch (const std::invalid_argument& e) {
         g_error = std::string("--opl-core: ") + e.what();
         return 2;

@@ -25,8 +25,8 @@ std::string FormatSeconds(double seconds) {
 
 }  // namespace
 
-WebRun::WebRun(const ProgramInfo& program, SessionOptions options)
-    : session_(std::make_unique<Session>(program, WithSink(std::move(options), this))),
+WebRun::WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options)
+    : session_(std::make_unique<Session>(programs, WithSink(std::move(options), this))),
       activity_(session_->machine(), session_->machine().vga()),
       rgba_(sizeof rgb_->pixels),
       runStack_(kFiberStackBytes),

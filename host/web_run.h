@@ -37,7 +37,7 @@ public:
     static constexpr std::size_t kAudioCapFrames = pc::Mixer::kSampleRate;
 
     // Throws std::invalid_argument when the options name an unknown FM core.
-    WebRun(const ProgramInfo& program, SessionOptions options);
+    WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options);
     // Powers the machine off and lets the run unwind on its fiber.
     ~WebRun() override;
     WebRun(const WebRun&) = delete;
