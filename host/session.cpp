@@ -176,6 +176,7 @@ SessionResult Session::run() {
         }
     }
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
+    m.mixer().flush();
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
     result.endTime = m.now();
@@ -194,6 +195,7 @@ void Session::runPrompt(const std::function<bool()>& finished) {
         while (!finished()) m.advanceTo(m.now() + kIdleStepNs);
     } catch (const pc::PowerOff&) {
     }
+    m.mixer().flush();
 }
 
 }  // namespace host

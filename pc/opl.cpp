@@ -28,7 +28,7 @@ Opl::Opl(Machine& machine) : machine_(machine) {
     timers_[1].unitNs = kTimer2UnitNs;
 }
 
-Opl::~Opl() = default;
+Opl::~Opl() { ahead_.reset(); }
 
 bool Opl::setCore(std::string_view name) {
     const std::optional<OplCore> core = OplCoreNamed(name);
@@ -39,12 +39,14 @@ bool Opl::setCore(std::string_view name) {
 }
 
 void Opl::makeCore() {
+    stopRenderingAhead();
     core_.reset();
     core_ = MakeOplEmulator(coreKind_, Mixer::kSampleRate);
     resetChip();
 }
 
 void Opl::resetChip() {
+    stopRenderingAhead();
     core_->reset();
     registers_.fill(0);
     for (Timer& timer : timers_) timer = Timer{timer.unitNs};
@@ -102,7 +104,13 @@ void Opl::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
-void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) { core_->write(reg, value); }
+void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) {
+    if (renderingAhead_) {
+        ahead_->queueWrite(reg, value);
+    } else {
+        core_->write(reg, value);
+    }
+}
 
 // The wave selects the chip shows: the stored values while 01h bit 5 is set,
 // sine (0) while it is clear. Done for every core, so that the OPL3 cores,
@@ -158,6 +166,11 @@ std::uint8_t Opl::status() {
 }
 
 void Opl::render(std::int64_t firstFrame, float* out, std::size_t frames) {
+    stopRenderingAhead();
+    produce(firstFrame, out, frames);
+}
+
+void Opl::produce(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
     if (firstFrame > nextFrame_) {
         // Frames nobody asked for: the chip runs on through them all the same.
@@ -172,6 +185,31 @@ void Opl::render(std::int64_t firstFrame, float* out, std::size_t frames) {
 
 // Nobody listens to these frames: the core is not run through them, which is
 // what makes a run without audio fast. Notes then resume where they stood.
-void Opl::discardUntil(std::int64_t frame) { nextFrame_ = std::max(nextFrame_, frame); }
+void Opl::discardUntil(std::int64_t frame) {
+    stopRenderingAhead();
+    nextFrame_ = std::max(nextFrame_, frame);
+}
+
+void Opl::renderAhead(std::int64_t firstFrame, std::size_t frames) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<RenderAhead>(
+            [this](std::int64_t first, float* out, std::size_t n) { produce(first, out, n); },
+            [this](std::uint8_t reg, std::uint8_t value) { core_->write(reg, value); });
+    }
+    renderingAhead_ = true;
+    ahead_->queueRender(firstFrame, frames);
+}
+
+std::int64_t Opl::readyAhead() { return ahead_ ? ahead_->readyUntil() : 0; }
+
+void Opl::collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) {
+    if (ahead_) ahead_->collect(firstFrame, out, frames);
+}
+
+void Opl::stopRenderingAhead() {
+    if (!renderingAhead_) return;
+    ahead_->drain();
+    renderingAhead_ = false;
+}
 
 }  // namespace pc
