@@ -48,6 +48,8 @@ void Opl::makeCore() {
 void Opl::resetChip() {
     stopRenderingAhead();
     core_->reset();
+    coreSilent_ = false;
+    owedFrames_ = 0;
     registers_.fill(0);
     for (Timer& timer : timers_) timer = Timer{timer.unitNs};
     address_ = 0;
@@ -108,8 +110,24 @@ void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) {
     if (renderingAhead_) {
         ahead_->queueWrite(reg, value);
     } else {
-        core_->write(reg, value);
+        writeCore(reg, value);
     }
+}
+
+void Opl::writeCore(std::uint8_t reg, std::uint8_t value) {
+    if (owedFrames_ > 0) core_->generate(nullptr, static_cast<std::size_t>(owedFrames_));
+    owedFrames_ = 0;
+    coreSilent_ = false;
+    core_->write(reg, value);
+}
+
+void Opl::runCore(float* out, std::size_t frames) {
+    if (coreSilent_) {
+        owedFrames_ += frames;  // its samples are 0: out stays as it is
+        return;
+    }
+    core_->generate(out, frames);
+    coreSilent_ = core_->silentUntilWritten();
 }
 
 // The wave selects the chip shows: the stored values while 01h bit 5 is set,
@@ -174,12 +192,12 @@ void Opl::produce(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
     if (firstFrame > nextFrame_) {
         // Frames nobody asked for: the chip runs on through them all the same.
-        core_->generate(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
+        runCore(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
         nextFrame_ = firstFrame;
     }
     if (end <= nextFrame_) return;
     const std::int64_t skip = nextFrame_ - firstFrame;
-    core_->generate(out + skip, static_cast<std::size_t>(end - nextFrame_));
+    runCore(out + skip, static_cast<std::size_t>(end - nextFrame_));
     nextFrame_ = end;
 }
 
@@ -194,7 +212,7 @@ void Opl::renderAhead(std::int64_t firstFrame, std::size_t frames) {
     if (!ahead_) {
         ahead_ = std::make_unique<RenderAhead>(
             [this](std::int64_t first, float* out, std::size_t n) { produce(first, out, n); },
-            [this](std::uint8_t reg, std::uint8_t value) { core_->write(reg, value); });
+            [this](std::uint8_t reg, std::uint8_t value) { writeCore(reg, value); });
     }
     renderingAhead_ = true;
     ahead_->queueRender(firstFrame, frames);

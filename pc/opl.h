@@ -105,6 +105,10 @@ private:
     std::uint8_t status();
     // Runs the core through frames firstFrame .. + frames - 1 into out.
     void produce(std::int64_t firstFrame, float* out, std::size_t frames);
+    // The core `frames` samples on, or owed them while it is silent.
+    void runCore(float* out, std::size_t frames);
+    // A register write to the core, the owed samples run first.
+    void writeCore(std::uint8_t reg, std::uint8_t value);
     // Back from the thread: every queued write and frame done, the core ours.
     void stopRenderingAhead();
 
@@ -116,6 +120,10 @@ private:
     std::array<std::uint8_t, 256> registers_{};
     std::array<Timer, 2> timers_{};
     std::int64_t nextFrame_ = 0;  // first frame the core has not produced yet
+    // While the core is silent until written, it is not run: the samples it
+    // owes are run unheard before its next write, so its state stays exact.
+    bool coreSilent_ = false;
+    std::uint64_t owedFrames_ = 0;
     std::unique_ptr<RenderAhead> ahead_;
     bool renderingAhead_ = false;  // the core belongs to ahead_'s thread
 
