@@ -1,55 +1,68 @@
-// Speed of a headless run of the intro, in virtual seconds per host second,
-// over its first 60 virtual seconds (start-up, scene 1, the way into
-// scene 2), with the FM music and the voice playing:
-//  (a) with a sink attached, so that every audio frame is rendered
-//      (target >= 100);
-//  (b) without a sink: the sound devices keep their state but render
-//      nothing (target >= 1,000).
+// Speed of the whole intro, headless, to its closing (Escape at 100 s), in
+// virtual seconds per host second, on every machine profile: without a sink
+// (the sound devices keep their state but render nothing; targets >= 1,500
+// on 386dx40, >= 800 on 486dx2-66) and with the mix rendered to a sink that
+// takes late samples, as the WAV writer does (target: 95 % of the FM core's
+// own rate, see sound_bench). Each figure is the median of 5 runs.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/session.h"
 #include "intro/intro.h"
 #include "pc/mixer.h"
+#include "pc/profile.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kVirtualSeconds = 60;
-
-// Takes the mix and keeps a checksum, so that nothing is optimised away.
+// Takes the mix late and keeps a checksum, so that nothing is optimised away.
 class CountingSink final : public pc::AudioSink {
 public:
     void consume(const std::int16_t* samples, std::size_t frames) override {
         for (std::size_t i = 0; i < frames; ++i) sum_ += static_cast<std::uint64_t>(samples[i] < 0 ? -samples[i] : samples[i]);
-        frames_ += frames;
     }
-    std::uint64_t frames() const { return frames_; }
-    std::uint64_t sum() const { return sum_; }
+    bool takesLateSamples() const override { return true; }
 
 private:
-    std::uint64_t frames_ = 0;
     std::uint64_t sum_ = 0;
 };
 
-double Run(pc::AudioSink* sink) {
-    host::Session session({"INTRO", &intro::Run}, {.maxSeconds = kVirtualSeconds, .audio = sink});
+double Run(const pc::MachineProfile& profile, pc::AudioSink* sink) {
+    host::Session session({"INTRO", &intro::Run}, {.profile = profile, .keys = {{100.0, 0x01}}, .maxSeconds = 200, .audio = sink});
     const Clock::time_point start = Clock::now();
     const host::SessionResult result = session.run();
-    const double host = std::chrono::duration<double>(Clock::now() - start).count();
-    return result.endSeconds() / host;
+    return result.endSeconds() / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(const pc::MachineProfile& profile, bool audio) {
+    std::vector<double> rates;
+    for (int i = 0; i < 5; ++i) {
+        CountingSink sink;
+        rates.push_back(Run(profile, audio ? &sink : nullptr));
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+const char* Target(std::string_view profile) {
+    if (profile == "386dx40") return "[target >= 1500]";
+    if (profile == "486dx2-66") return "[target >= 800]";
+    return "";
 }
 
 }  // namespace
 
 int main() {
-    CountingSink sink;
-    const double withAudio = Run(&sink);
-    std::printf("(a) intro with audio rendered: %.0f virtual s per host s  [target >= 100]  (%llu frames, level %.4f)\n",
-                withAudio, static_cast<unsigned long long>(sink.frames()),
-                sink.frames() ? static_cast<double>(sink.sum()) / static_cast<double>(sink.frames()) / 32768.0 : 0.0);
-    const double withoutAudio = Run(nullptr);
-    std::printf("(b) intro without a sink:      %.0f virtual s per host s  [target >= 1000]\n", withoutAudio);
+    std::printf("whole intro (Escape at 100 s), virtual s per host s, median of 5\n");
+    for (const pc::MachineProfile& profile : pc::AllProfiles()) {
+        const std::string name(profile.name);
+        std::printf("%-10s without audio %7.0f  %s\n", name.c_str(), Median(profile, false), Target(profile.name));
+        std::printf("%-10s with the mix  %7.0f  [default core; against its own rate in sound_bench]\n", name.c_str(),
+                    Median(profile, true));
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 // Frames per second of the scroller's frame loop on each machine profile,
-// and the speed of a headless run in virtual seconds per host second.
+// and the speed of a headless run in virtual seconds per host second; then
+// the whole showcase run (Space at 120 s) on each profile without and with
+// its mix rendered for a WAV file (targets >= 1,000 and >= 200).
 // Content: the built-in configuration with a picture, and (a) the built-in
 // script "[END]", (b) a script that draws coloured text, moves the strip and
 // cycles a colour range.
@@ -11,10 +13,12 @@
 #include <string_view>
 
 #include "host/session.h"
+#include "host/wav_writer.h"
 #include "pc/profile.h"
 #include "pc/vga.h"
 #include "pc/video_memory.h"
 #include "scroller/content.h"
+#include "scroller/data/content_sets.h"
 #include "scroller/scroller.h"
 
 namespace {
@@ -61,9 +65,27 @@ void Measure(const char* label, const std::shared_ptr<scroller::Content>& conten
                 counter.frames() / (kTo - kFrom), result.endSeconds() / host);
 }
 
+void MeasureShowcase(const pc::MachineProfile& profile, bool wav) {
+    const scroller::Content& content = scroller::ShowcaseContent();
+    const std::string file = "/tmp/scroller_bench.wav";
+    std::unique_ptr<host::WavWriter> writer = wav ? std::make_unique<host::WavWriter>(file) : nullptr;
+    host::Session session({"SCROLLER", [&](pc::Machine& m) { scroller::Run(m, content); }},
+                          {.profile = profile, .keys = {{120, 0x39}}, .maxSeconds = 300, .audio = writer.get()});
+    const Clock::time_point start = Clock::now();
+    const host::SessionResult result = session.run();
+    const double host = std::chrono::duration<double>(Clock::now() - start).count();
+    if (writer) writer->close();
+    std::printf("%-10s whole showcase %-12s %7.0f virtual s per host s  [target >= %d]\n", std::string(profile.name).c_str(),
+                wav ? "with --wav" : "without", result.endSeconds() / host, wav ? 200 : 1000);
+}
+
 }  // namespace
 
 int main() {
+    for (const pc::MachineProfile& profile : pc::AllProfiles()) {
+        MeasureShowcase(profile, false);
+        MeasureShowcase(profile, true);
+    }
     const auto builtin = MakeContent("[END]");
     const auto busy = MakeContent("[Tc 15][Tw 1][Tb 160][Cc 0,16,31,0,1]Frames per second, measured [END]");
     for (const pc::MachineProfile& profile : pc::AllProfiles()) {

@@ -227,6 +227,7 @@ SessionResult Session::run() {
     }
     m.setObserver(nullptr);
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
+    m.mixer().flush();
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
     result.endTime = m.now();
@@ -246,6 +247,7 @@ void Session::runPrompt() {
         while (!keys.keyAvailable()) m.advanceTo(m.now() + kIdleStepNs);
     } catch (const pc::PowerOff&) {
     }
+    m.mixer().flush();
 }
 
 }  // namespace host

@@ -28,6 +28,7 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     void consume(const std::int16_t* samples, std::size_t frames) override;
+    bool takesLateSamples() const override { return true; }
     // Finishes the file; throws std::runtime_error on a write error.
     void close();
 

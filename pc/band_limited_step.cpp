@@ -1,5 +1,6 @@
 #include "pc/band_limited_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -66,9 +67,10 @@ BandLimitedStep::BandLimitedStep()
 }
 
 void BandLimitedStep::reset(std::int64_t frame) {
-    ring_.fill(0.0f);
+    if (quietFrom_ > nextFrame_) ring_.fill(0.0f);  // else every slot is 0 already
     sum_ = 0.0f;
     nextFrame_ = frame;
+    quietFrom_ = frame;
 }
 
 void BandLimitedStep::addStep(std::int64_t frame, double fraction, float delta) {
@@ -81,6 +83,7 @@ void BandLimitedStep::addStep(std::int64_t frame, double fraction, float delta) 
     const auto& a = kernel_[j];
     const auto& b = kernel_[j + 1];
     const auto first = static_cast<std::size_t>(frame + 1);
+    quietFrom_ = std::max(quietFrom_, frame + 1 + kTaps);
     for (int t = 0; t < kTaps; ++t) {
         ring_[(first + t) & (kRingSize - 1)] += delta * (a[t] + weight * (b[t] - a[t]));
     }
@@ -88,6 +91,15 @@ void BandLimitedStep::addStep(std::int64_t frame, double fraction, float delta) 
 
 void BandLimitedStep::addTo(float* out, std::size_t frames) {
     if (frames > kMaxReadFrames) throw std::logic_error("band-limited step: read too long");
+    if (nextFrame_ >= quietFrom_ && sum_ * leak_ == sum_) {
+        // No step ahead and the sum stands still (0, or too small to decay
+        // further): every frame is that sum, and the slots stay 0.
+        if (sum_ != 0.0f) {
+            for (std::size_t n = 0; n < frames; ++n) out[n] += sum_;
+        }
+        nextFrame_ += static_cast<std::int64_t>(frames);
+        return;
+    }
     auto index = static_cast<std::size_t>(nextFrame_);
     for (std::size_t n = 0; n < frames; ++n, ++index) {
         float& slot = ring_[index & (kRingSize - 1)];

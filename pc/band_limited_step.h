@@ -49,6 +49,7 @@ private:
     std::array<std::array<float, kTaps>, kPhases + 1> kernel_{};
     std::array<float, kRingSize> ring_{};
     std::int64_t nextFrame_ = 0;
+    std::int64_t quietFrom_ = 0;  // ring slots of this frame on hold no step
     float sum_ = 0.0f;
     float leak_ = 1.0f;  // per-frame decay of the running sum
 };

@@ -177,7 +177,7 @@ std::uint8_t Keyboard::readPort(std::uint16_t port) {
 
 void Keyboard::writePort(std::uint16_t, std::uint8_t) {}
 
-Nanoseconds Keyboard::stableUntil(std::uint16_t, Nanoseconds) {
+Nanoseconds Keyboard::stableUntil(std::uint16_t, std::uint8_t, Nanoseconds) {
     // Both ports change only when a scheduled load fires or the host presses a key.
     return kNever;
 }

@@ -64,7 +64,7 @@ public:
 
     std::uint8_t readPort(std::uint16_t port) override;
     void writePort(std::uint16_t port, std::uint8_t value) override;
-    Nanoseconds stableUntil(std::uint16_t port, Nanoseconds now) override;
+    Nanoseconds stableUntil(std::uint16_t port, std::uint8_t mask, Nanoseconds now) override;
 
 private:
     class LoadEvent final : public TimedEvent {

@@ -146,14 +146,17 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
     operationsAfterLastPoll_ = operations_;
 }
 
-std::uint8_t Machine::in8(std::uint16_t port) {
+std::uint8_t Machine::in8(std::uint16_t port) { return pollPort8(port, 0xFF); }
+
+std::uint8_t Machine::pollPort8(std::uint16_t port, std::uint8_t mask) {
     spend(profile_.portAccessNs);
     const std::uint8_t value = ports_->read(port);
     notifyPorts({now_, port, value, PortAccessKind::In});
     if (PortDevice* device = ports_->owner(port)) {
-        const Nanoseconds stable = device->stableUntil(port, now_);
+        const Nanoseconds stable = device->stableUntil(port, mask, now_);
         if (stable > now_) {
-            skipIdenticalPolls(device, (std::uint32_t{port} << 8) | value, profile_.portAccessNs, stable);
+            skipIdenticalPolls(device, (std::uint32_t{mask} << 16) | (std::uint32_t{port} << 8) | (value & mask),
+                               profile_.portAccessNs, stable);
         }
     }
     return value;

@@ -66,6 +66,12 @@ public:
 
     // --- ports (IN, OUT, REP OUTSB) ------------------------------------------
     std::uint8_t in8(std::uint16_t port);
+    // One round of a loop that reads a port until the bits `mask` of it
+    // change (IN, TEST, Jcc), charged as in8. The loop looks at those bits
+    // only, so while they keep their value it skips ahead as pollMemory32
+    // does, past changes of the other bits (3DAh's bit 0 in a wait for
+    // bit 3). Returns the whole value read.
+    std::uint8_t pollPort8(std::uint16_t port, std::uint8_t mask);
     void out8(std::uint16_t port, std::uint8_t value);
     // OUT DX,AX: low byte to port, high byte to port + 1, one bus charge.
     void out16(std::uint16_t port, std::uint16_t value);

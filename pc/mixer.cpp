@@ -17,7 +17,15 @@ float SoftLimit(float x) {
 
 Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
-void Mixer::powerOn() { renderedFrames_ = frameAt(machine_.now()); }
+void Mixer::powerOn() {
+    renderedFrames_ = frameAt(machine_.now());
+    heldFrom_ = renderedFrames_;
+}
+
+void Mixer::setSink(AudioSink* sink) {
+    flush();
+    sink_ = sink;
+}
 
 MixerInput& MixerInput::operator=(MixerInput&& other) noexcept {
     if (this != &other) {
@@ -61,21 +69,103 @@ void Mixer::renderUntil(Nanoseconds t) {
         renderedFrames_ = target;
         return;
     }
+    const bool ahead = sink_->takesLateSamples() && aheadSource() >= 0;
     while (renderedFrames_ < target) {
         const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(target - renderedFrames_, kChunkFrames));
-        std::fill_n(mix_.begin(), frames, 0.0f);
-        for (std::size_t i = 0; i < inputCount_; ++i) {
-            std::fill_n(scratch_.begin(), frames, 0.0f);
-            inputs_[i].source->render(renderedFrames_, scratch_.data(), frames);
-            const float gain = inputs_[i].gain;
-            for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
+        if (ahead) {
+            renderChunkAhead(frames);
+        } else {
+            renderChunk(frames);
         }
-        for (std::size_t n = 0; n < frames; ++n) {
-            samples_[n] = static_cast<std::int16_t>(std::lrint(SoftLimit(mix_[n]) * 32767.0f));
-        }
-        sink_->consume(samples_.data(), frames);
         renderedFrames_ += static_cast<std::int64_t>(frames);
     }
+    if (!ahead) {
+        heldFrom_ = renderedFrames_;
+        return;
+    }
+    const std::int64_t ready = inputs_[static_cast<std::size_t>(aheadSource())].source->readyAhead();
+    if (ready - heldFrom_ >= kHandOverFrames) handOver(ready);
+}
+
+int Mixer::aheadSource() const {
+    for (std::size_t i = 0; i < inputCount_; ++i) {
+        if (inputs_[i].source->rendersAhead()) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Mixer::renderChunk(std::size_t frames) {
+    std::fill_n(mix_.begin(), frames, 0.0f);
+    for (std::size_t i = 0; i < inputCount_; ++i) {
+        std::fill_n(scratch_.begin(), frames, 0.0f);
+        inputs_[i].source->render(renderedFrames_, scratch_.data(), frames);
+        const float gain = inputs_[i].gain;
+        for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
+    }
+    finishChunk(frames);
+}
+
+void Mixer::finishChunk(std::size_t frames) {
+    for (std::size_t n = 0; n < frames; ++n) {
+        samples_[n] = static_cast<std::int16_t>(std::lrint(SoftLimit(mix_[n]) * 32767.0f));
+    }
+    sink_->consume(samples_.data(), frames);
+}
+
+// The same sums in the same order as renderChunk, so the samples are the
+// same; only the one source's share is added when its thread has made it.
+void Mixer::renderChunkAhead(std::size_t frames) {
+    const auto ahead = static_cast<std::size_t>(aheadSource());
+    const std::size_t later = inputCount_ - ahead - 1;
+    if (before_.empty()) {
+        before_.resize(kHeldFrames);
+        after_.resize(kHeldFrames * (kMaxSources - 1));
+    }
+    if (renderedFrames_ + static_cast<std::int64_t>(frames) - heldFrom_ > static_cast<std::int64_t>(kHeldFrames)) {
+        handOver(renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames));
+    }
+    const auto at = [&](std::size_t n) { return static_cast<std::size_t>(renderedFrames_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
+    std::fill_n(mix_.begin(), frames, 0.0f);
+    for (std::size_t i = 0; i < ahead; ++i) {
+        std::fill_n(scratch_.begin(), frames, 0.0f);
+        inputs_[i].source->render(renderedFrames_, scratch_.data(), frames);
+        const float gain = inputs_[i].gain;
+        for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
+    }
+    for (std::size_t n = 0; n < frames; ++n) before_[at(n)] = mix_[n];
+    inputs_[ahead].source->renderAhead(renderedFrames_, frames);
+    for (std::size_t k = 0; k < later; ++k) {
+        const Input& input = inputs_[ahead + 1 + k];
+        std::fill_n(scratch_.begin(), frames, 0.0f);
+        input.source->render(renderedFrames_, scratch_.data(), frames);
+        float* share = &after_[k * kHeldFrames];
+        for (std::size_t n = 0; n < frames; ++n) share[at(n)] = input.gain * scratch_[n];
+    }
+}
+
+void Mixer::handOver(std::int64_t until) {
+    const int ahead = aheadSource();
+    until = std::min(until, renderedFrames_);
+    while (heldFrom_ < until) {
+        const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(until - heldFrom_, kChunkFrames));
+        const auto a = static_cast<std::size_t>(ahead);
+        const Input& input = inputs_[a];
+        std::fill_n(scratch_.begin(), frames, 0.0f);
+        input.source->collectAhead(heldFrom_, scratch_.data(), frames);
+        const auto at = [&](std::size_t n) { return static_cast<std::size_t>(heldFrom_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
+        for (std::size_t n = 0; n < frames; ++n) mix_[n] = before_[at(n)] + input.gain * scratch_[n];
+        for (std::size_t k = 0; a + 1 + k < inputCount_; ++k) {
+            const float* share = &after_[k * kHeldFrames];
+            for (std::size_t n = 0; n < frames; ++n) mix_[n] += share[at(n)];
+        }
+        finishChunk(frames);
+        heldFrom_ += static_cast<std::int64_t>(frames);
+    }
+}
+
+void Mixer::flush() {
+    if (heldFrom_ < renderedFrames_ && sink_ != nullptr) handOver(renderedFrames_);
+    heldFrom_ = renderedFrames_;
 }
 
 }  // namespace pc

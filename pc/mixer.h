@@ -25,6 +25,7 @@
 #include <utility>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -40,6 +41,15 @@ public:
     virtual void render(std::int64_t firstFrame, float* out, std::size_t frames) = 0;
     // No sink listens: drop everything before `frame`, keep the state.
     virtual void discardUntil(std::int64_t frame) = 0;
+
+    // A source that can render on a thread of its own (the FM chip): the
+    // mixer queues frames with renderAhead() in place of render() and takes
+    // them with collectAhead() once readyAhead() has passed them. Each call
+    // continues where the last ended, as render() does.
+    virtual bool rendersAhead() const { return false; }
+    virtual void renderAhead(std::int64_t /*firstFrame*/, std::size_t /*frames*/) {}
+    virtual std::int64_t readyAhead() { return 0; }
+    virtual void collectAhead(std::int64_t /*firstFrame*/, float* /*out*/, std::size_t /*frames*/) {}
 };
 
 class AudioSink {
@@ -47,6 +57,10 @@ public:
     virtual ~AudioSink() = default;
     // Mono 16-bit samples at Mixer::kSampleRate.
     virtual void consume(const std::int16_t* samples, std::size_t frames) = 0;
+    // A sink that may get its samples late (a file, not a device someone
+    // listens to): the mixer then lets a source that renders ahead run on
+    // its own thread, and hands the mix over when that source has caught up.
+    virtual bool takesLateSamples() const { return false; }
 };
 
 constexpr float kSpeakerGain = 0.16f;  // a tone swings +-0.5: RMS 0.08, peak 0.087 with the overshoot
@@ -91,11 +105,15 @@ public:
     // past kMaxSources.
     [[nodiscard]] MixerInput addSource(AudioSource& source, float gain);
     std::size_t sourceCount() const { return inputCount_; }
-    void setSink(AudioSink* sink) { sink_ = sink; }
+    // The mix still held back goes to the old sink first.
+    void setSink(AudioSink* sink);
 
     // Renders every source from the last rendered frame up to frameAt(t)
-    // (exclusive) and hands the mix to the sink.
+    // (exclusive) and hands the mix to the sink; for a sink that takes late
+    // samples, the part a source still renders on its thread follows later.
     void renderUntil(Nanoseconds t);
+    // Waits for every frame rendered so far and hands it to the sink.
+    void flush();
     // The frame that virtual time t falls in: floor(t x kSampleRate / 10^9).
     static std::int64_t frameAt(Nanoseconds t);
     std::int64_t renderedFrames() const { return renderedFrames_; }
@@ -110,6 +128,18 @@ private:
     };
     static constexpr std::size_t kMaxSources = 8;
     static constexpr std::size_t kChunkFrames = 512;
+    static constexpr std::size_t kHeldFrames = std::size_t{1} << 16;  // power of two
+    // Hand over the held-back mix once this much of it is ready.
+    static constexpr std::int64_t kHandOverFrames = 8192;
+
+    void renderChunk(std::size_t frames);
+    // The pipelined chunk: the sources before the one that renders ahead
+    // summed, each one after it kept, all until that one's frames are done.
+    void renderChunkAhead(std::size_t frames);
+    // Mixes the held frames before `until` and hands them to the sink.
+    void handOver(std::int64_t until);
+    void finishChunk(std::size_t frames);
+    int aheadSource() const;
 
     Machine& machine_;
     AudioSink* sink_ = nullptr;
@@ -119,6 +149,13 @@ private:
     std::array<float, kChunkFrames> mix_{};
     std::array<float, kChunkFrames> scratch_{};
     std::array<std::int16_t, kChunkFrames> samples_{};
+
+    // Held back for the sink, frames heldFrom_ .. renderedFrames_ - 1 at
+    // index frame % kHeldFrames: before_ the sum of the sources ahead of the
+    // one rendering on its thread, after_ each later source's share.
+    std::int64_t heldFrom_ = 0;
+    std::vector<float> before_;
+    std::vector<float> after_;
 };
 
 }  // namespace pc

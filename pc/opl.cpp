@@ -31,7 +31,7 @@ Opl::Opl(Machine& machine) : machine_(machine), present_(machine.profile().hasAd
     mixerInput_ = machine.mixer().addSource(*this, kFmGain);
 }
 
-Opl::~Opl() = default;
+Opl::~Opl() { ahead_.reset(); }
 
 bool Opl::setCore(std::string_view name) {
     const std::optional<OplCore> core = OplCoreNamed(name);
@@ -42,13 +42,17 @@ bool Opl::setCore(std::string_view name) {
 }
 
 void Opl::makeCore() {
+    stopRenderingAhead();
     core_.reset();
     core_ = MakeOplEmulator(coreKind_, Mixer::kSampleRate);
     resetChip();
 }
 
 void Opl::resetChip() {
+    stopRenderingAhead();
     core_->reset();
+    coreSilent_ = false;
+    owedFrames_ = 0;
     registers_.fill(0);
     for (Timer& timer : timers_) timer = Timer{timer.unitNs};
     address_ = 0;
@@ -100,7 +104,29 @@ void Opl::writeRegister(std::uint8_t reg, std::uint8_t value) {
     }
 }
 
-void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) { core_->write(reg, value); }
+void Opl::applyToCore(std::uint8_t reg, std::uint8_t value) {
+    if (renderingAhead_) {
+        ahead_->queueWrite(reg, value);
+    } else {
+        writeCore(reg, value);
+    }
+}
+
+void Opl::writeCore(std::uint8_t reg, std::uint8_t value) {
+    if (owedFrames_ > 0) core_->generate(nullptr, static_cast<std::size_t>(owedFrames_));
+    owedFrames_ = 0;
+    coreSilent_ = false;
+    core_->write(reg, value);
+}
+
+void Opl::runCore(float* out, std::size_t frames) {
+    if (coreSilent_) {
+        owedFrames_ += frames;  // its samples are 0: out stays as it is
+        return;
+    }
+    core_->generate(out, frames);
+    coreSilent_ = core_->silentUntilWritten();
+}
 
 // The wave selects the chip shows: the stored values while 01h bit 5 is set,
 // sine (0) while it is clear. Done for every core, so that the OPL3 cores,
@@ -156,20 +182,50 @@ std::uint8_t Opl::status() {
 }
 
 void Opl::render(std::int64_t firstFrame, float* out, std::size_t frames) {
+    stopRenderingAhead();
+    produce(firstFrame, out, frames);
+}
+
+void Opl::produce(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
     if (firstFrame > nextFrame_) {
         // Frames nobody asked for: the chip runs on through them all the same.
-        core_->generate(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
+        runCore(nullptr, static_cast<std::size_t>(firstFrame - nextFrame_));
         nextFrame_ = firstFrame;
     }
     if (end <= nextFrame_) return;
     const std::int64_t skip = nextFrame_ - firstFrame;
-    core_->generate(out + skip, static_cast<std::size_t>(end - nextFrame_));
+    runCore(out + skip, static_cast<std::size_t>(end - nextFrame_));
     nextFrame_ = end;
 }
 
 // Nobody listens to these frames: the core is not run through them, which is
 // what makes a run without audio fast. Notes then resume where they stood.
-void Opl::discardUntil(std::int64_t frame) { nextFrame_ = std::max(nextFrame_, frame); }
+void Opl::discardUntil(std::int64_t frame) {
+    stopRenderingAhead();
+    nextFrame_ = std::max(nextFrame_, frame);
+}
+
+void Opl::renderAhead(std::int64_t firstFrame, std::size_t frames) {
+    if (!ahead_) {
+        ahead_ = std::make_unique<RenderAhead>(
+            [this](std::int64_t first, float* out, std::size_t n) { produce(first, out, n); },
+            [this](std::uint8_t reg, std::uint8_t value) { writeCore(reg, value); });
+    }
+    renderingAhead_ = true;
+    ahead_->queueRender(firstFrame, frames);
+}
+
+std::int64_t Opl::readyAhead() { return ahead_ ? ahead_->readyUntil() : 0; }
+
+void Opl::collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) {
+    if (ahead_) ahead_->collect(firstFrame, out, frames);
+}
+
+void Opl::stopRenderingAhead() {
+    if (!renderingAhead_) return;
+    ahead_->drain();
+    renderingAhead_ = false;
+}
 
 }  // namespace pc

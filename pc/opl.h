@@ -34,6 +34,7 @@
 #include "pc/mixer.h"
 #include "pc/opl_core.h"
 #include "pc/port_bus.h"
+#include "pc/render_ahead.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -77,6 +78,11 @@ public:
 
     void render(std::int64_t firstFrame, float* out, std::size_t frames) override;
     void discardUntil(std::int64_t frame) override;
+    // The core runs on a thread of its own for a sink that takes late samples.
+    bool rendersAhead() const override { return present_; }
+    void renderAhead(std::int64_t firstFrame, std::size_t frames) override;
+    std::int64_t readyAhead() override;
+    void collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) override;
 
 private:
     struct Timer {
@@ -97,6 +103,14 @@ private:
     void writeTimerControl(std::uint8_t value);
     void latchTimerFlag(Timer& timer, Nanoseconds now);
     std::uint8_t status();
+    // Runs the core through frames firstFrame .. + frames - 1 into out.
+    void produce(std::int64_t firstFrame, float* out, std::size_t frames);
+    // The core `frames` samples on, or owed them while it is silent.
+    void runCore(float* out, std::size_t frames);
+    // A register write to the core, the owed samples run first.
+    void writeCore(std::uint8_t reg, std::uint8_t value);
+    // Back from the thread: every queued write and frame done, the core ours.
+    void stopRenderingAhead();
 
     Machine& machine_;
     OplCore coreKind_ = OplCore::Nuked;
@@ -106,6 +120,12 @@ private:
     std::array<std::uint8_t, 256> registers_{};
     std::array<Timer, 2> timers_{};
     std::int64_t nextFrame_ = 0;  // first frame the core has not produced yet
+    // While the core is silent until written, it is not run: the samples it
+    // owes are run unheard before its next write, so its state stays exact.
+    bool coreSilent_ = false;
+    std::uint64_t owedFrames_ = 0;
+    std::unique_ptr<RenderAhead> ahead_;
+    bool renderingAhead_ = false;  // the core belongs to ahead_'s thread
 
     bool capturing_ = false;
     std::vector<OplWrite> captured_;

@@ -45,6 +45,11 @@ public:
     // Runs the chip `frames` samples on and ADDs them into out in the chip's
     // full scale; out may be null: the chip runs on unheard.
     virtual void generate(float* out, std::size_t frames) = 0;
+    // True when every sample from now on is 0 until the next write (every
+    // operator released to full attenuation), so that the caller may leave
+    // the chip idle and run it through those samples unheard before that
+    // write. A core that cannot tell says false.
+    virtual bool silentUntilWritten() const { return false; }
 };
 
 std::unique_ptr<OplEmulator> MakeOplEmulator(OplCore core, int sampleRate);

@@ -31,7 +31,28 @@ public:
         }
     }
 
+    // Every operator stands still and puts out 0: not keyed, its envelope
+    // held at full attenuation (released, or the attack it was cleared to
+    // with an attack rate of 0), its phase not moving (frequency 0, so no
+    // vibrato either), its last two outputs 0 (so no feedback), and no
+    // rhythm mode with its noise-driven phases. Only a write changes that.
+    bool silentUntilWritten() const override {
+        if ((chip_.rhy & kRhythmMode) != 0) return false;
+        for (const opl3_slot& slot : chip_.slot) {
+            const bool held = slot.eg_gen == kReleasePhase || (slot.eg_gen == kAttackPhase && slot.reg_ar == 0);
+            if (slot.key != 0 || slot.eg_rout != kFullAttenuation || !held) return false;
+            if (slot.out != 0 || slot.prout != 0 || slot.channel->f_num != 0) return false;
+        }
+        return true;
+    }
+
 private:
+    static constexpr Bit16s kFullAttenuation = 0x1FF;
+    static constexpr Bit8u kRhythmMode = 0x20;
+    // The core's envelope phases: attack, decay, sustain, release.
+    static constexpr Bit8u kAttackPhase = 0;
+    static constexpr Bit8u kReleasePhase = 3;
+
     int sampleRate_;
     opl3_chip chip_{};
 };

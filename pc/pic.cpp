@@ -15,9 +15,7 @@ int Pic::deliverableIrq() const {
     return -1;
 }
 
-bool Pic::hasDeliverable() const { return deliverableIrq() >= 0; }
-
-std::optional<std::uint8_t> Pic::acknowledge() {
+std::optional<std::uint8_t> Pic::acknowledgeRequest() {
     const int irq = deliverableIrq();
     if (irq < 0) return std::nullopt;
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);

@@ -25,9 +25,12 @@ public:
     void raise(int irq);  // edge on the IRQ line
     // The vector of the IRQ to deliver now, which goes in service; none if
     // nothing may be delivered.
-    std::optional<std::uint8_t> acknowledge();
+    std::optional<std::uint8_t> acknowledge() {
+        if ((irr_ & ~imr_) == 0) return std::nullopt;  // the common case: nothing requested
+        return acknowledgeRequest();
+    }
     std::uint8_t vectorBase() const { return vectorBase_; }
-    bool hasDeliverable() const;
+    bool hasDeliverable() const { return (irr_ & ~imr_) != 0 && deliverableIrq() >= 0; }
 
     std::uint8_t irr() const { return irr_; }
     std::uint8_t isr() const { return isr_; }
@@ -38,6 +41,7 @@ public:
 
 private:
     int deliverableIrq() const;
+    std::optional<std::uint8_t> acknowledgeRequest();
 
     std::uint8_t irr_ = 0, isr_ = 0, imr_ = 0;
     std::uint8_t vectorBase_ = 0x08;

@@ -20,9 +20,9 @@ public:
     virtual void writePort(std::uint16_t port, std::uint8_t value) = 0;
 
     // For a port whose value depends only on time (VGA input status): the
-    // first time after `now` at which readPort(port) may give another value.
-    // Returning `now` (the default) means "unknown"; see Machine::in8.
-    virtual Nanoseconds stableUntil(std::uint16_t /*port*/, Nanoseconds now) { return now; }
+    // first time after `now` at which the bits `mask` of readPort(port) may
+    // change. Returning `now` (the default) means "unknown"; see Machine::in8.
+    virtual Nanoseconds stableUntil(std::uint16_t /*port*/, std::uint8_t /*mask*/, Nanoseconds now) { return now; }
 };
 
 // One record per port access, for tests and captures.

@@ -1,5 +1,6 @@
 #include "pc/scheduler.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pc {
@@ -9,17 +10,25 @@ void Scheduler::add(TimedEvent& event) {
     events_[count_++] = &event;
 }
 
+// Idle events stand at kNever, the largest time, so a plain minimum finds
+// the earliest; the strict compare keeps the first registered of a tie.
 TimedEvent* Scheduler::earliest() const {
     TimedEvent* best = nullptr;
+    Nanoseconds bestDue = kNever;
     for (std::size_t i = 0; i < count_; ++i) {
-        if (events_[i]->due != kNever && (best == nullptr || events_[i]->due < best->due)) best = events_[i];
+        TimedEvent* event = events_[i];
+        const Nanoseconds due = event->due;
+        const bool earlier = due < bestDue;
+        best = earlier ? event : best;
+        bestDue = earlier ? due : bestDue;
     }
     return best;
 }
 
 Nanoseconds Scheduler::nextDue() const {
-    const TimedEvent* e = earliest();
-    return e ? e->due : kNever;
+    Nanoseconds bestDue = kNever;
+    for (std::size_t i = 0; i < count_; ++i) bestDue = std::min(bestDue, events_[i]->due);
+    return bestDue;
 }
 
 }  // namespace pc

@@ -126,8 +126,12 @@ void Vga::writePort(std::uint16_t port, std::uint8_t value) {
     }
 }
 
-Nanoseconds Vga::stableUntil(std::uint16_t port, Nanoseconds now) {
-    return isStatusPort(port) ? statusAt(now).until : now;
+Nanoseconds Vga::stableUntil(std::uint16_t port, std::uint8_t mask, Nanoseconds now) {
+    if (!isStatusPort(port)) return now;
+    const std::uint8_t bits = mask & (vga_timing::kStatusDisplayDisabled | vga_timing::kStatusVerticalRetrace);
+    if (bits == vga_timing::kStatusVerticalRetrace) return vga_timing::NextRetraceChange(now);
+    if (bits == 0) return kNever;
+    return statusAt(now).until;
 }
 
 const Vga::StatusSpan& Vga::statusAt(Nanoseconds t) {

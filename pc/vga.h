@@ -111,7 +111,7 @@ public:
     // --- PortDevice ------------------------------------------------------------
     std::uint8_t readPort(std::uint16_t port) override;
     void writePort(std::uint16_t port, std::uint8_t value) override;
-    Nanoseconds stableUntil(std::uint16_t port, Nanoseconds now) override;
+    Nanoseconds stableUntil(std::uint16_t port, std::uint8_t mask, Nanoseconds now) override;
 
     // --- VideoMemory (A0000h-BFFFFh) ---------------------------------------------
     std::uint8_t readVideo(std::uint32_t linear) override;

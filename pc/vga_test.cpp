@@ -137,6 +137,50 @@ TEST_F(VgaTest, SkippedPollsSeeWhatSteppedPollsSee) {
     }
 }
 
+// A retrace wait that names bit 3 skips past the line-by-line changes of
+// bit 0 too, and still sees each edge of bit 3 at the poll a poll-by-poll
+// loop sees it, on every profile.
+TEST(VgaPolls, RetraceWaitOnBit3SeesEachEdgeWhereEveryPollWould) {
+    for (const MachineProfile& profile : AllProfiles()) {
+        SCOPED_TRACE(profile.name);
+        Machine machine(profile);
+        machine.powerOn();
+        machine.cpu().cli();
+        const Nanoseconds cost = profile.portAccessNs;
+        for (int k = 0; k < 6; ++k) {
+            machine.advanceTo(TimeOfDot((k + 2) * kDotsPerFrame + k * 61'337) + 3 * k);
+            machine.out8(0x80, 0);
+            const Nanoseconds start = machine.now();
+            std::vector<Nanoseconds> edges;
+            int polls = 0;
+            for (bool inRetrace = false; edges.size() < 4; ++polls) {
+                const bool now = (machine.pollPort8(0x3DA, 0x08) & 0x08) != 0;
+                if (now != inRetrace) edges.push_back(machine.now());
+                inRetrace = now;
+            }
+            std::vector<Nanoseconds> stepped;
+            bool inRetrace = false;
+            for (Nanoseconds t = start + cost; stepped.size() < edges.size(); t += cost) {
+                const bool now = (vga_timing::StatusBits(t) & 0x08) != 0;
+                if (now != inRetrace) stepped.push_back(t);
+                inRetrace = now;
+            }
+            EXPECT_EQ(edges, stepped) << "start " << start;
+            EXPECT_LT(polls, 40) << "the changes of bit 0 were not skipped";
+        }
+    }
+}
+
+TEST(VgaTiming, NextRetraceChangeIsExact) {
+    for (Nanoseconds t = 5 * kNanosecondsPerSecond; t < 5 * kNanosecondsPerSecond + 30'000'000; t += 4'999) {
+        const Nanoseconds next = vga_timing::NextRetraceChange(t);
+        const auto retrace = [](Nanoseconds at) { return vga_timing::StatusBits(at) & 0x08; };
+        ASSERT_GT(next, t);
+        ASSERT_EQ(retrace(next - 1), retrace(t)) << t;
+        ASSERT_NE(retrace(next), retrace(t)) << t;
+    }
+}
+
 TEST(VgaTiming, NextStatusChangeIsExact) {
     for (Nanoseconds t = 5 * kNanosecondsPerSecond; t < 5 * kNanosecondsPerSecond + 30'000'000; t += 977) {
         const Nanoseconds next = vga_timing::NextStatusChange(t);

@@ -55,6 +55,20 @@ Nanoseconds NextStatusChange(Nanoseconds t) {
     return TimeOfDot(frameStart + next);
 }
 
+Nanoseconds NextRetraceChange(Nanoseconds t) {
+    const std::int64_t dots = DotsAt(t);
+    const std::int64_t frameStart = dots - dots % kDotsPerFrame;
+    const std::int64_t inFrame = dots - frameStart;
+    constexpr std::int64_t kRetraceEndDot = kRetraceFirstDot + kRetraceLines * kDotsPerLine;
+    std::int64_t next = kDotsPerFrame + kRetraceFirstDot;  // the next frame's retrace
+    if (inFrame < kRetraceFirstDot) {
+        next = kRetraceFirstDot;
+    } else if (inFrame < kRetraceEndDot) {
+        next = kRetraceEndDot;
+    }
+    return TimeOfDot(frameStart + next);
+}
+
 std::int64_t FrameAt(Nanoseconds t) { return DotsAt(t) / kDotsPerFrame; }
 
 std::uint64_t RetracesBegun(Nanoseconds t) {

@@ -34,6 +34,8 @@ Nanoseconds TimeOfDot(std::int64_t dot);
 std::uint8_t StatusBits(Nanoseconds t);
 // The first time after t at which StatusBits gives another value.
 Nanoseconds NextStatusChange(Nanoseconds t);
+// The first time after t at which bit 3 (vertical retrace) changes.
+Nanoseconds NextRetraceChange(Nanoseconds t);
 
 // Index of the frame being scanned at time t (0 from power-on).
 std::int64_t FrameAt(Nanoseconds t);

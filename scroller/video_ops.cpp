@@ -28,7 +28,7 @@ void SetClockingMode(pc::Machine& machine, bool screenOff) {
 }  // namespace
 
 void WaitRetrace(pc::Machine& machine) {
-    while ((machine.in8(kInputStatus) & kVerticalRetrace) == 0) {
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {
     }
 }
 

@@ -35,9 +35,9 @@ void UploadDac(Intro& intro, const std::uint8_t* source, std::uint8_t first, std
     const std::uint16_t flags = machine.cpu().saveFlags();
     machine.cpu().cli();
     // Start at the beginning of a retrace, never in the middle of one.
-    while ((machine.in8(kInputStatus) & kVerticalRetrace) != 0) {
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) != 0) {
     }
-    while ((machine.in8(kInputStatus) & kVerticalRetrace) == 0) {
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {
     }
     machine.out8(kDacWriteIndex, first);
     const std::size_t bytes = std::size_t{count} * 3;
