@@ -8,7 +8,8 @@
 
 #include "host/dro_writer.h"
 #include "host/text_dump.h"
-#include "host/wav_writer.h"
+#include "host/audio_file_writer.h"
+#include "host/audio_tee.h"
 #include "lib/files/output_file.h"
 #include "pc/opl.h"
 
@@ -49,8 +50,13 @@ int RunOutputs::check() const {
     for (const ScreenshotRequest& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file, ".png"});
     if (!options_.textDump.empty()) outputs.push_back({"--text-dump", options_.textDump, ""});
     if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
+    if (!options_.audio.empty()) outputs.push_back({"--audio", options_.audio, ""});
     if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
 
+    if (!options_.audio.empty() && !AudioFormatForName(options_.audio)) {
+        error("--audio: '" + options_.audio.string() + "' is not named .wav, .flac or .w64 (the name gives the format)");
+        return 2;
+    }
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
         if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
@@ -76,14 +82,17 @@ int RunOutputs::check() const {
 }
 
 bool RunOutputs::open(SessionOptions& session) {
-    if (options_.wav.empty()) return true;
     try {
-        wav_ = std::make_unique<WavWriter>(options_.wav.string());
+        if (!options_.wav.empty()) wav_ = std::make_unique<AudioFileWriter>(options_.wav, AudioFormat::Wav);
+        if (!options_.audio.empty()) {
+            audio_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
+        }
     } catch (const std::exception& e) {
         error(e.what());
         return false;
     }
-    session.audio = wav_.get();
+    if (wav_ && audio_) bothAudio_ = std::make_unique<AudioTee>(wav_.get(), audio_.get());
+    session.audio = bothAudio_ ? static_cast<pc::AudioSink*>(bothAudio_.get()) : wav_ ? wav_.get() : audio_.get();
     return true;
 }
 
@@ -127,9 +136,10 @@ int RunOutputs::finish(Session& session, const SessionResult& result) {
         error(problem);
         written = false;
     }
-    if (wav_) {
+    for (AudioFileWriter* audio : {wav_.get(), audio_.get()}) {
+        if (audio == nullptr) continue;
         try {
-            wav_->close();
+            audio->close();
         } catch (const std::exception& e) {
             error(e.what());
             written = false;

@@ -13,7 +13,8 @@
 
 namespace host {
 
-class WavWriter;
+class AudioFileWriter;
+class AudioTee;
 
 class RunOutputs {
 public:
@@ -24,11 +25,13 @@ public:
 
     // Before the run, every output: 2 (with a message on stderr) for outputs
     // that are refused (two on one file; a screenshot not named .png, an FM
-    // capture not named .dro, unless a device), 1 for one that cannot be
+    // capture not named .dro, unless a device; an audio file not named .wav,
+    // .flac or .w64), 1 for one that cannot be
     // written (a directory, or its directory missing or unwritable), else 0.
     int check() const;
-    // The WAV writer, when --wav asks for one (nullptr otherwise); false with
-    // a message on stderr when the file cannot be created.
+    // The audio file writers --wav and --audio ask for, as the session's audio
+    // sink (nullptr when neither); false with a message on stderr when a file
+    // cannot be created.
     bool open(SessionOptions& session);
     // check(), open(), then the session of the run; nullptr, with the exit status in
     // `status` and a message on stderr, when an output cannot be created or
@@ -36,7 +39,7 @@ public:
     std::unique_ptr<Session> startSession(const ProgramInfo& program, SessionOptions& session, int& status);
     // Schedules the screenshots.
     void schedule(Session& session) const;
-    // Writes the text dump, the DRO file and the WAV; reports on stderr;
+    // Writes the text dump, the DRO file and the audio files; reports on stderr;
     // returns the exit status.
     int finish(Session& session, const SessionResult& result);
 
@@ -45,7 +48,9 @@ private:
 
     std::string name_;
     const HostOptions& options_;
-    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<AudioFileWriter> wav_;
+    std::unique_ptr<AudioFileWriter> audio_;
+    std::unique_ptr<AudioTee> bothAudio_;
 };
 
 }  // namespace host
