@@ -5,24 +5,20 @@
 //      a key, over about 5 wall seconds (target < 2 % of one core): the
 //      window's pacing without a window, and the real window when a display
 //      is available (e.g. under xvfb-run).
-#include <SDL2/SDL.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
-#include "host/frame_presenter.h"
+#include "host/front_ends.h"
 #include "host/host_sync.h"
-#include "host/sdl_audio.h"
-#include "host/sdl_display.h"
+#include "host/options.h"
 #include "host/session.h"
 #include "host/testing/test_programs.h"
-#include "host/video_activity.h"
 #include "pc/machine.h"
-#include "pc/vga.h"
 
 namespace {
 
@@ -55,58 +51,46 @@ void RetraceLoopThroughput(const pc::MachineProfile& profile) {
 
 // A run of the key-polling program in real time; CPU measured from 1 s to 6 s.
 void KeyPollCpuShare(bool window) {
-    std::unique_ptr<host::SdlDisplay> display;
-    std::unique_ptr<host::SdlAudio> audio;
-    if (window) {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            std::printf("(b) window: no display (%s); run under xvfb-run to measure it\n", SDL_GetError());
-            return;
-        }
-        display = std::make_unique<host::SdlDisplay>();
-        std::string error;
-        if (!display->open("pc_bench", 0, false, error)) {
-            std::printf("(b) window: cannot open (%s)\n", error.c_str());
-            SDL_Quit();
-            return;
-        }
-        audio = std::make_unique<host::SdlAudio>();
-        if (!audio->open(error)) audio.reset();
-    }
     constexpr double kFrom = 1.0, kTo = 6.0;
-    host::Session session(tp::kKeyWait, {.keys = {{kTo + 0.1, 0x39}}, .audio = audio.get()});
-    pc::Machine& m = session.machine();
-    std::unique_ptr<host::VideoActivity> activity;
-    std::unique_ptr<host::FramePresenter> presenter;
-    if (display) {
-        activity = std::make_unique<host::VideoActivity>(m, m.vga());
-        presenter = std::make_unique<host::FramePresenter>(m.vga(), *activity, *display);
-        m.vga().setRetraceListener(presenter.get());
-    }
-    host::HostSync sync(m, display.get(), presenter.get(), audio.get());
     double cpu0 = 0, cpu1 = 0;
     Clock::time_point wall0, wall1;
-    session.at(kFrom, [&](pc::Machine&) {
-        cpu0 = CpuSeconds();
-        wall0 = Clock::now();
-    });
-    session.at(kTo, [&](pc::Machine&) {
-        cpu1 = CpuSeconds();
-        wall1 = Clock::now();
-    });
-    sync.start();
-    session.run();
-    m.vga().setRetraceListener(nullptr);
+    if (window) {
+        // The whole window front end, as a program runs in it; the machine
+        // runs on a thread of its own, so the sampling is by the wall clock.
+        host::HostOptions options;
+        options.keys = {{kTo + 0.5, 0x39}};
+        options.maxSeconds = kTo + 2;
+        std::thread sampler([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(kFrom));
+            cpu0 = CpuSeconds();
+            wall0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(kTo - kFrom));
+            cpu1 = CpuSeconds();
+            wall1 = Clock::now();
+        });
+        const int status = host::RunInWindow({tp::kKeyWait}, options, "pc_bench");
+        sampler.join();
+        if (status == 1) {
+            std::printf("(b) window: no display; run under xvfb-run to measure it\n");
+            return;
+        }
+    } else {
+        host::Session session(tp::kKeyWait, {.keys = {{kTo + 0.1, 0x39}}});
+        host::HostSync sync(session.machine(), nullptr, nullptr);
+        session.at(kFrom, [&](pc::Machine&) {
+            cpu0 = CpuSeconds();
+            wall0 = Clock::now();
+        });
+        session.at(kTo, [&](pc::Machine&) {
+            cpu1 = CpuSeconds();
+            wall1 = Clock::now();
+        });
+        sync.start();
+        session.run();
+    }
     const double wall = Seconds(wall1 - wall0);
     std::printf("(b) %-24s key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
-                window ? (audio ? "window + audio:" : "window, no audio:") : "pacing without a window:",
-                100.0 * (cpu1 - cpu0) / wall, wall);
-    presenter.reset();
-    activity.reset();
-    audio.reset();
-    if (display) {
-        display.reset();
-        SDL_Quit();
-    }
+                window ? "window (and audio):" : "pacing without a window:", 100.0 * (cpu1 - cpu0) / wall, wall);
 }
 
 }  // namespace

@@ -118,6 +118,7 @@ void AudioFileWriter::open(AudioFormat format) {
     rethrowPending();
     if (file_ == nullptr) throw xp::OutputError(bytes_->name(), sf_strerror(nullptr));
     if (format == AudioFormat::Wav) {
+        wav_ = true;
         sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
         // The header grows by that; written now, so that close() counts its
         // sizes from the header it ends with even when no sample came.
@@ -139,6 +140,9 @@ std::int64_t AudioFileWriter::write(const std::uint8_t* bytes, std::int64_t coun
     if (positionLost_) return count;  // a rewrite the destination cannot take
     try {
         const auto n = static_cast<std::uint64_t>(count);
+        if (position_ < head_.size()) {
+            std::memcpy(&head_[position_], bytes, std::min<std::uint64_t>(n, head_.size() - position_));
+        }
         const std::uint64_t over = std::min(n, size_ - position_);  // bytes already written there
         if (over > 0) bytes_->rewrite(position_, std::span(bytes, over));
         if (n > over) bytes_->append(std::span(bytes + over, n - over));
@@ -182,6 +186,27 @@ void AudioFileWriter::consume(const std::int16_t* samples, std::size_t frames) {
     frames_ += frames;
 }
 
+// libsndfile's WAV from RF64 describes its samples as WAVE_FORMAT_EXTENSIBLE,
+// which readers of the plain kind refuse (Python's wave before 3.12). Its fmt
+// chunk becomes the plain PCM one, the rest of its room a JUNK chunk; the
+// samples stay where they are. An RF64 file is left as it is.
+void AudioFileWriter::makeFmtPlain() {
+    if (std::memcmp(head_.data(), "RIFF", 4) != 0) return;
+    std::size_t at = 12;
+    const auto le32 = [&](std::size_t i) {
+        return head_[i] | head_[i + 1] << 8 | head_[i + 2] << 16 | static_cast<std::uint32_t>(head_[i + 3]) << 24;
+    };
+    while (at + 8 + 40 <= head_.size() && std::memcmp(&head_[at], "fmt ", 4) != 0) at += 8 + le32(at + 4);
+    if (at + 8 + 40 > head_.size() || le32(at + 4) != 40 || head_[at + 8] != 0xFE || head_[at + 9] != 0xFF) return;
+    std::array<std::uint8_t, 48> plain{};
+    std::memcpy(&plain[0], &head_[at], 8 + 16);  // "fmt ", its size, then the PCM fields
+    Put32(&plain[4], 16);
+    Put16(&plain[8], 1);  // PCM
+    std::memcpy(&plain[24], "JUNK", 4);
+    Put32(&plain[28], 16);
+    bytes_->rewrite(at, plain);
+}
+
 void AudioFileWriter::close() {
     if (closed_) throw std::logic_error("AudioFileWriter: closed twice");
     closed_ = true;
@@ -189,6 +214,7 @@ void AudioFileWriter::close() {
         const int status = sf_close(std::exchange(file_, nullptr));
         rethrowPending();
         if (status != 0) throw xp::OutputError(bytes_->name(), sf_error_number(status));
+        if (wav_) makeFmtPlain();
     }
     bytes_->commit();
 }

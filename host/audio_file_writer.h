@@ -1,6 +1,7 @@
 // Audio sink that writes the mix to a file, 16-bit mono PCM at the mixer's
 // rate, through libsndfile and lib/files/output_file.h:
-//   WAV    a RIFF WAVE file, or RF64 once the data passes 4 GB
+//   WAV    a RIFF WAVE file (the samples from byte 112 on, the header's
+//          room for 64-bit sizes a JUNK chunk), or RF64 once the data passes 4 GB
 //   FLAC   lossless, every sample as the mix has it
 //   W64    Sony Wave64, 64-bit sizes throughout
 // A file gets its sizes in the header at close(), and an interrupted run
@@ -9,6 +10,7 @@
 // FLAC without its length; W64 cannot be streamed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -44,6 +46,9 @@ public:
 
 class AudioFileWriter final : public pc::AudioSink {
 public:
+    // Where a WAV file's samples start (not a streamed one's: 44).
+    static constexpr std::size_t kWavDataOffset = 112;
+
     // Throws std::runtime_error (xp::OutputError) naming the file when it cannot be created.
     AudioFileWriter(const std::filesystem::path& path, AudioFormat format);
     AudioFileWriter(std::unique_ptr<AudioBytes> bytes, AudioFormat format);
@@ -62,6 +67,7 @@ public:
 private:
     friend struct AudioFileCallbacks;
     void open(AudioFormat format);
+    void makeFmtPlain();
     void rethrowPending();
     // The byte stream as libsndfile sees it: a position that may move back over
     // bytes written, where they can be rewritten.
@@ -74,6 +80,8 @@ private:
     std::uint64_t position_ = 0;
     bool positionLost_ = false;       // a seek the destination cannot follow; writes are dropped until back at the end
     std::exception_ptr pending_;      // a write error inside libsndfile, rethrown after it returns
+    std::array<std::uint8_t, 128> head_{};  // the file's first bytes as last written: its header
+    bool wav_ = false;
     std::uint64_t frames_ = 0;
     bool closed_ = false;
 };

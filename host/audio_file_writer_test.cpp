@@ -68,7 +68,7 @@ TEST_F(AudioFileWriterTest, EachFormatGivesBackEverySampleAtTheMixerRate) {
     const struct {
         const char* name;
         int container;
-    } cases[] = {{"out.wav", SF_FORMAT_WAVEX}, {"out.FLAC", SF_FORMAT_FLAC}, {"out.w64", SF_FORMAT_W64}};
+    } cases[] = {{"out.wav", SF_FORMAT_WAV}, {"out.FLAC", SF_FORMAT_FLAC}, {"out.w64", SF_FORMAT_W64}};
     for (const auto& c : cases) {
         const fs::path file = dir / c.name;
         const auto format = AudioFormatForName(file);
@@ -101,10 +101,16 @@ TEST_F(AudioFileWriterTest, AShortWavIsRiffWaveAndAnEmptyRunAValidEmptyFile) {
         writer.close();
     }
     const auto b = Read(file);
-    ASSERT_GE(b.size(), 44u);
+    ASSERT_EQ(b.size(), AudioFileWriter::kWavDataOffset);
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
     EXPECT_EQ(Le32(b, 4), b.size() - 8) << "the RIFF size counts the whole header";
     EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 12), "WAVE");
+    const std::string text(b.begin(), b.end());
+    const std::size_t fmt = text.find("fmt ");
+    ASSERT_NE(fmt, std::string::npos);
+    EXPECT_EQ(Le32(b, fmt + 4), 16u) << "the plain PCM fmt chunk";
+    EXPECT_EQ(b[fmt + 8] | b[fmt + 9] << 8, 1) << "PCM, as readers of plain WAV need";
+    EXPECT_EQ(text.find("data"), AudioFileWriter::kWavDataOffset - 8);
     EXPECT_EQ(ReadWithLibsndfile(file).info.frames, 0);
 }
 
@@ -246,7 +252,7 @@ TEST_F(AudioFileWriterTest, AWavPastFourGigabytesBecomesRf64AndOneBelowStaysWav)
     const struct {
         std::uint64_t dataBytes;  // about; the writer's header comes on top
         int container;
-    } cases[] = {{0xFFFF'0000u, SF_FORMAT_WAVEX}, {std::uint64_t{0x1'0001'0000}, SF_FORMAT_RF64}};
+    } cases[] = {{0xFFFF'0000u, SF_FORMAT_WAV}, {std::uint64_t{0x1'0001'0000}, SF_FORMAT_RF64}};
     for (const auto& c : cases) {
         SparseFile sparse;
         const std::uint64_t frames = c.dataBytes / 2;

@@ -24,12 +24,4 @@ int LargestScaleThatFits(int desktopWidth, int desktopHeight) {
     return std::max(n, 1);
 }
 
-Prescale PrescaleFor(int sourceWidth, int sourceHeight, const Rect& output) {
-    const auto factor = [](int source, int target) {
-        if (source <= 0 || target <= source) return 1;
-        return std::min((target + source - 1) / source, 16);
-    };
-    return Prescale{factor(sourceWidth, output.width), factor(sourceHeight, output.height)};
-}
-
 }  // namespace host

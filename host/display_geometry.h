@@ -1,5 +1,4 @@
-// Where the picture goes in the window: 4:3, centred, and the integer
-// prescale of the sharp-bilinear picture.
+// Where the picture goes in the window: 4:3, centred, and the window's size.
 #pragma once
 
 namespace host {
@@ -19,12 +18,5 @@ Rect FitFourByThree(int width, int height);
 // The largest scale N whose N x (320 x 240) window fits the usable desktop
 // area (with room for the window's frame), at least 1.
 int LargestScaleThatFits(int desktopWidth, int desktopHeight);
-
-// Sharp bilinear: the source is first enlarged by whole factors with nearest
-// neighbour, to at least the output size, then filtered linearly down to it.
-struct Prescale {
-    int x = 1, y = 1;
-};
-Prescale PrescaleFor(int sourceWidth, int sourceHeight, const Rect& output);
 
 }  // namespace host

@@ -1,7 +1,9 @@
-// The two ways to run a program; each returns the process's exit status.
+// The two ways to run a program, or several one after another on one
+// machine; each returns the process's exit status.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "host/options.h"
 #include "host/program_info.h"
@@ -9,9 +11,9 @@
 namespace host {
 
 // No window, no audio device; virtual time as fast as the host allows.
-int RunHeadless(const ProgramInfo& program, const HostOptions& options, std::string_view name);
+int RunHeadless(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name);
 // An SDL2 window with sound, in real time. Without a display: one line on
 // stderr, status 1.
-int RunInWindow(const ProgramInfo& program, const HostOptions& options, std::string_view name);
+int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name);
 
 }  // namespace host

@@ -3,18 +3,21 @@
 #include "host/front_ends.h"
 #include "host/run_outputs.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 
 namespace host {
 
-int RunHeadless(const ProgramInfo& program, const HostOptions& options, std::string_view name) {
+int RunHeadless(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    StopSignals signals;
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int status = 0;
-    const std::unique_ptr<Session> session = outputs.startSession(program, sessionOptions, status);
+    const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, status);
     if (!session) return status;
     outputs.schedule(*session);
+    signals.watch(session->machine());
     const SessionResult result = session->run();
-    return outputs.finish(*session, result);
+    return outputs.finish(*session, result, signals.received());
 }
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #include "host/key_map.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace host {
 namespace {
 
@@ -127,6 +130,22 @@ std::optional<PcKey> PcKeyForDomCode(std::string_view code) {
         if (e.domCode == code) return e.key;
     }
     return std::nullopt;
+}
+
+std::optional<pc::KeyCode> ScriptedKeyForName(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return pc::Keyboard::KeyCodeForName(lower);
+}
+
+std::string ScriptedKeyNames() {
+    std::string text;
+    for (const std::string_view name : pc::Keyboard::KeyNames()) {
+        if (!text.empty()) text += ' ';
+        text += name;
+    }
+    return text;
 }
 
 }  // namespace host

@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "pc/keyboard.h"
 
 namespace host {
 
@@ -18,5 +21,10 @@ struct PcKey {
 // None for keys the 101/102-key keyboard does not have.
 std::optional<PcKey> PcKeyForUsbUsage(int usage);
 std::optional<PcKey> PcKeyForDomCode(std::string_view code);
+
+// A key of --keys by name, in any case ("Esc", "SPACE", "a").
+std::optional<pc::KeyCode> ScriptedKeyForName(std::string_view name);
+// The names ScriptedKeyForName takes, for a message: "esc, space, ...".
+std::string ScriptedKeyNames();
 
 }  // namespace host

@@ -3,10 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <optional>
 #include <set>
 
-#include "pc/keyboard.h"
+#include "host/key_map.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -16,9 +17,17 @@ namespace host {
 namespace {
 
 const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", "--text-dump", "--wav", "--audio",
-                                                  "--opl-capture", "--opl-core", "--content", "--scale"};
+                                                  "--opl-capture", "--opl-core", "--content", "--scale",
+                                                  "--video", "--frames", "--trace", "--capture-size", "--from", "--to"};
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 
 // A decimal number ("2", "0.25", "1e3"), as std::from_chars reads one; the
 // browser build's library has no floating-point from_chars, so strtod reads it
@@ -45,11 +54,11 @@ std::string ParseTime(std::string_view text, double& seconds) {
     return {};
 }
 
-std::optional<int> ParseScale(std::string_view text) {
+std::optional<int> ParseWhole(std::string_view text, int least, int most) {
     int value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 1 || value > 16) return std::nullopt;
+    if (text.empty() || ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
     return value;
 }
 
@@ -66,8 +75,8 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
         double seconds = 0;
         if (std::string problem = ParseTime(item.substr(0, colon), seconds); !problem.empty()) return problem;
         const std::string_view name = item.substr(colon + 1);
-        const auto code = pc::Keyboard::KeyCodeForName(name);
-        if (!code) return "unknown key " + Quoted(name);
+        const auto code = ScriptedKeyForName(name);
+        if (!code) return "unknown key " + Quoted(name) + "; known keys: " + ScriptedKeyNames();
         keys.push_back(ScriptedKey{seconds, code->make, code->extended});
         if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
     }
@@ -111,7 +120,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
             return fail(std::string(option) + " given twice");
         }
 
-        if (option == "--help" && flag()) {
+        if ((option == "--help" || option == "-h") && flag()) {
             result.action = CommandLine::Action::Help;
             return result;
         } else if (option == "--version" && flag()) {
@@ -160,20 +169,55 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
         } else if (option == "--content") {
             if (!takeValue() || value.empty()) return needsValue("a content set name or directory");
             o.content = std::string(value);
+        } else if (option == "--programs") {
+            if (!takeValue() || value.empty()) return needsValue("a list of programs");
+            o.programs = std::string(value);
         } else if (option == "--opl-core") {
             if (!takeValue() || value.empty()) return needsValue("a core name");
             o.oplCore = std::string(value);
         } else if (option == "--scale") {
             if (!takeValue()) return needsValue("a number");
-            const auto scale = ParseScale(value);
+            const auto scale = ParseWhole(value, 1, 16);
             if (!scale) return fail("--scale: " + Quoted(value) + " is not a whole number from 1 to 16");
             o.scale = *scale;
+        } else if (option == "--audio-latency") {
+            if (!takeValue()) return needsValue("a number of milliseconds");
+            const auto ms = ParseWhole(value, 10, 250);
+            if (!ms) return fail("--audio-latency: " + Quoted(value) + " is not a whole number of milliseconds from 10 to 250");
+            o.audioLatencyMs = *ms;
+        } else if (option == "--video" || option == "--frames" || option == "--trace") {
+            if (!takeValue() || value.empty()) return needsValue(option == "--frames" ? "a directory" : "a file name");
+            (option == "--video" ? o.video : option == "--frames" ? o.frames : o.trace) = std::string(value);
+        } else if (option == "--trace-reads" && flag()) {
+            o.traceReads = true;
+        } else if (option == "--capture-size") {
+            if (!takeValue()) return needsValue("native or display");
+            if (value != "native" && value != "display") {
+                return fail("--capture-size: " + Quoted(value) + " is neither native nor display");
+            }
+            o.captureSize = value == "native" ? CaptureSize::Native : CaptureSize::Display;
+        } else if (option == "--from" || option == "--to") {
+            if (!takeValue()) return needsValue("a time in seconds");
+            double seconds = 0;
+            if (std::string problem = ParseTime(value, seconds); !problem.empty()) {
+                return fail(std::string(option) + ": " + problem);
+            }
+            (option == "--from" ? o.fromSeconds : o.toSeconds) = seconds;
+            if (option == "--to" && seconds == 0) return fail("--to: the outputs would cover no time at all");
         } else if (option.starts_with("-")) {
             return attached ? fail(std::string(option) + " takes no value") : fail("unknown option " + Quoted(option));
         } else {
             return fail("unexpected argument " + Quoted(option) + " (the program takes none)");
         }
     }
+    if (o.headless && (o.fullscreen || o.scale != 0)) {
+        result.warnings.push_back(std::string(o.fullscreen ? "--fullscreen" : "--scale") +
+                                  " has no effect with --headless (there is no window)");
+    }
+    if (o.toSeconds > 0 && o.toSeconds <= o.fromSeconds) {
+        return fail("--to " + FormatSeconds(o.toSeconds) + " is not after --from " + FormatSeconds(o.fromSeconds));
+    }
+    if (o.traceReads && o.trace.empty()) return fail("--trace-reads needs --trace FILE");
     return result;
 }
 
@@ -201,18 +245,37 @@ std::string HelpText(std::string_view programName) {
         "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
         "  --opl-core NAME          the FM chip's emulator core: nuked (default), woody or mame\n"
         "  --content NAME|DIR       the content set of a program built from one (scroller)\n"
+        "  --video FILE.mkv|.mp4    every displayed frame at the VGA's 70.086 Hz with the mixed\n"
+        "                           audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC\n"
+        "  --frames DIR             every displayed frame as DIR/000000.png ..., and frames.tsv\n"
+        "  --capture-size SIZE      display (1280x960, default) or native (the mode's own pixels;\n"
+        "                           mode 13h as 320x200 palette PNGs) for video, frames, screenshots\n"
+        "  --from T, --to T         the outputs cover virtual time T to T only; the run before\n"
+        "                           --from goes as fast as it can, a headless run ends at --to\n"
+        "  --trace FILE             port writes, BIOS/DOS/console calls, interrupts, vectors and\n"
+        "                           mode sets, one line each with the virtual time in ns\n"
+        "  --trace-reads            the trace also has port reads (repeats folded)\n"
         "  --no-adlib               no AdLib card in the machine\n"
         "  --no-sb                  no Sound Blaster card in the machine\n"
         "  --scale N                window of N x 320x240 pixels (default: the largest that fits)\n"
         "  --fullscreen             start in fullscreen; Alt+Enter toggles\n"
-        "  --help                   this text\n"
+        "  --audio-latency MS       sound latency to start with, 10 to 250 ms (default 30;\n"
+        "                           it grows by itself when the host cannot keep up)\n"
+        "  -h, --help               this text\n"
         "  --version                the version\n"
         "\n"
         "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
-        "(two on one file, a screenshot not named .png, a capture not named .dro);\n"
+        "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
+        "video not named .mkv or .mp4, --to not after --from);\n"
         "1 when an output could not be written or no display is available; else 3 when\n"
         "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
-        "the run, or the program's exit code.\n";
+        "the run, 130 or 143 when SIGINT or SIGTERM ended a headless run (outputs\n"
+        "finished), or the program's exit code.\n"
+        "\n"
+        "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
+        "the end screen shows its picture until a key. Headless, give the keys with\n"
+        "--keys (e.g. --keys 40:esc) or end the run with --max-seconds; otherwise\n"
+        "the run (and its recording) goes on without end.\n";
     return text;
 }
 
@@ -229,6 +292,7 @@ SessionOptions ToSessionOptions(const HostOptions& options) {
     s.maxSeconds = options.maxSeconds;
     s.oplCore = options.oplCore;
     s.captureOpl = !options.oplCapture.empty();
+    s.promptAtEnd = options.promptAtEnd;
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/screenshot.h"
 #include "host/session.h"
 #include "pc/profile.h"
 
@@ -32,7 +33,19 @@ struct HostOptions {
     bool noSoundBlaster = false;
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
+    int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
+    std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
+    bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    // Capture: video, frames, machine trace, their size and the stretch of
+    // virtual time the outputs cover (toSeconds 0: to the end of the run).
+    std::filesystem::path video;
+    std::filesystem::path frames;
+    std::filesystem::path trace;
+    bool traceReads = false;
+    CaptureSize captureSize = CaptureSize::Display;
+    double fromSeconds = 0;
+    double toSeconds = 0;
 };
 
 struct CommandLine {
@@ -40,6 +53,7 @@ struct CommandLine {
     Action action = Action::Run;
     HostOptions options;
     std::string error;  // one line naming the option, for Action::Error
+    std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };
 
 // `args` without the program name.

@@ -68,6 +68,25 @@ TEST(Options, GoodCommandLines) {
         EXPECT_EQ(c.options.machine->name, "486dx2-66");
     }
     EXPECT_EQ(Parse({"--headless", "--help", "--bogus"}).action, CommandLine::Action::Help);
+    EXPECT_EQ(Parse({"-h"}).action, CommandLine::Action::Help);
+    {
+        const CommandLine c = Parse({"--keys", "1:ESC,2:Space,3:A,4:PageDown"});
+        ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+        ASSERT_EQ(c.options.keys.size(), 4u);
+        EXPECT_EQ(c.options.keys[0].makeCode, 0x01);
+        EXPECT_EQ(c.options.keys[1].makeCode, 0x39);
+        EXPECT_EQ(c.options.keys[2].makeCode, 0x1E);
+        EXPECT_EQ(c.options.keys[3].makeCode, 0x51);
+        EXPECT_TRUE(c.options.keys[3].extended);
+    }
+    EXPECT_TRUE(Parse({"--scale", "2"}).warnings.empty());
+    for (const auto& args : {std::vector<std::string_view>{"--headless", "--scale", "2"},
+                             std::vector<std::string_view>{"--fullscreen", "--headless"}}) {
+        const CommandLine c = Parse(args);
+        EXPECT_EQ(c.action, CommandLine::Action::Run);
+        ASSERT_EQ(c.warnings.size(), 1u);
+        EXPECT_NE(c.warnings[0].find("no effect with --headless"), std::string::npos) << c.warnings[0];
+    }
     EXPECT_EQ(Parse({"--version"}).action, CommandLine::Action::Version);
 }
 
@@ -81,7 +100,8 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--machine"}, "--machine needs a machine name"},
         {{"--machine", "pentium"}, "--machine: unknown machine 'pentium'"},
-        {{"--keys", "1:nokey"}, "--keys: unknown key 'nokey'"},
+        {{"--keys", "1:nokey"}, "--keys: unknown key 'nokey'; known keys: 1 2 3"},
+        {{"--keys", "1:Nokey"}, " esc escape backspace tab enter "},
         {{"--keys", "space"}, "--keys: 'space' is not T:KEY"},
         {{"--keys", "x:space"}, "--keys: 'x' is not a time in seconds"},
         {{"--keys", "-1:space"}, "--keys: '-1' is not a time in seconds"},

@@ -3,10 +3,10 @@
 namespace host {
 
 pc::Nanoseconds Pacer::sleepFor(pc::Nanoseconds virtualNow, pc::Nanoseconds wallNow,
-                                std::optional<pc::Nanoseconds> audioQueued) {
-    if (audioQueued) {
-        if (*audioQueued > kAudioTargetNs + kAudioToleranceNs) offset_ += kAudioStepNs;
-        if (*audioQueued < kAudioTargetNs - kAudioToleranceNs) offset_ -= kAudioStepNs;
+                                std::optional<AudioFill> audio) {
+    if (audio) {
+        if (audio->queued > audio->target + kAudioToleranceNs) offset_ += kAudioStepNs;
+        if (audio->queued < audio->target - kAudioToleranceNs) offset_ -= kAudioStepNs;
     }
     const pc::Nanoseconds ahead = lead(virtualNow, wallNow);
     if (ahead < -kBehindLimitNs) {

@@ -1,13 +1,12 @@
 #include "host/program_main.h"
 
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/front_ends.h"
-#include "host/options.h"
 
 namespace host {
 
@@ -15,6 +14,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = ParseCommandLine(args);
+    for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << HelpText(name);
@@ -28,22 +28,35 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
         case CommandLine::Action::Run:
             break;
     }
-    ProgramInfo chosen = program;
-    if (!line.options.content.empty()) {
-        if (!program.withContent) {
-            std::cerr << name << ": --content: this program has no content sets\n";
-            return 2;
+    if (!line.options.programs.empty()) {
+        std::cerr << name << ": --programs: this program runs alone (the presentation runs a list)\n";
+        return 2;
+    }
+    return RunPrograms({program}, line.options, name);
+}
+
+int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, std::string_view name) {
+    if (!options.content.empty()) {
+        bool taken = false;
+        for (ProgramInfo& program : programs) {
+            if (!program.withContent) continue;
+            try {
+                program.run = program.withContent(options.content);
+            } catch (const std::exception& e) {
+                std::cerr << name << ": " << e.what() << '\n';
+                return 2;
+            }
+            taken = true;
         }
-        try {
-            chosen.run = program.withContent(line.options.content);
-        } catch (const std::exception& e) {
-            std::cerr << name << ": " << e.what() << '\n';
+        if (!taken) {
+            std::cerr << name << ": --content: "
+                      << (programs.size() == 1 ? "this program has no" : "none of these programs has")
+                      << " content sets\n";
             return 2;
         }
     }
     try {
-        return line.options.headless ? RunHeadless(chosen, line.options, name)
-                                     : RunInWindow(chosen, line.options, name);
+        return options.headless ? RunHeadless(programs, options, name) : RunInWindow(programs, options, name);
     } catch (const std::exception& e) {
         std::cerr << name << ": the virtual PC stopped: " << e.what() << '\n';
         return 1;

@@ -88,7 +88,7 @@ TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err,
               "keywait: /dev/full: write error (No space left on device)\n"
-              "keywait: powered off at 0.3 s of virtual time (--max-seconds)\n");
+              "keywait: powered off at 0.3 s of virtual time (--max-seconds); outputs (not all written): /dev/full\n");
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
 
     const Outcome null = RunKeyWait({"--keys", "0.1:space", "--opl-capture", "/dev/null", "--wav", "/dev/null"});
@@ -111,7 +111,7 @@ TEST_F(RunOutputsTest, WavAndAudioFilesOfOneRunHoldTheSameSamples) {
     int wavFormat = 0, flacFormat = 0;
     const auto wav = samples(dir_ / "run.wav", wavFormat);
     const auto flac = samples(dir_ / "run.flac", flacFormat);
-    EXPECT_EQ(wavFormat, SF_FORMAT_WAVEX);
+    EXPECT_EQ(wavFormat, SF_FORMAT_WAV);
     EXPECT_EQ(flacFormat, SF_FORMAT_FLAC);
     EXPECT_EQ(wav.size(), 49'716u / 2) << "the half second up to the key";
     EXPECT_EQ(wav, flac);

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "pc/vga.h"
+#include "lib/png/png_image.h"
 
 namespace host {
 
@@ -21,8 +23,27 @@ constexpr int kScreenshotHeight = 960;
 // Row-major RGB triples, kScreenshotWidth x kScreenshotHeight.
 std::vector<std::uint8_t> ScaleForScreenshot(const pc::RgbFrame& frame);
 
+// The same scaling to any size, as 0x00RRGGBB pixels: whole-factor widening
+// with nearest rows when the width is a multiple, else area averaging.
+std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, int height);
+std::vector<std::uint8_t> ToRgbTriples(std::span<const std::uint32_t> pixels);
+
+// Mode 13h at its own size as a palette image; false in text mode.
+bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image);
+
+// --capture-size: the screenshots' 1280 x 960, or the mode's own pixels
+// (mode 13h: 320 x 200 with its 256-entry palette, one byte per pixel, the
+// frame buffer's indexes as they are; text: the 720 x 400 picture).
+enum class CaptureSize { Display, Native };
+
+// The palette entry of a PNG for a colour the display shows: the DAC's 6-bit
+// components scaled to 8 bits as the display does, (v << 2) | (v >> 4).
+// Writes `vga`'s picture now at that size; throws on failure.
+void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size);
+
 // Renders `vga` now and writes the PNG; false with `error` set on failure.
-bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error);
+bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error,
+                    CaptureSize size = CaptureSize::Display);
 bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file, std::string& error);
 
 }  // namespace host

@@ -2,9 +2,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "host/quiet_stderr.h"
 
 namespace host {
+namespace {
+
+constexpr pc::Nanoseconds kMs = 1'000'000;
+
+}  // namespace
 
 SdlAudio::~SdlAudio() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
@@ -12,26 +20,30 @@ SdlAudio::~SdlAudio() {
     if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudio::open(std::string& error) {
+bool SdlAudio::open(int latencyMs, std::string& error) {
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;
     }
     initialised_ = true;
-    if (openDevice(error)) return true;
+    if (openDevice(latencyMs, error)) return true;
     // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
     return false;
 }
 
-bool SdlAudio::openDevice(std::string& error) {
+bool SdlAudio::openDevice(int latencyMs, std::string& error) {
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 256;  // about 5 ms per device buffer
+    // A power of two: SDL 2.26 overruns its own buffer when converting to
+    // a device with another rate or format if the size is not one.
+    want.samples = kDeviceBufferFrames;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
@@ -46,34 +58,53 @@ bool SdlAudio::openDevice(std::string& error) {
         return false;
     }
     bytesPerSecond_ = obtained_.freq * obtained_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(obtained_.format) / 8);
+    // Room for the highest level and a device buffer more.
+    ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(bytesPerSecond_) * (kMaxLatencyMs + 50) / 1000);
+    deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
+    target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
     return true;
+}
+
+pc::Nanoseconds SdlAudio::bytesToNs(std::size_t bytes) const {
+    return static_cast<pc::Nanoseconds>(bytes) * pc::kNanosecondsPerSecond / bytesPerSecond_;
 }
 
 void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
     if (stream_ == nullptr) return;
     SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
-    drainStream();
-}
-
-void SdlAudio::drainStream() {
     for (;;) {
         const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
         if (got <= 0) break;
-        SDL_QueueAudio(device_, transfer_.data(), static_cast<Uint32>(got));
+        // A full ring: the device has stopped taking sound; what does not fit is dropped.
+        ring_->write(transfer_.data(), static_cast<std::size_t>(got));
     }
-    const pc::Nanoseconds inQueue = *queued();
-    // A device that stopped taking sound must not make the queue grow without end.
-    if (inQueue > kQueueCapNs) SDL_ClearQueuedAudio(device_);
-    if (!playing_ && inQueue >= kStartThresholdNs) {
+    if (!unpaused_ && bytesToNs(ring_->size()) >= target_.load()) {
         SDL_PauseAudioDevice(device_, 0);
-        playing_ = true;
+        unpaused_ = true;
     }
 }
 
-std::optional<pc::Nanoseconds> SdlAudio::queued() const {
-    if (device_ == 0 || bytesPerSecond_ == 0) return std::nullopt;
-    const auto bytes = static_cast<pc::Nanoseconds>(SDL_GetQueuedAudioSize(device_));
-    return bytes * pc::kNanosecondsPerSecond / bytesPerSecond_;
+void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
+
+void SdlAudio::fill(Uint8* stream, int length) {
+    const auto wanted = static_cast<std::size_t>(length);
+    std::size_t got = 0;
+    if (!refilling_.load(std::memory_order_relaxed) || bytesToNs(ring_->size()) >= target_.load()) {
+        refilling_.store(false, std::memory_order_relaxed);
+        got = ring_->read(stream, wanted);
+        if (got < wanted) {
+            // Ran dry: from now on a higher level, and silence until the ring holds it.
+            const pc::Nanoseconds highest = kMaxLatencyMs * kMs - deviceBufferNs_;
+            target_.store(std::min(target_.load() + kLatencyStepMs * kMs, highest));
+            refilling_.store(true, std::memory_order_relaxed);
+        }
+    }
+    std::memset(stream + got, obtained_.silence, wanted - got);
+}
+
+std::optional<SdlAudio::Level> SdlAudio::level() const {
+    if (!ring_) return std::nullopt;
+    return Level{bytesToNs(ring_->size()), target_.load()};
 }
 
 }  // namespace host

@@ -1,17 +1,25 @@
 // The host's audio device: the mixer's 49,716 Hz mono stream converted by an
-// SDL_AudioStream to what the device takes (48 kHz asked for) and queued to
-// it from the machine thread. The device starts once a few milliseconds are
-// queued, so the first buffers never run dry. Latency: about 12 ms queued
-// (the pacer keeps it there) plus one device buffer of about 5 ms.
+// SDL_AudioStream to what the device takes (48 kHz stereo asked for) on the
+// machine thread, and handed to the device's own callback through a ring, so
+// that nothing else the host does (drawing, events) can starve the device.
+//
+// Latency: the ring's level the pacer keeps plus one device buffer of about
+// 11 ms, 30 ms in all unless asked otherwise. The device starts, and after running
+// dry starts again, only once the ring holds its level; each time it runs
+// dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
+// cannot keep up gets a steady sound a little later rather than gaps.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "host/audio_ring.h"
 #include "pc/mixer.h"
 #include "pc/types.h"
 
@@ -19,32 +27,45 @@ namespace host {
 
 class SdlAudio final : public pc::AudioSink {
 public:
+    static constexpr int kMinLatencyMs = 10;
+    static constexpr int kMaxLatencyMs = 250;
+    static constexpr int kDeviceBufferFrames = 512;  // about 10.7 ms at 48 kHz
+    static constexpr int kLatencyStepMs = 10;
+
     SdlAudio() = default;
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // False with `error` set when there is no usable device.
-    bool open(std::string& error);
+    // False with `error` set when there is no usable device. `latencyMs`
+    // from kMinLatencyMs to kMaxLatencyMs.
+    bool open(int latencyMs, std::string& error);
 
+    // Machine thread: the mixer's samples, converted and put in the ring.
     void consume(const std::int16_t* samples, std::size_t frames) override;
 
-    // Sound queued for the device and not yet played; none while closed.
-    std::optional<pc::Nanoseconds> queued() const;
+    // What the pacer steers by: the sound in the ring and the level wanted.
+    struct Level {
+        pc::Nanoseconds queued = 0, target = 0;
+    };
+    std::optional<Level> level() const;
 
 private:
-    bool openDevice(std::string& error);
-    void drainStream();
-
-    static constexpr pc::Nanoseconds kStartThresholdNs = 10'000'000;
-    static constexpr pc::Nanoseconds kQueueCapNs = 150'000'000;
+    static void Callback(void* self, Uint8* stream, int length);
+    void fill(Uint8* stream, int length);
+    bool openDevice(int latencyMs, std::string& error);
+    pc::Nanoseconds bytesToNs(std::size_t bytes) const;
 
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec obtained_{};
     int bytesPerSecond_ = 0;
-    bool playing_ = false;
+    pc::Nanoseconds deviceBufferNs_ = 0;
+    std::unique_ptr<AudioRing> ring_;
+    std::atomic<pc::Nanoseconds> target_{0};
+    std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
+    bool unpaused_ = false;
     std::array<std::uint8_t, 8192> transfer_{};
 };
 

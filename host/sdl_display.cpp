@@ -2,41 +2,51 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace host {
 
+SdlDisplay::SdlDisplay() : previous_(std::make_unique<pc::RgbFrame>()) {}
+
 SdlDisplay::~SdlDisplay() {
-    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-    if (source_ != nullptr) SDL_DestroyTexture(source_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (ownCanvas_ != nullptr) SDL_FreeSurface(ownCanvas_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool SdlDisplay::open(std::string_view title, int scale, bool fullscreen, std::string& error) {
+bool SdlDisplay::open(std::string_view title, int scale, bool fullscreen, std::string& error, std::string& note) {
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const int largest = knowDesktop ? LargestScaleThatFits(usable.w, usable.h) : 2;
     if (scale <= 0) {
-        SDL_Rect usable{};
-        scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? LargestScaleThatFits(usable.w, usable.h) : 2;
+        scale = largest;
+    } else if (knowDesktop && scale > largest) {
+        note = "--scale " + std::to_string(scale) + " does not fit the desktop (" + std::to_string(usable.w) + " x " +
+               std::to_string(usable.h) + " usable); the window is --scale " + std::to_string(largest);
+        scale = largest;
     }
+    const int width = scale * kBaseWidth, height = scale * kBaseHeight;
+    const int x = knowDesktop ? usable.x + (usable.w - width) / 2 : SDL_WINDOWPOS_CENTERED;
+    const int y = knowDesktop ? usable.y + std::max((usable.h - height) / 2, 0) : SDL_WINDOWPOS_CENTERED;
+    // The window's surface straight to the window system (X11: shared
+    // memory), not through an OpenGL texture, which is software on many
+    // hosts and costs more than all the rest; SDL_FRAMEBUFFER_ACCELERATION
+    // in the environment still decides.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const std::string name(title);
     fullscreen_ = fullscreen;
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, scale * kBaseWidth,
-                               scale * kBaseHeight, flags);
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
     if (window_ == nullptr) {
         error = SDL_GetError();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
+    if (!prepareCanvas()) {
         error = SDL_GetError();
         return false;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     return true;
 }
 
@@ -48,65 +58,62 @@ int SdlDisplay::refreshHz() const {
     return 60;
 }
 
-bool SdlDisplay::prepareSource(int width, int height) {
-    if (source_ != nullptr && width == sourceWidth_ && height == sourceHeight_) return true;
-    if (source_ != nullptr) SDL_DestroyTexture(source_);
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (source_ == nullptr) return false;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-    sourceWidth_ = width;
-    sourceHeight_ = height;
-    prescaledWidth_ = prescaledHeight_ = 0;  // the prescale depends on the source size
-    return true;
-}
-
-bool SdlDisplay::preparePrescaled(const Rect& output) {
-    const Prescale factor = PrescaleFor(sourceWidth_, sourceHeight_, output);
-    const int width = sourceWidth_ * factor.x, height = sourceHeight_ * factor.y;
-    if (prescaled_ != nullptr && width == prescaledWidth_ && height == prescaledHeight_) return true;
-    if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (prescaled_ == nullptr) return false;
-    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-    prescaledWidth_ = width;
-    prescaledHeight_ = height;
-    return true;
-}
-
-void SdlDisplay::draw() {
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const Rect output = FitFourByThree(outputWidth, outputHeight);
-    const SDL_Rect target{output.x, output.y, output.width, output.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (preparePrescaled(output)) {
-        SDL_SetRenderTarget(renderer_, prescaled_);
-        SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
-    } else {
-        // No render targets: plain nearest-neighbour scaling.
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, source_, nullptr, &target);
+bool SdlDisplay::prepareCanvas() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
+    if (ownCanvas_ != nullptr) {
+        SDL_FreeSurface(ownCanvas_);
+        ownCanvas_ = nullptr;
     }
-    SDL_RenderPresent(renderer_);
+    if (surface_->format->format != SDL_PIXELFORMAT_RGB888) {
+        ownCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (ownCanvas_ == nullptr) return false;
+    }
+    scaler_.configure(surface_->w, surface_->h, FitFourByThree(surface_->w, surface_->h));
+    hasPrevious_ = false;
+    return true;
 }
 
-void SdlDisplay::show(const pc::RgbFrame& frame) {
-    if (frame.width <= 0 || frame.height <= 0 || !prepareSource(frame.width, frame.height)) return;
-    SDL_UpdateTexture(source_, nullptr, frame.pixels.data(), frame.width * static_cast<int>(sizeof(std::uint32_t)));
-    draw();
+void SdlDisplay::resized() {
+    // Every size event: the drawable may be another size than the last one seen.
+    surface_ = nullptr;
+}
+
+bool SdlDisplay::show(const pc::RgbFrame& frame) {
+    if (surface_ == nullptr && !prepareCanvas()) return false;
+    SDL_Surface* canvas = ownCanvas_ != nullptr ? ownCanvas_ : surface_;
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
+    const std::vector<RowSpan> spans = scaler_.draw(frame, hasPrevious_ ? previous_.get() : nullptr,
+                                                    static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4);
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (&frame != previous_.get()) {
+        previous_->width = frame.width;
+        previous_->height = frame.height;
+        std::memcpy(previous_->pixels.data(), frame.pixels.data(),
+                    static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * sizeof(std::uint32_t));
+    }
+    hasPrevious_ = true;
+    if (spans.empty()) return false;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(spans.size());
+    for (const RowSpan& span : spans) rects.push_back(SDL_Rect{0, span.first, canvas->w, span.count});
+    if (ownCanvas_ != nullptr) {
+        for (SDL_Rect& rect : rects) SDL_BlitSurface(ownCanvas_, &rect, surface_, &rect);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+        surface_ = nullptr;  // the surface was lost (resized meanwhile); all again next time
+    }
+    return true;
 }
 
 void SdlDisplay::redraw() {
-    if (source_ != nullptr) draw();
+    if (previous_->width > 0) show(*previous_);
 }
 
 void SdlDisplay::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    redraw();
+    resized();
 }
 
 }  // namespace host

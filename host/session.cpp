@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
+#include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
@@ -64,7 +66,6 @@ public:
             switch (action.kind) {
                 case Action::Kind::Press:
                     machine.keyboard().pressKey(action.makeCode, action.extended);
-                    ++session_.scriptedPresses_;
                     break;
                 case Action::Kind::Release:
                     machine.keyboard().releaseKey(action.makeCode, action.extended);
@@ -119,10 +120,14 @@ private:
 };
 
 Session::Session(const ProgramInfo& program, SessionOptions options)
-    : program_(program),
+    : Session(std::vector<ProgramInfo>{program}, std::move(options)) {}
+
+Session::Session(std::vector<ProgramInfo> programs, SessionOptions options)
+    : programs_(std::move(programs)),
       options_(std::move(options)),
       machine_(std::make_unique<pc::Machine>(ProfileFor(options_))),
       script_(std::make_unique<Script>(*this)) {
+    if (programs_.empty()) throw std::invalid_argument("no program to run");
     pc::Machine& m = *machine_;
     if (!options_.oplCore.empty() && !m.opl().setCore(options_.oplCore)) {
         throw std::invalid_argument("unknown FM core '" + options_.oplCore + "'");
@@ -143,14 +148,61 @@ void Session::at(double seconds, std::function<void(pc::Machine&)> call) {
     script_->addCall(seconds, std::move(call));
 }
 
-// What the user typed: the prompt, the program's name and Enter, as DOS
-// echoes them through the BIOS.
-void Session::typeCommandLine() {
+// DOS's prompt: at the top of the screen after the boot, on a new line below
+// what a program left after one.
+void Session::writePrompt(bool afterProgram) {
     pc::BiosVideo& bios = machine_->biosVideo();
-    std::string line = "C:\\>";
-    line += program_.dosName;
-    line += "\r\n";
-    for (const char c : line) bios.teletype(c);
+    if (afterProgram) {
+        bios.teletype('\r');
+        bios.teletype('\n');
+    }
+    for (const char c : std::string_view("C:\\>")) bios.teletype(c);
+}
+
+// What the user typed at the prompt: the program's name and Enter, as DOS
+// echoes them through the BIOS.
+void Session::typeCommandLine(const ProgramInfo& program) {
+    pc::BiosVideo& bios = machine_->biosVideo();
+    for (const char c : program.dosName) bios.teletype(c);
+    bios.teletype('\r');
+    bios.teletype('\n');
+}
+
+ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
+    pc::Machine& m = *machine_;
+    ProgramOutcome outcome;
+    outcome.dosName = program.dosName;
+    std::array<pc::FarPtr, 256> vectors{};
+    bool started = false;
+    try {
+        // DOS's own prompt and echo are not the program's doing: not traced.
+        m.setObserver(nullptr);
+        writePrompt(!first);
+        typeCommandLine(program);
+        m.setObserver(options_.observer);
+        m.console().startProgram();
+        outcome.startScreen = m.vga().textScreen();
+        outcome.startTime = m.now();
+        for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
+        started = true;
+        program.run(m);
+        outcome.exitCode = 0;
+    } catch (const pc::ProgramExit& exit) {
+        outcome.exitCode = exit.code;
+    } catch (const pc::PowerOff& off) {
+        outcome.end = off.reason == pc::PowerOff::Reason::TimeLimit ? SessionEnd::TimeLimit : SessionEnd::PowerOff;
+        if (outcome.end == SessionEnd::TimeLimit) script_->runCallsDueNow();
+    }
+    if (started && outcome.end == SessionEnd::Exited) {
+        for (int n = 0; n < 256; ++n) {
+            const pc::FarPtr now = m.memory().vector(static_cast<std::uint8_t>(n));
+            if (now != vectors[n]) outcome.changedVectors.push_back({static_cast<std::uint8_t>(n), vectors[n], now});
+        }
+    }
+    outcome.screen = m.vga().textScreen();
+    outcome.videoMode = m.vga().biosMode();
+    outcome.endTime = m.now();
+    return outcome;
 }
 
 SessionResult Session::run() {
@@ -158,28 +210,22 @@ SessionResult Session::run() {
     ran_ = true;
     pc::Machine& m = *machine_;
     SessionResult result;
-    std::array<pc::FarPtr, 256> vectors{};
-    bool started = false;
     script_->start();
-    try {
-        typeCommandLine();
-        m.console().startProgram();
-        for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
-        started = true;
-        program_.run(m);
-        result.exitCode = 0;
-    } catch (const pc::ProgramExit& exit) {
-        result.exitCode = exit.code;
-    } catch (const pc::PowerOff& off) {
-        result.end = off.reason == pc::PowerOff::Reason::TimeLimit ? SessionEnd::TimeLimit : SessionEnd::PowerOff;
-        if (result.end == SessionEnd::TimeLimit) script_->runCallsDueNow();
+    m.setObserver(nullptr);
+    for (const ProgramInfo& program : programs_) {
+        result.programs.push_back(runProgram(program, result.programs.empty()));
+        const ProgramOutcome& last = result.programs.back();
+        if (last.end != SessionEnd::Exited || !last.changedVectors.empty()) break;
     }
-    if (started && result.end == SessionEnd::Exited) {
-        for (int n = 0; n < 256; ++n) {
-            const pc::FarPtr now = m.memory().vector(static_cast<std::uint8_t>(n));
-            if (now != vectors[n]) result.changedVectors.push_back({static_cast<std::uint8_t>(n), vectors[n], now});
-        }
+    const ProgramOutcome& last = result.programs.back();
+    result.end = last.end;
+    result.exitCode = last.exitCode;
+    result.changedVectors = last.changedVectors;
+    if (options_.promptAtEnd && last.end == SessionEnd::Exited) {
+        writePrompt(true);
+        promptWritten_ = true;
     }
+    m.setObserver(nullptr);
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
@@ -190,13 +236,14 @@ SessionResult Session::run() {
     return result;
 }
 
-void Session::runPrompt(const std::function<bool()>& finished) {
+void Session::runPrompt() {
     pc::Machine& m = *machine_;
     constexpr pc::Nanoseconds kIdleStepNs = 1'000'000;
     try {
-        pc::BiosVideo& bios = m.biosVideo();
-        for (const char c : std::string_view("\r\nC:\\>")) bios.teletype(c);
-        while (!finished()) m.advanceTo(m.now() + kIdleStepNs);
+        pc::BiosKeyboard& keys = m.biosKeyboard();
+        while (keys.keyAvailable()) keys.readKey();
+        if (!promptWritten_) writePrompt(true);
+        while (!keys.keyAvailable()) m.advanceTo(m.now() + kIdleStepNs);
     } catch (const pc::PowerOff&) {
     }
 }

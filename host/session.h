@@ -1,13 +1,18 @@
-// One run of a program on a fresh virtual PC: the machine booted into text
-// mode with the DOS prompt and the program's name typed at it, scripted keys
-// and timed calls in virtual time, the program called, its exit caught and
-// the interrupt vectors checked. The headless runner, the window and the
-// whole-program tests all run programs through it.
+// One run of a program, or of several one after another, on a fresh virtual
+// PC booted once: the machine in text mode with the DOS prompt and the
+// program's name typed at it, scripted keys and timed calls in virtual time,
+// the program called, its exit caught and the interrupt vectors checked. When
+// it has ended, DOS writes its prompt below what it left, the next program's
+// name is typed there and that program starts from exactly that machine:
+// screen, BIOS data area, keyboard buffer, vectors. The headless runner, the
+// window and the whole-program tests all run programs through it.
 //
 //   host::Session session(endpic::Info, {.keys = {{2.0, 0x39}}, .maxSeconds = 30});
 //   session.at(1.0, [](pc::Machine& m) { EXPECT_EQ(m.vga().biosMode(), 0x13); });
 //   session.screenshotAt(1.5, "picture.png");
 //   const host::SessionResult result = session.run();
+//
+//   host::Session presentation({intro, scroller, endpic}, options);
 #pragma once
 
 #include <array>
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "host/program_info.h"
+#include "host/screenshot.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
 #include "pc/types.h"
@@ -55,6 +61,12 @@ struct SessionOptions {
     std::string oplCore{};  // FM emulator core by name; empty: the default
     bool captureOpl = false;
     pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
+    // Sees what the program does to the machine from its start (a trace).
+    pc::MachineObserver* observer = nullptr;
+    // DOS writes its prompt as soon as the last program has terminated, so
+    // that the result's screen shows it (the presentation's end); otherwise
+    // only runPrompt() writes it.
+    bool promptAtEnd = false;
 };
 
 enum class SessionEnd {
@@ -69,14 +81,31 @@ struct VectorChange {
     pc::FarPtr before, after;
 };
 
-struct SessionResult {
+// One program's part of the run.
+struct ProgramOutcome {
+    std::string dosName;
     SessionEnd end = SessionEnd::Exited;
     int exitCode = 0;  // the terminate code; meaningful when end is Exited
     // Vectors not back as they were when the program started (checked when it exited).
     std::vector<VectorChange> changedVectors{};
-    pc::TextScreen screen{};     // the text page as the program left it
+    pc::TextScreen startScreen{};  // the text page it started on, its name typed at the prompt
+    pc::TextScreen screen{};       // the text page as it left it
+    std::uint8_t videoMode = 0;    // the BIOS video mode it left
+    pc::Nanoseconds startTime = 0, endTime = 0;
+};
+
+// The run's end is its last program's: the one that ended it by power-off or
+// by leaving a vector changed, else the last of the list.
+struct SessionResult {
+    SessionEnd end = SessionEnd::Exited;
+    int exitCode = 0;  // the last program's terminate code; meaningful when end is Exited
+    // Vectors the last program did not give back (checked when it exited).
+    std::vector<VectorChange> changedVectors{};
+    pc::TextScreen screen{};     // the text page as the last program left it (and the prompt: promptAtEnd)
     std::uint8_t videoMode = 0;  // the BIOS video mode it left
     pc::Nanoseconds endTime = 0;
+    // Every program started, in order; the last one is the one described above.
+    std::vector<ProgramOutcome> programs{};
     // Timed calls (and screenshots) whose time the run never reached, in seconds.
     std::vector<double> unreachedTimes{};
     // Failures of timed calls, e.g. a screenshot that could not be written.
@@ -88,8 +117,13 @@ struct SessionResult {
 
 class Session {
 public:
-    // Throws std::invalid_argument when the options name an unknown FM core.
+    // Throws std::invalid_argument when the options name an unknown FM core
+    // (or the list is empty).
     Session(const ProgramInfo& program, SessionOptions options);
+    // The programs in this order, on one machine booted once. A program that
+    // leaves a vector changed ends the run there: the next one would take
+    // interrupts into a program no longer in memory.
+    Session(std::vector<ProgramInfo> programs, SessionOptions options);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -99,32 +133,36 @@ public:
 
     // Calls `call` when virtual time reaches `seconds` (set up before run()).
     void at(double seconds, std::function<void(pc::Machine&)> call);
-    // A 1280 x 960 PNG of what the display shows at `seconds`.
-    void screenshotAt(double seconds, std::filesystem::path file);
+    // A PNG of what the display shows at `seconds`, 1280 x 960 or the mode's own size.
+    void screenshotAt(double seconds, std::filesystem::path file, CaptureSize size = CaptureSize::Display);
 
-    // Boots to the prompt, runs the program to its end or power-off.
+    const std::vector<ProgramInfo>& programs() const { return programs_; }
+
+    // Boots to the prompt, runs the programs to the last one's end or power-off.
     SessionResult run();
 
     // After run(): DOS takes over again, writing its prompt below what the
-    // program left; virtual time then goes on until `finished` says so or the
-    // machine is powered off (the host closing its window, the time limit).
-    // Scripted keys still arrive; timed calls set for later do not run.
-    void runPrompt(const std::function<bool()>& finished);
-
-    // Scripted key presses delivered so far (the window closes on a key after the end).
-    std::size_t scriptedPresses() const { return scriptedPresses_; }
+    // program left (keys the program left unread go to its command line);
+    // virtual time then goes on until a keystroke DOS would read arrives
+    // (Shift, Ctrl or Alt alone, or a combination only the enhanced BIOS
+    // functions know, such as Alt+Tab, is none) or the machine is powered
+    // off (the host closing its window, the time limit). Scripted keys still
+    // arrive; timed calls set for later do not run.
+    void runPrompt();
 
 private:
     class Script;
-    void typeCommandLine();
+    void typeCommandLine(const ProgramInfo& program);
+    void writePrompt(bool afterProgram);
+    ProgramOutcome runProgram(const ProgramInfo& program, bool first);
 
-    ProgramInfo program_;
+    std::vector<ProgramInfo> programs_;
     SessionOptions options_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Script> script_;
     std::vector<std::string> errors_;
-    std::size_t scriptedPresses_ = 0;
     bool ran_ = false;
+    bool promptWritten_ = false;
 };
 
 }  // namespace host

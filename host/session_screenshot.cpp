@@ -7,10 +7,10 @@
 
 namespace host {
 
-void Session::screenshotAt(double seconds, std::filesystem::path file) {
-    at(seconds, [this, file = std::move(file)](pc::Machine& m) {
+void Session::screenshotAt(double seconds, std::filesystem::path file, CaptureSize size) {
+    at(seconds, [this, file = std::move(file), size](pc::Machine& m) {
         std::string error;
-        if (!SaveScreenshot(m.vga(), file, error)) errors_.push_back(error);
+        if (!SaveScreenshot(m.vga(), file, error, size)) errors_.push_back(error);
     });
 }
 

@@ -119,16 +119,19 @@ TEST(Session, TwoRunsWithTheSameKeysShowTheSameFrames) {
     EXPECT_NE(first[0], first[1]) << "the bands move, so equal frames mean something";
 }
 
-TEST(Session, AfterTheProgramTheDosPromptWaitsForTheNextKey) {
-    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.6, kSpace}}});
+TEST(Session, AfterTheProgramTheDosPromptWaitsForAKeystroke) {
+    // The space that ends the program stays in the buffer: DOS takes it, it closes nothing.
+    // Modifiers alone and Alt+Tab (a key only the enhanced BIOS functions know) are no keystroke.
+    constexpr std::uint8_t kShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38, kTab = 0x0F, kA = 0x1E;
+    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.3, kShift}, {0.45, kCtrl}, {0.6, kAlt}, {0.8, kAlt},
+                                            {0.85, kTab}, {1.0, kA}}});
     bool lateCallRan = false;
     session.at(0.4, [&](pc::Machine&) { lateCallRan = true; });
     const SessionResult result = session.run();
     ASSERT_LT(result.endSeconds(), 0.2);
-    const std::size_t pressesAtEnd = session.scriptedPresses();
-    session.runPrompt([&] { return session.scriptedPresses() > pressesAtEnd; });
+    session.runPrompt();
     pc::Machine& m = session.machine();
-    EXPECT_NEAR(static_cast<double>(m.now()) / 1e9, 0.6, 0.01) << "the next scripted key ends the wait";
+    EXPECT_NEAR(static_cast<double>(m.now()) / 1e9, 1.0, 0.01) << "only the 'a' ends the wait";
     const pc::TextScreen screen = m.vga().textScreen();
     EXPECT_EQ(Row(screen, 1, 11), "Press a key");
     EXPECT_EQ(Row(screen, 2, 5), "C:\\> ");
@@ -150,6 +153,55 @@ TEST(Session, ScreenshotsAreWrittenAndFailuresReported) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(Session, ProgramsRunOneAfterAnotherOnTheMachineTheOneBeforeLeft) {
+    Session session({tp::kKeyWait, tp::kRetraceBands}, {.keys = {{0.1, kSpace}}});
+    const SessionResult result = session.run();
+    ASSERT_EQ(result.programs.size(), 2u);
+    const ProgramOutcome& wait = result.programs[0];
+    const ProgramOutcome& bands = result.programs[1];
+    EXPECT_EQ(wait.dosName, "KEYWAIT");
+    EXPECT_EQ(bands.dosName, "BANDS");
+    // BANDS starts on what KEYWAIT left, DOS's prompt and its own name below.
+    for (int cell = 0; cell < 2 * 80; ++cell) {
+        EXPECT_EQ(bands.startScreen.cells[cell].character, wait.screen.cells[cell].character) << cell;
+        EXPECT_EQ(bands.startScreen.cells[cell].attribute, wait.screen.cells[cell].attribute) << cell;
+    }
+    EXPECT_EQ(Row(bands.startScreen, 2, 10), "C:\\>BANDS ");
+    EXPECT_EQ(bands.startScreen.cursorRow, 3);
+    EXPECT_EQ(bands.startScreen.cursorColumn, 0);
+    EXPECT_GE(bands.startTime, wait.endTime);
+    EXPECT_LT(bands.startTime - wait.endTime, 1'000'000) << "the next name is typed at once, as a batch file would";
+    // The key KEYWAIT left waiting is the one BANDS reads: it ends after its first frame.
+    EXPECT_LT(bands.endTime - bands.startTime, 50'000'000);
+    EXPECT_EQ(bands.exitCode, tp::kRetraceBandsExitCode);
+    EXPECT_EQ(result.exitCode, tp::kRetraceBandsExitCode);
+    EXPECT_FALSE(session.machine().biosKeyboard().keyAvailable());
+    EXPECT_EQ(Row(result.screen, 0, 11), "Bands done.");
+}
+
+TEST(Session, TimedCallsAndKeysRunInTheWholeRunsTime) {
+    Session session({tp::kReturnsWithoutTerminate, tp::kKeyWait},
+                    {.keys = {{0.3, kSpace}, {1.0, kSpace}}, .promptAtEnd = true});
+    std::string seen;
+    session.at(0.2, [&seen](pc::Machine& m) { seen = Row(m.vga().textScreen(), 3, 11); });
+    session.at(5.0, [](pc::Machine&) {});
+    const SessionResult result = session.run();
+    EXPECT_EQ(seen, "C:\\>KEYWAIT") << "a call during the second program";
+    EXPECT_EQ(result.unreachedTimes, std::vector<double>{5.0});
+    ASSERT_EQ(result.programs.size(), 2u);
+    EXPECT_NEAR(result.endSeconds(), 0.3, 0.02);
+    // With promptAtEnd the result shows DOS's prompt, and waiting at it writes no second one.
+    // RETURNS ended its line, so DOS's CR LF leaves a blank one before the prompt.
+    EXPECT_EQ(Row(result.screen, 1, 10), "returning ");
+    EXPECT_EQ(Row(result.screen, 2, 5), std::string(5, ' '));
+    EXPECT_EQ(Row(result.screen, 4, 11), "Press a key");
+    // With promptAtEnd the result shows DOS's prompt, and waiting at it writes no second one.
+    EXPECT_EQ(Row(result.screen, 5, 5), "C:\\> ");
+    EXPECT_EQ(Row(result.programs[1].screen, 5, 5), std::string(5, ' ')) << "the program's own screen";
+    session.runPrompt();  // until the key at 1 s
+    EXPECT_EQ(session.machine().vga().textScreen().cursorRow, 5);
+}
+
 // The runner's headless path: exit status and messages.
 struct RunOutcome {
     int status = 0;
@@ -161,6 +213,53 @@ RunOutcome Headless(const ProgramInfo& program, std::vector<const char*> args) {
     ::testing::internal::CaptureStderr();
     const int status = ProgramMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), program);
     return RunOutcome{status, ::testing::internal::GetCapturedStderr()};
+}
+
+// A run of several programs ends early at a power-off or at a program that
+// left a vector changed; the messages name that program.
+TEST(HeadlessRunner, ARunOfSeveralProgramsEndsWithItsLastOne) {
+    const auto run = [](std::vector<ProgramInfo> programs, std::vector<std::string_view> args) {
+        args.insert(args.begin(), "--headless");
+        const CommandLine line = ParseCommandLine(args);
+        EXPECT_EQ(line.action, CommandLine::Action::Run) << line.error;
+        ::testing::internal::CaptureStderr();
+        const int status = RunPrograms(std::move(programs), line.options, "show");
+        return RunOutcome{status, ::testing::internal::GetCapturedStderr()};
+    };
+    {
+        const RunOutcome r = run({tp::kKeyWait, tp::kRetraceBands}, {"--keys", "0.1:space"});
+        EXPECT_EQ(r.status, tp::kRetraceBandsExitCode) << r.err;
+    }
+    {
+        const RunOutcome r = run({tp::kRetraceBands, tp::kKeyWait}, {"--keys", "0.1:space,0.2:space"});
+        EXPECT_EQ(r.status, 0) << "the last program's status, not the first's: " << r.err;
+    }
+    {
+        Session session({tp::kReturnsWithoutTerminate, tp::kLeavesVectorsHooked, tp::kKeyWait}, {});
+        const SessionResult result = session.run();
+        ASSERT_EQ(result.programs.size(), 2u) << "KEYWAIT never starts";
+        EXPECT_EQ(result.changedVectors.size(), 2u);
+        const RunOutcome r = run({tp::kReturnsWithoutTerminate, tp::kLeavesVectorsHooked, tp::kKeyWait}, {});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_NE(r.err.find("*** show: INTERRUPT VECTORS NOT RESTORED at exit of HOOKED (2 changed)"),
+                  std::string::npos)
+            << r.err;
+    }
+    {
+        Session session({tp::kReturnsWithoutTerminate, tp::kKeyWait, tp::kKeyWait}, {.maxSeconds = 0.5});
+        const SessionResult result = session.run();
+        ASSERT_EQ(result.programs.size(), 2u);
+        EXPECT_EQ(result.end, SessionEnd::TimeLimit);
+        EXPECT_EQ(result.endTime, 500'000'000);
+        const RunOutcome r = run({tp::kReturnsWithoutTerminate, tp::kKeyWait, tp::kKeyWait}, {"--max-seconds", "0.5"});
+        EXPECT_EQ(r.status, 124);
+        EXPECT_EQ(r.err, "show: powered off at 0.5 s of virtual time (--max-seconds), during KEYWAIT\n");
+    }
+    {
+        const RunOutcome r = run({tp::kKeyWait, tp::kReturnsWithoutTerminate}, {"--content", "x"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "show: --content: none of these programs has content sets\n");
+    }
 }
 
 TEST(HeadlessRunner, ExitStatusAndMessages) {
@@ -194,6 +293,11 @@ TEST(HeadlessRunner, ContentSetsOnlyForProgramsBuiltFromThem) {
         const RunOutcome r = Headless(tp::kKeyWait, {"--content", "showcase"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "prog: --content: this program has no content sets\n");
+    }
+    {
+        const RunOutcome r = Headless(tp::kKeyWait, {"--programs", "intro"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "prog: --programs: this program runs alone (the presentation runs a list)\n");
     }
     ProgramInfo withSets = tp::kKeyWait;
     withSets.withContent = [](std::string_view set) -> ProgramRun {

@@ -65,10 +65,7 @@ void WebRun::FiberEntry(void* self) { static_cast<WebRun*>(self)->runOnFiber(); 
 void WebRun::runOnFiber() {
     try {
         const SessionResult result = session_->run();
-        if (result.end == SessionEnd::Exited) {
-            const std::size_t typed = keyPresses_, scripted = session_->scriptedPresses();
-            session_->runPrompt([&] { return keyPresses_ > typed || session_->scriptedPresses() > scripted; });
-        }
+        if (result.end == SessionEnd::Exited) session_->runPrompt();
         finish(result);
     } catch (const std::exception& e) {
         exitStatus_ = 1;
@@ -132,7 +129,6 @@ void WebRun::key(const PcKey& key, bool down) {
     pc::Keyboard& keyboard = session_->machine().keyboard();
     if (down) {
         keyboard.pressKey(key.makeCode, key.extended);
-        ++keyPresses_;
     } else {
         keyboard.releaseKey(key.makeCode, key.extended);
     }

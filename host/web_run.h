@@ -93,7 +93,6 @@ private:
     std::vector<float> audio_;
 
     pc::Nanoseconds target_ = 0;
-    std::size_t keyPresses_ = 0;
     bool started_ = false;
     bool over_ = false;
     int exitStatus_ = 0;

@@ -5,6 +5,11 @@
 #include "host/display_geometry.h"
 #include "host/key_map.h"
 #include "host/pacer.h"
+#include "host/picture_scaler.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace host {
 namespace {
@@ -33,9 +38,9 @@ TEST(Pacer, AudioQueueSteersThePaceGently) {
     Pacer full, empty, right;
     for (Pacer* p : {&full, &empty, &right}) p->start(0, 0);
     for (int i = 1; i <= 100; ++i) {
-        full.sleepFor(i * kMs, i * kMs, 40 * kMs);
-        empty.sleepFor(i * kMs, i * kMs, 0);
-        right.sleepFor(i * kMs, i * kMs, Pacer::kAudioTargetNs);
+        full.sleepFor(i * kMs, i * kMs, Pacer::AudioFill{40 * kMs, 15 * kMs});
+        empty.sleepFor(i * kMs, i * kMs, Pacer::AudioFill{0, 15 * kMs});
+        right.sleepFor(i * kMs, i * kMs, Pacer::AudioFill{17 * kMs, 15 * kMs});
     }
     EXPECT_EQ(right.lead(100 * kMs, 100 * kMs), 0);
     EXPECT_EQ(full.lead(100 * kMs, 100 * kMs), 100 * Pacer::kAudioStepNs) << "a full queue slows the machine";
@@ -50,12 +55,56 @@ TEST(DisplayGeometry, FourByThreeCentredAndScales) {
     EXPECT_EQ(LargestScaleThatFits(1280, 1024), 4);
     EXPECT_EQ(LargestScaleThatFits(1024, 768), 3);
     EXPECT_EQ(LargestScaleThatFits(300, 200), 1);
-    const Prescale graphics = PrescaleFor(320, 200, Rect{0, 0, 1280, 960});
-    EXPECT_EQ(graphics.x, 4);
-    EXPECT_EQ(graphics.y, 5) << "rows enlarged past 960, then filtered down";
-    const Prescale text = PrescaleFor(720, 400, Rect{0, 0, 640, 480});
-    EXPECT_EQ(text.x, 1);
-    EXPECT_EQ(text.y, 2);
+}
+
+TEST(PictureScaler, AreaTapsAreSharpWhenEnlargingAndDropNothingWhenShrinking) {
+    for (const auto& [source, output] : {std::pair{320, 1280}, {200, 960}, {720, 1280}, {400, 960}, {720, 320},
+                                         {400, 240}, {320, 320}, {200, 333}}) {
+        const auto taps = PictureScaler::AxisTaps(source, output);
+        ASSERT_EQ(taps.size(), static_cast<std::size_t>(output));
+        std::vector<int> weightOf(static_cast<std::size_t>(source));
+        int blended = 0;
+        for (const auto& t : taps) {
+            int sum = 0;
+            for (int k = 0; k < t.count; ++k) {
+                sum += t.weights[k];
+                weightOf[static_cast<std::size_t>(t.first + k)] += t.weights[k];
+            }
+            EXPECT_EQ(sum, 256) << source << " -> " << output;
+            if (t.count > 1) ++blended;
+        }
+        // Every source pixel counts as much as its share of the output (shrinking: none is skipped).
+        for (int s = 0; s < source; ++s) {
+            EXPECT_NEAR(weightOf[static_cast<std::size_t>(s)], 256.0 * output / source, 256.0)
+                << source << " -> " << output << " pixel " << s;
+        }
+        if (output >= source) {
+            EXPECT_LE(blended, source) << "at most one blended pixel per edge: sharp";
+        }
+    }
+    const auto exact = PictureScaler::AxisTaps(320, 1280);
+    EXPECT_EQ(exact[5].first, 1);
+    EXPECT_EQ(exact[5].count, 1) << "a whole factor is plain enlargement";
+}
+
+TEST(PictureScaler, RedrawsOnlyTheRowsThatChanged) {
+    auto frame = std::make_unique<pc::RgbFrame>();
+    frame->width = 320;
+    frame->height = 200;
+    for (int i = 0; i < 320 * 200; ++i) frame->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    auto next = std::make_unique<pc::RgbFrame>(*frame);
+    next->pixels[150 * 320 + 7] ^= 0x00FF00u;
+    std::vector<std::uint32_t> canvas(1440 * 960, 0xDEADBEEFu);
+    PictureScaler scaler;
+    scaler.configure(1440, 960, FitFourByThree(1440, 960));
+    EXPECT_EQ(scaler.draw(*frame, nullptr, canvas.data(), 1440), (std::vector<RowSpan>{{0, 960}}));
+    EXPECT_EQ(canvas[0], 0u) << "the bars are black";
+    EXPECT_EQ(canvas[80 + 4], frame->pixels[1]) << "a pure pixel keeps its colour";
+    EXPECT_TRUE(scaler.draw(*frame, frame.get(), canvas.data(), 1440).empty()) << "nothing changed";
+    const auto spans = scaler.draw(*next, frame.get(), canvas.data(), 1440);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], (RowSpan{720, 5})) << "source row 150 is window rows 720 to 724";
+    EXPECT_EQ(canvas[722 * 1440 + 80 + 7 * 4 + 1], next->pixels[150 * 320 + 7]);
 }
 
 TEST(KeyMap, HostKeysToScanCodeSet1) {

@@ -374,6 +374,7 @@ std::optional<std::uint16_t> BiosKeyboard::nextStandardKey() {
 }
 
 std::optional<std::uint16_t> BiosKeyboard::keyAvailable() {
+    machine_.noteServiceCall({"int 16", "ah=01"});
     Cpu& cpu = machine_.cpu();
     const std::uint16_t flags = cpu.saveFlags();
     cpu.sti();
@@ -388,6 +389,7 @@ std::optional<std::uint16_t> BiosKeyboard::keyAvailable() {
 }
 
 std::uint16_t BiosKeyboard::readKey() {
+    machine_.noteServiceCall({"int 16", "ah=00"});
     Cpu& cpu = machine_.cpu();
     const std::uint16_t flags = cpu.saveFlags();
     cpu.sti();
@@ -405,6 +407,7 @@ std::uint16_t BiosKeyboard::readKey() {
 }
 
 std::uint8_t BiosKeyboard::shiftFlags() {
+    machine_.noteServiceCall({"int 16", "ah=02"});
     machine_.spend(machine_.profile().biosCallNs);
     return machine_.memory().bda8(bda::kKeyboardFlags);
 }

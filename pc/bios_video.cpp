@@ -55,8 +55,10 @@ void BiosVideo::Int10(Machine&, void*) {
 // --- AH=00h ------------------------------------------------------------------
 
 void BiosVideo::setVideoMode(std::uint8_t mode) {
+    machine_.noteServiceCall({"int 10", "ah=00", {Byte("al", mode)}});
     machine_.spend(machine_.profile().modeSetNs);
     programMode(mode);
+    if (ModeRegisters(mode & 0x7F) != nullptr) machine_.noteVideoModeSet(mode & 0x7F);
 }
 
 void BiosVideo::programMode(std::uint8_t mode) {
@@ -160,6 +162,7 @@ void BiosVideo::loadTextFont() {
 // --- AX=1012h ------------------------------------------------------------------
 
 void BiosVideo::setDacBlock(std::uint8_t first, std::uint16_t count, const std::uint8_t* table) {
+    machine_.noteServiceCall({"int 10", "ax=1012", {Word("bx", first), Word("cx", count)}});
     machine_.spend(machine_.profile().biosCallNs);
     machine_.out8(0x3C8, first);
     machine_.outBlock8(0x3C9, table, std::size_t{count} * 3);
@@ -185,11 +188,13 @@ void BiosVideo::placeCursor(unsigned row, unsigned column) {
 }
 
 void BiosVideo::setCursorPosition(std::uint8_t row, std::uint8_t column) {
+    machine_.noteServiceCall({"int 10", "ah=02", {Byte("bh", 0), Byte("dh", row), Byte("dl", column)}});
     machine_.spend(machine_.profile().biosCallNs);
     placeCursor(row, column);
 }
 
 CursorPosition BiosVideo::cursorPosition() {
+    machine_.noteServiceCall({"int 10", "ah=03", {Byte("bh", 0)}});
     machine_.spend(machine_.profile().biosCallNs);
     const Memory& memory = machine_.memory();
     return CursorPosition{memory.bda8(bda::kCursorPositions + 1), memory.bda8(bda::kCursorPositions),
@@ -247,6 +252,10 @@ void BiosVideo::blankCell(unsigned row, unsigned column, std::uint8_t attribute)
 
 void BiosVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                          std::uint8_t bottom, std::uint8_t right) {
+    machine_.noteServiceCall({"int 10", "ah=06",
+                              {Byte("al", lines), Byte("bh", attribute),
+                               Word("cx", static_cast<std::uint16_t>(top << 8 | left)),
+                               Word("dx", static_cast<std::uint16_t>(bottom << 8 | right))}});
     machine_.spend(machine_.profile().biosCallNs);
     const unsigned lastRow = std::min<unsigned>(bottom, rows() - 1), lastColumn = std::min<unsigned>(right, columns() - 1);
     if (top > lastRow || left > lastColumn) return;
@@ -264,6 +273,7 @@ void BiosVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
 }
 
 void BiosVideo::teletype(char c, std::uint8_t graphicsColour) {
+    machine_.noteServiceCall({"int 10", "ah=0E", {Byte("al", static_cast<std::uint8_t>(c)), Byte("bl", graphicsColour)}});
     machine_.spend(machine_.profile().biosCallNs);
     const Memory& memory = machine_.memory();
     unsigned column = memory.bda8(bda::kCursorPositions), row = memory.bda8(bda::kCursorPositions + 1);
@@ -306,6 +316,7 @@ void BiosVideo::teletype(char c, std::uint8_t graphicsColour) {
 // --- AX=1130h ------------------------------------------------------------------------
 
 FontInfo BiosVideo::fontPointer(std::uint8_t selector) {
+    machine_.noteServiceCall({"int 10", "ax=1130", {Byte("bh", selector)}});
     machine_.spend(machine_.profile().biosCallNs);
     const Memory& memory = machine_.memory();
     FontInfo info;

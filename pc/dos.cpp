@@ -2,14 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "pc/machine.h"
 
@@ -65,18 +66,66 @@ bool FindEntry(int directoryFd, std::string_view name, char (&found)[256]) {
     return any;
 }
 
-// Opens `name` in the directory without blocking (a FIFO's open returns at
-// once) and only beneath it: a symbolic link may lead to another file of the
-// directory, never out of it.
-int OpenBeneath(int directoryFd, const char* name) {
-    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    open_how how{};
-    how.flags = kFlags;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, directoryFd, name, &how, sizeof how);
-    if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    // A kernel before 5.6, or a sandbox that forbids the call: no link is followed at all.
-    return ::openat(directoryFd, name, kFlags | O_NOFOLLOW);
+// Closes a directory descriptor of the walk below.
+class DirectoryFd {
+public:
+    explicit DirectoryFd(int fd) : fd_(fd) {}
+    ~DirectoryFd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryFd(const DirectoryFd&) = delete;
+    DirectoryFd& operator=(const DirectoryFd&) = delete;
+    int get() const { return fd_; }
+    void swap(DirectoryFd& other) { std::swap(fd_, other.fd_); }
+
+private:
+    int fd_;
+};
+
+// Opens `path`, relative to `directoryFd`, without blocking (a FIFO's open
+// returns at once) and only beneath the directory: the host follows no link
+// itself; a symbolic link is resolved here, and only while it stays inside
+// (no absolute target, no ".."; a few links deep at most). A way out fails
+// with EXDEV.
+int OpenBeneath(int directoryFd, const std::string& path, int linksLeft = 8) {
+    constexpr int kFileFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+    constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+    if (path.empty() || path.front() == '/') {
+        errno = EXDEV;
+        return -1;
+    }
+    DirectoryFd here(::dup(directoryFd));
+    std::string prefix;  // the directories walked so far, relative to directoryFd
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        if (slash == std::string::npos) {
+            const int fd = ::openat(here.get(), part.c_str(), kFileFlags);
+            if (fd >= 0 || errno != ELOOP) return fd;
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(here.get(), part.c_str(), target, sizeof target - 1);
+            if (length <= 0 || linksLeft == 0) {
+                errno = ELOOP;
+                return -1;
+            }
+            return OpenBeneath(directoryFd, prefix + std::string(target, static_cast<std::size_t>(length)), linksLeft - 1);
+        }
+        if (!part.empty() && part != ".") {
+            DirectoryFd next(::openat(here.get(), part.c_str(), kDirectoryFlags));
+            if (next.get() < 0) {
+                if (errno == ELOOP || errno == ENOTDIR) errno = EXDEV;  // a linked directory: not followed
+                return -1;
+            }
+            here.swap(next);
+            prefix += part + "/";
+        }
+        start = slash + 1;
+    }
 }
 
 // The DOS read-only attribute: no write permission bit at all. Otherwise the
@@ -105,16 +154,20 @@ void Dos::setCurrentDirectory(const std::filesystem::path& directory) { director
 void Dos::charge() { machine_.spend(machine_.profile().biosCallNs); }
 
 FarPtr Dos::getVector(std::uint8_t n) {
+    machine_.noteServiceCall({"int 21", "ah=35", {Byte("al", n)}});
     charge();
     return machine_.memory().vector(n);
 }
 
 void Dos::setVector(std::uint8_t n, FarPtr handler) {
+    machine_.noteServiceCall({"int 21", "ah=25", {Byte("al", n), Far("ds:dx", handler)}});
     charge();
     machine_.memory().setVector(n, handler);
+    machine_.noteVectorSet(n, handler);
 }
 
 DosResult Dos::open(std::string_view name, std::uint8_t accessMode) {
+    machine_.noteServiceCall({"int 21", "ah=3D", {Byte("al", accessMode)}, name});
     charge();
     const std::uint8_t access = accessMode & 0x07;
     if (access > 2) return Fail(DosError::InvalidAccessCode);
@@ -157,6 +210,7 @@ Dos::OpenFile* Dos::file(std::uint16_t handle) {
 }
 
 DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t count) {
+    machine_.noteServiceCall({"int 21", "ah=3F", {Word("bx", handle), Word("cx", count)}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -174,6 +228,10 @@ DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t co
 }
 
 DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset) {
+    const auto requested = static_cast<std::uint32_t>(offset);
+    machine_.noteServiceCall({"int 21", "ah=42",
+                              {Byte("al", origin), Word("bx", handle), Word("cx", static_cast<std::uint16_t>(requested >> 16)),
+                               Word("dx", static_cast<std::uint16_t>(requested))}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -200,6 +258,7 @@ DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offs
 }
 
 DosResult Dos::close(std::uint16_t handle) {
+    machine_.noteServiceCall({"int 21", "ah=3E", {Word("bx", handle)}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
@@ -209,6 +268,7 @@ DosResult Dos::close(std::uint16_t handle) {
 }
 
 void Dos::terminate(std::uint8_t code) {
+    machine_.noteServiceCall({"int 21", "ah=4C", {Byte("al", code)}});
     charge();
     closeAll();
     throw ProgramExit{code};

@@ -83,6 +83,15 @@ std::optional<KeyCode> Keyboard::KeyCodeForName(std::string_view name) {
     return std::nullopt;
 }
 
+std::vector<std::string_view> Keyboard::KeyNames() {
+    std::vector<std::string_view> names;
+    for (const KeyRow& row : kCharacterRows) {
+        for (std::size_t i = 0; i < row.keys.size(); ++i) names.push_back(row.keys.substr(i, 1));
+    }
+    for (const NamedKey& key : kNamedKeys) names.push_back(key.name);
+    return names;
+}
+
 std::optional<std::uint8_t> Keyboard::MakeCodeForName(std::string_view name) {
     const auto code = KeyCodeForName(name);
     if (!code) return std::nullopt;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
@@ -55,6 +56,8 @@ public:
     static std::optional<std::uint8_t> MakeCodeForName(std::string_view name);
     // The same with the E0h prefix flag, for the arrows and grey keys.
     static std::optional<KeyCode> KeyCodeForName(std::string_view name);
+    // Every name KeyCodeForName knows, in the keyboard's order.
+    static std::vector<std::string_view> KeyNames();
 
     bool outputBufferFull() const { return outputFull_; }
     std::size_t queuedCodes() const { return queueCount_; }

@@ -100,6 +100,7 @@ void Machine::deliverInterrupts() {
     while (cpu_.interruptsEnabled()) {
         const auto vector = pic_->acknowledge();
         if (!vector) break;
+        if (observer_) observer_->onHardwareInterrupt(now_, static_cast<std::uint8_t>(*vector - pic_->vectorBase()), *vector);
         cpu_.hardwareInterrupt(*vector);
     }
 }
@@ -139,6 +140,7 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;
             now_ += polls * pollCost;
+            if (observer_ && polls > 0) observer_->onPollsRepeated(static_cast<std::uint64_t>(polls));
         }
     }
     operationsAfterLastPoll_ = operations_;

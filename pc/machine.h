@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "pc/cpu.h"
+#include "pc/machine_observer.h"
 #include "pc/memory.h"
 #include "pc/port_bus.h"
 #include "pc/profile.h"
@@ -79,6 +80,20 @@ public:
     void removePortObserver(PortObserver& observer);
     void addVideoObserver(VideoObserver& observer);
     void removeVideoObserver(VideoObserver& observer);
+
+    // --- what the program does, for a trace (pc/machine_observer.h) ----------
+    void setObserver(MachineObserver* observer) { observer_ = observer; }
+    // The services report their calls, vectors and mode sets here.
+    void noteServiceCall(const ServiceCall& call) {
+        if (observer_) observer_->onServiceCall(now_, call);
+    }
+    void noteVectorSet(std::uint8_t vector, FarPtr handler) {
+        if (observer_) observer_->onVectorSet(now_, vector, handler);
+    }
+    void noteVideoModeSet(std::uint8_t mode) {
+        if (observer_) observer_->onVideoModeSet(now_, mode);
+    }
+    bool observed() const { return observer_ != nullptr; }
 
     // --- memory (video window charged per byte or word) ----------------------
     std::uint8_t read8(std::uint32_t linear);
@@ -160,6 +175,7 @@ private:
     };
     void notifyPorts(const PortAccess& access) {
         for (std::size_t i = 0; i < portObservers_.count; ++i) portObservers_.list[i]->onPortAccess(access);
+        if (observer_) observer_->onPortAccess(access);
     }
     void notifyVideo(std::uint32_t linear, std::size_t count, const std::uint8_t* bytes, std::uint8_t fill) {
         for (std::size_t i = 0; i < videoObservers_.count; ++i) {
@@ -169,6 +185,7 @@ private:
 
     Observers<PortObserver> portObservers_;
     Observers<VideoObserver> videoObservers_;
+    MachineObserver* observer_ = nullptr;
     VideoMemory* video_ = nullptr;
 
     std::unique_ptr<Memory> memory_;

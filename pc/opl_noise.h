@@ -10,9 +10,8 @@
 // calls rand(), and with chips running on several threads at once.
 #pragma once
 
-#include <stdlib.h>  // random_data
-
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -40,9 +39,14 @@ public:
     };
 
 private:
+    // The C library's additive feedback generator (x[i] = x[i-3] + x[i-31],
+    // seeded by the minimal standard generator, its first 310 numbers
+    // dropped), so a chip's noise is the same numbers glibc's random() with
+    // this seed gives, on every host.
+    static constexpr std::size_t kDegree = 31, kSeparation = 3;
     unsigned seed_;
-    random_data data_{};  // points into state_
-    alignas(std::int32_t) std::array<char, 128> state_{};
+    std::array<std::uint32_t, kDegree> state_{};
+    std::size_t front_ = kSeparation, rear_ = 0;
 };
 
 }  // namespace pc

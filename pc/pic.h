@@ -26,6 +26,7 @@ public:
     // The vector of the IRQ to deliver now, which goes in service; none if
     // nothing may be delivered.
     std::optional<std::uint8_t> acknowledge();
+    std::uint8_t vectorBase() const { return vectorBase_; }
     bool hasDeliverable() const;
 
     std::uint8_t irr() const { return irr_; }

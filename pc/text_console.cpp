@@ -30,11 +30,13 @@ void TextConsole::startProgram() {
 }
 
 void TextConsole::textColor(std::uint8_t colour) {
+    machine_.noteServiceCall({"crt", "textcolor", {Byte("color", colour)}});
     if (colour > 15) colour = static_cast<std::uint8_t>((colour & 0x0F) | 0x80);
     attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | colour);
 }
 
 void TextConsole::gotoXY(unsigned column, unsigned row) {
+    machine_.noteServiceCall({"crt", "gotoxy", {Word("x", static_cast<std::uint16_t>(column)), Word("y", static_cast<std::uint16_t>(row))}});
     if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
     machine_.biosVideo().setCursorPosition(static_cast<std::uint8_t>(row - 1), static_cast<std::uint8_t>(column - 1));
 }
@@ -54,6 +56,11 @@ void TextConsole::lineFeed(unsigned& row) {
 }
 
 void TextConsole::write(std::string_view text) {
+    machine_.noteServiceCall({"crt", "write", {}, text});
+    writeText(text);
+}
+
+void TextConsole::writeText(std::string_view text) {
     BiosVideo& bios = machine_.biosVideo();
     const CursorPosition cursor = bios.cursorPosition();
     unsigned row = cursor.row < kRows ? cursor.row : kRows - 1;
@@ -91,11 +98,13 @@ void TextConsole::write(std::string_view text) {
 }
 
 void TextConsole::writeLn(std::string_view text) {
-    write(text);
-    write("\r\n");
+    machine_.noteServiceCall({"crt", "writeln", {}, text});
+    writeText(text);
+    writeText("\r\n");
 }
 
-void TextConsole::delay(std::uint16_t ms) { machine_.cpu().busyWait(ms * roundsPerMs_); }
+void TextConsole::delay(std::uint16_t ms) {
+    machine_.noteServiceCall({"crt", "delay", {Word("ms", ms)}}); machine_.cpu().busyWait(ms * roundsPerMs_); }
 
 bool TextConsole::keyPressed() { return machine_.biosKeyboard().keyAvailable().has_value(); }
 

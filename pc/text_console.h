@@ -13,6 +13,9 @@
 //  delay       Delay: milliseconds as a calibrated busy loop
 //  keyPressed  KeyPressed: INT 16h function 01h; the key stays in the buffer
 //
+// Each call but keyPressed (which is its INT 16h call) is reported to the
+// machine's observer as a "crt" service call.
+//
 // At program start the runtime takes its attribute from the character cell
 // under the cursor, so the background the program started on is kept.
 #pragma once
@@ -43,6 +46,7 @@ public:
     std::uint8_t textAttribute() const { return attribute_; }
 
 private:
+    void writeText(std::string_view text);
     void lineFeed(unsigned& row);
     void flushRun(unsigned row, unsigned column);
 

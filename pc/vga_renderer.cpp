@@ -26,23 +26,33 @@ std::uint8_t PaletteIndex(const Vga& vga, unsigned c) {
     return static_cast<std::uint8_t>(index & vga.pelMask());
 }
 
-void RenderGraphics(const Vga& vga, RgbFrame& out) {
+// 256 colours: each nibble of the pixel passes the palette registers.
+std::array<std::uint32_t, 256> GraphicsColours(const Vga& vga) {
     const auto dac = vga.dac();
-    // 256 colours: each nibble of the pixel passes the palette registers.
     std::array<std::uint32_t, 256> colour{};
     for (unsigned p = 0; p < 256; ++p) {
         const unsigned high = vga.attribute(static_cast<std::uint8_t>(p >> 4)) & 0x0Fu;
         const unsigned low = vga.attribute(static_cast<std::uint8_t>(p & 0x0F)) & 0x0Fu;
         colour[p] = DacToRgb(dac, static_cast<std::uint8_t>(((high << 4) | low) & vga.pelMask()));
     }
-    // Chain-4: the display reads the planes in turn, so the frame buffer is linear in memory().
-    const auto& memory = vga.memory();
-    const unsigned start = ((vga.crtc(0x0C) << 8) | vga.crtc(0x0D)) * 4u;
+    return colour;
+}
+
+// Chain-4: the display reads the planes in turn, so the frame buffer is linear in memory().
+std::uint8_t GraphicsPixel(const Vga& vga, unsigned start, unsigned i) {
+    return vga.memory()[(start + i) % Vga::kMemorySize];
+}
+
+unsigned GraphicsStart(const Vga& vga) { return ((vga.crtc(0x0C) << 8) | vga.crtc(0x0D)) * 4u; }
+
+bool ScreenBlank(const Vga& vga) { return (vga.sequencer(0x01) & 0x20) != 0 || !vga.paletteAddressSource(); }
+
+void RenderGraphics(const Vga& vga, RgbFrame& out) {
+    const std::array<std::uint32_t, 256> colour = GraphicsColours(vga);
+    const unsigned start = GraphicsStart(vga);
     out.width = kGraphicsWidth;
     out.height = kGraphicsHeight;
-    for (unsigned i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) {
-        out.pixels[i] = colour[memory[(start + i) % Vga::kMemorySize]];
-    }
+    for (unsigned i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) out.pixels[i] = colour[GraphicsPixel(vga, start, i)];
 }
 
 // Plane 2 offset of a character map (0-7) selected by sequencer register 03h.
@@ -97,13 +107,25 @@ void RenderDisplay(const Vga& vga, std::int64_t frame, RgbFrame& out) {
     const bool graphics = (vga.attribute(0x10) & 0x01) != 0;
     const int width = graphics ? kGraphicsWidth : kTextColumns * kCellWidth;
     const int height = graphics ? kGraphicsHeight : kTextRows * kCellHeight;
-    if ((vga.sequencer(0x01) & 0x20) != 0 || !vga.paletteAddressSource()) {
+    if (ScreenBlank(vga)) {
         FillBlack(out, width, height);
     } else if (graphics) {
         RenderGraphics(vga, out);
     } else {
         RenderText(vga, frame, out);
     }
+}
+
+bool RenderIndexed(const Vga& vga, std::array<std::uint8_t, 320 * 200>& indexes, std::array<std::uint32_t, 256>& colours) {
+    if ((vga.attribute(0x10) & 0x01) == 0) return false;
+    if (ScreenBlank(vga)) {
+        colours.fill(0);
+    } else {
+        colours = GraphicsColours(vga);
+    }
+    const unsigned start = GraphicsStart(vga);
+    for (unsigned i = 0; i < indexes.size(); ++i) indexes[i] = GraphicsPixel(vga, start, i);
+    return true;
 }
 
 }  // namespace pc

@@ -19,6 +19,7 @@ build="$root/build"
 packages=(
     build-essential cmake pkg-config ninja-build
     libsdl2-dev libpng-dev libadplug-dev
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev
     xvfb xauth
     python3-pil

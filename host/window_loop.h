@@ -1,0 +1,69 @@
+// The window's thread: waits for host events with a timeout (never a busy
+// poll), hands keys and the window's close to the machine thread, and at
+// each host refresh shows the latest complete picture the machine
+// published, if there is a new one. Alt+Enter toggles fullscreen; the mouse
+// pointer hides over the window after 2 s without moving.
+//
+// With XP_PRESENT_LOG=FILE in the environment, each picture shown is logged
+// as a line "WALL_NS FRAME VIRTUAL_NS" (wall clock: CLOCK_REALTIME; FRAME:
+// the VGA frame it was shown in), for the benchmark that counts repeated and
+// skipped frames.
+#pragma once
+
+#include <SDL2/SDL_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "host/frame_mailbox.h"
+#include "host/host_input.h"
+#include "host/sdl_display.h"
+
+namespace host {
+
+class WindowLoop {
+public:
+    static constexpr std::chrono::milliseconds kPointerIdle{2000};
+
+    WindowLoop(SdlDisplay& display, HostInput& input, FrameMailbox& mailbox);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // Any thread: a picture was published / the machine has finished.
+    void notifyPicture();
+    void notifyFinished();
+
+    // Until notifyFinished().
+    void run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void handle(const SDL_Event& event);
+    void handleKey(const SDL_KeyboardEvent& key);
+    void present();
+    Clock::time_point refreshAfter(Clock::time_point t) const;
+
+    SdlDisplay& display_;
+    HostInput& input_;
+    FrameMailbox& mailbox_;
+    Uint32 pictureEvent_ = 0, finishedEvent_ = 0;
+    std::atomic<bool> picturePosted_{false};
+    bool finished_ = false;
+
+    Clock::time_point epoch_ = Clock::now();
+    Clock::duration refreshPeriod_;
+    Clock::time_point nextPresent_{};
+    bool pending_ = false;  // a picture waits for the next refresh
+
+    std::set<std::pair<std::uint8_t, bool>> held_;  // keys down on the machine's keyboard
+    bool swallowedEnter_ = false;                  // the Enter of Alt+Enter is not the machine's
+    Clock::time_point pointerHideAt_;
+    bool pointerShown_ = true;
+    std::FILE* log_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,3 @@
+#include "presentation/presentation_main.h"
+
+int main(int argc, char** argv) { return presentation::PresentationMain(argc, argv); }

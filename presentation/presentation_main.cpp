@@ -1,0 +1,69 @@
+#include "presentation/presentation_main.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "host/options.h"
+#include "host/program_main.h"
+#include "presentation/program_table.h"
+
+namespace presentation {
+
+std::string PresentationHelp(std::string_view name) {
+    // The host's option list, under the presentation's own first paragraph.
+    const std::string host = host::HelpText(name);
+    const std::size_t options = host.find("\n\n") + 2;
+    std::string text = "Usage: " + std::string(name) + " [--programs NAME[,NAME...]] [OPTION]...\n";
+    text +=
+        "Runs the issue's programs one after another on one virtual PC, booted once:\n"
+        "the name of each is typed at the DOS prompt, and each starts from the screen,\n"
+        "keyboard buffer and interrupt vectors that the one before left. In a window\n"
+        "with sound, in real time, or headless, as fast as the host allows.\n"
+        "\n"
+        "  --programs NAME,...      the programs in this order (default: " +
+        DefaultProgramList() + ")\n";
+    text += host.substr(options);
+    text +=
+        "\n"
+        "Every option covers the whole presentation: times are the presentation's,\n"
+        "each output is one file. --content goes to the scroller (default: " +
+        std::string(kDefaultContent) +
+        ").\n"
+        "The exit status is that of the last program run; a program that leaves an\n"
+        "interrupt vector changed ends the presentation (status 3, the program named).\n";
+    return text;
+}
+
+int PresentationMain(int argc, char** argv) {
+    const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "presentation";
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    host::CommandLine line = host::ParseCommandLine(args);
+    switch (line.action) {
+        case host::CommandLine::Action::Help:
+            std::cout << PresentationHelp(name);
+            return 0;
+        case host::CommandLine::Action::Version:
+            std::cout << host::VersionText(name);
+            return 0;
+        case host::CommandLine::Action::Error:
+            std::cerr << name << ": " << line.error << '\n';
+            return 2;
+        case host::CommandLine::Action::Run:
+            break;
+    }
+    host::HostOptions& options = line.options;
+    const ProgramList list = ParseProgramList(options.programs.empty() ? DefaultProgramList() : options.programs);
+    if (!list.error.empty()) {
+        std::cerr << name << ": --programs: " << list.error << '\n';
+        return 2;
+    }
+    const bool takesContent =
+        std::ranges::any_of(list.programs, [](const host::ProgramInfo& p) { return bool(p.withContent); });
+    if (options.content.empty() && takesContent) options.content = std::string(kDefaultContent);
+    options.promptAtEnd = true;
+    return host::RunPrograms(list.programs, options, name);
+}
+
+}  // namespace presentation
