@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "host/session.h"
-#include "host/wav_writer.h"
+#include "host/audio_file_writer.h"
 #include "pc/profile.h"
 #include "pc/vga.h"
 #include "pc/video_memory.h"
@@ -68,7 +68,8 @@ void Measure(const char* label, const std::shared_ptr<scroller::Content>& conten
 void MeasureShowcase(const pc::MachineProfile& profile, bool wav) {
     const scroller::Content& content = scroller::ShowcaseContent();
     const std::string file = "/tmp/scroller_bench.wav";
-    std::unique_ptr<host::WavWriter> writer = wav ? std::make_unique<host::WavWriter>(file) : nullptr;
+    std::unique_ptr<host::AudioFileWriter> writer =
+        wav ? std::make_unique<host::AudioFileWriter>(file, host::AudioFormat::Wav) : nullptr;
     host::Session session({"SCROLLER", [&](pc::Machine& m) { scroller::Run(m, content); }},
                           {.profile = profile, .keys = {{120, 0x39}}, .maxSeconds = 300, .audio = writer.get()});
     const Clock::time_point start = Clock::now();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/session.h"
-#include "host/wav_writer.h"
+#include "host/audio_file_writer.h"
 #include "intro/intro.h"
 #include "pc/mixer.h"
 #include "pc/opl.h"
@@ -31,7 +31,7 @@ struct IntroRun {
 };
 
 IntroRun RunIntro(pc::OplCore core, const std::filesystem::path& wav) {
-    host::WavWriter writer(wav.string());
+    host::AudioFileWriter writer(wav, host::AudioFormat::Wav);
     host::Session session({"INTRO", &intro::Run}, {.keys = {{kEscapeSeconds, kEscape}},
                                                     .maxSeconds = 200,
                                                     .oplCore = std::string(pc::OplCoreName(core)),

@@ -16,7 +16,7 @@
 namespace host {
 namespace {
 
-const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", "--text-dump", "--wav",
+const std::set<std::string_view> kSingleValued = {"--machine", "--max-seconds", "--text-dump", "--wav", "--audio",
                                                   "--opl-capture", "--opl-core", "--content", "--scale",
                                                   "--video", "--frames", "--trace", "--capture-size", "--from", "--to"};
 
@@ -159,10 +159,12 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
                 return fail("--screenshot: " + problem);
             }
             o.screenshots.push_back(ScreenshotRequest{seconds, std::string(value.substr(colon + 1))});
-        } else if (option == "--text-dump" || option == "--wav" || option == "--opl-capture") {
+        } else if (option == "--text-dump" || option == "--wav" || option == "--audio" || option == "--opl-capture") {
             if (!takeValue() || value.empty()) return needsValue("a file name");
-            std::filesystem::path& target =
-                option == "--text-dump" ? o.textDump : option == "--wav" ? o.wav : o.oplCapture;
+            std::filesystem::path& target = option == "--text-dump" ? o.textDump
+                                            : option == "--wav"     ? o.wav
+                                            : option == "--audio"   ? o.audio
+                                                                    : o.oplCapture;
             target = std::string(value);
         } else if (option == "--content") {
             if (!takeValue() || value.empty()) return needsValue("a content set name or directory");
@@ -238,7 +240,8 @@ std::string HelpText(std::string_view programName) {
         "  --max-seconds S          power off after S seconds of virtual time (exit status 124)\n"
         "  --screenshot T:FILE.png  the displayed image at T seconds, 1280x960 (repeatable)\n"
         "  --text-dump FILE         at the end, the 80x25 text screen and the cursor\n"
-        "  --wav FILE               the mixed audio of the run\n"
+        "  --wav FILE               the mixed audio of the run as WAV (RF64 past 4 GB)\n"
+        "  --audio FILE             the same as .wav, .flac or .w64, by the name\n"
         "  --opl-capture FILE.dro   the FM register writes as a DOSBox Raw OPL file\n"
         "  --opl-core NAME          the FM chip's emulator core: nuked (default), woody or mame\n"
         "  --content NAME|DIR       the content set of a program built from one (scroller)\n"

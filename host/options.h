@@ -26,6 +26,7 @@ struct HostOptions {
     std::vector<ScreenshotRequest> screenshots;
     std::filesystem::path textDump;
     std::filesystem::path wav;
+    std::filesystem::path audio;  // --audio: the format by the name's extension
     std::filesystem::path oplCapture;
     std::string oplCore;
     bool noAdlib = false;

@@ -28,6 +28,7 @@ const char* OptionNotForAPage(const CommandLine& line) {
     if (!o.screenshots.empty()) return "--screenshot";
     if (!o.textDump.empty()) return "--text-dump";
     if (!o.wav.empty()) return "--wav";
+    if (!o.audio.empty()) return "--audio";
     if (!o.oplCapture.empty()) return "--opl-capture";
     if (o.scale != 0) return "--scale";
     if (o.fullscreen) return "--fullscreen";

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/audio_file_writer.h"
+#include "host/audio_tee.h"
 #include "host/dro_writer.h"
 #include "host/frame_tap.h"
 #include "host/frames_directory.h"
@@ -16,7 +18,6 @@
 #include "host/trace_writer.h"
 #include "host/video_capture.h"
 #include "host/text_dump.h"
-#include "host/wav_writer.h"
 #include "lib/files/output_file.h"
 #include "pc/opl.h"
 
@@ -61,6 +62,13 @@ int RunOutputs::check() const {
     for (const ScreenshotRequest& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file, ".png"});
     if (!options_.textDump.empty()) outputs.push_back({"--text-dump", options_.textDump, ""});
     if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
+    if (!options_.audio.empty()) {
+        if (!AudioFormatForName(options_.audio)) {
+            error("--audio: '" + options_.audio.string() + "' is not named .wav, .flac or .w64 (the name gives the format)");
+            return 2;
+        }
+        outputs.push_back({"--audio", options_.audio, ""});
+    }
     if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
     if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
     if (!options_.video.empty()) {
@@ -105,7 +113,7 @@ int RunOutputs::check() const {
 
 std::string RunOutputs::writtenFiles(bool written) const {
     std::string files;
-    for (const std::filesystem::path* file : {&options_.wav, &options_.oplCapture, &options_.textDump}) {
+    for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump}) {
         if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
     }
     for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
@@ -115,7 +123,10 @@ std::string RunOutputs::writtenFiles(bool written) const {
 
 bool RunOutputs::open(SessionOptions& session) {
     try {
-        if (!options_.wav.empty()) wav_ = std::make_unique<WavWriter>(options_.wav.string());
+        if (!options_.wav.empty()) wav_ = std::make_unique<AudioFileWriter>(options_.wav, AudioFormat::Wav);
+        if (!options_.audio.empty()) {
+            audioFile_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
+        }
         if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
         if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
         if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
@@ -123,8 +134,12 @@ bool RunOutputs::open(SessionOptions& session) {
         error(e.what());
         return false;
     }
-    if (wav_ || video_) {
-        audio_ = std::make_unique<OutputAudio>(range_, wav_.get(), video_.get());
+    if (wav_ && audioFile_) bothFiles_ = std::make_unique<AudioTee>(wav_.get(), audioFile_.get());
+    pc::AudioSink* const files = bothFiles_ ? static_cast<pc::AudioSink*>(bothFiles_.get())
+                                 : wav_     ? wav_.get()
+                                            : audioFile_.get();
+    if (files != nullptr || video_) {
+        audio_ = std::make_unique<OutputAudio>(range_, files, video_.get());
         session.audio = audio_.get();
     }
     session.observer = trace_.get();
@@ -207,6 +222,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     };
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
+    if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
     if (video_ && captured) attempt([&] { video_->finish(); });
     if (frames_ && captured) attempt([&] { frames_->finish(); });
     if (trace_ && recorded && !trace_->finish(problem)) {

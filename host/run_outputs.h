@@ -15,7 +15,8 @@
 
 namespace host {
 
-class WavWriter;
+class AudioFileWriter;
+class AudioTee;
 class OutputAudio;
 class VideoCapture;
 class FramesDirectory;
@@ -32,12 +33,12 @@ public:
     // Before the run, every output: 2 (with a message on stderr) for outputs
     // that are refused (two on one file; a screenshot not named .png, an FM
     // capture not named .dro, unless a device; a video not named .mkv or
-    // .mp4), 1 for one that cannot be written (a directory, or its directory
-    // missing or unwritable; for --frames a file in the directory's place),
-    // else 0.
+    // .mp4; an --audio file not named .wav, .flac or .w64), 1 for one that
+    // cannot be written (a directory, or its directory missing or unwritable;
+    // for --frames a file in the directory's place), else 0.
     int check() const;
-    // The WAV writer, when --wav asks for one (nullptr otherwise); false with
-    // a message on stderr when the file cannot be created.
+    // The audio files (--wav, --audio) and captures the options ask for;
+    // false with a message on stderr when one cannot be created.
     bool open(SessionOptions& session);
     // check(), open(), then the session of the run; nullptr, with the exit status in
     // `status` and a message on stderr, when an output cannot be created or
@@ -50,7 +51,7 @@ public:
     // What the captures listen to at each retrace (the window adds it to its own).
     pc::RetraceListener* retraceListener() const;
     const CaptureRange& range() const { return range_; }
-    // Writes the text dump, the DRO file and the WAV; reports on stderr;
+    // Writes the text dump, the DRO file and the audio files; reports on stderr;
     // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
     // that ended the run, giving status 128 + its number, or 0.
     int finish(Session& session, const SessionResult& result, int stopSignal = 0);
@@ -62,7 +63,9 @@ private:
 
     std::string name_;
     const HostOptions& options_;
-    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<AudioFileWriter> wav_;
+    std::unique_ptr<AudioFileWriter> audioFile_;  // --audio
+    std::unique_ptr<AudioTee> bothFiles_;
     CaptureRange range_;
     std::unique_ptr<VideoCapture> video_;
     std::unique_ptr<OutputAudio> audio_;

@@ -2,6 +2,7 @@
 // exit status, for the paths a user can name.
 #include "host/run_outputs.h"
 
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ TEST_F(RunOutputsTest, OutputsThatCannotBeAreRefusedBeforeTheRun) {
          "keywait: --opl-capture: " + In("missing/a.dro") + ": no directory " + In("missing") +
              " (No such file or directory)\n"},
         {{"--text-dump", dir_.string()}, 1, "keywait: --text-dump: " + dir_.string() + ": is a directory\n"},
+        {{"--audio", In("x.mp3")}, 2,
+         "keywait: --audio: '" + In("x.mp3") + "' is not named .wav, .flac or .w64 (the name gives the format)\n"},
+        {{"--audio", "/dev/stdout"}, 2,
+         "keywait: --audio: '/dev/stdout' is not named .wav, .flac or .w64 (the name gives the format)\n"},
+        {{"--wav", In("a.wav"), "--audio", In("a.wav")}, 2,
+         "keywait: --wav and --audio both name '" + In("a.wav") + "': one would overwrite the other\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -87,6 +94,27 @@ TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {
     const Outcome null = RunKeyWait({"--keys", "0.1:space", "--opl-capture", "/dev/null", "--wav", "/dev/null"});
     EXPECT_EQ(null.status, 0) << null.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+TEST_F(RunOutputsTest, WavAndAudioFilesOfOneRunHoldTheSameSamples) {
+    const Outcome o = RunKeyWait({"--keys", "0.5:space", "--wav", In("run.wav"), "--audio", In("run.flac")});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const auto samples = [](const fs::path& file, int& format) {
+        SF_INFO info{};
+        SNDFILE* f = sf_open(file.c_str(), SFM_READ, &info);
+        std::vector<std::int16_t> s(static_cast<std::size_t>(f != nullptr ? info.frames : 0));
+        if (f != nullptr) sf_read_short(f, s.data(), info.frames);
+        if (f != nullptr) sf_close(f);
+        format = info.format & SF_FORMAT_TYPEMASK;
+        return s;
+    };
+    int wavFormat = 0, flacFormat = 0;
+    const auto wav = samples(dir_ / "run.wav", wavFormat);
+    const auto flac = samples(dir_ / "run.flac", flacFormat);
+    EXPECT_EQ(wavFormat, SF_FORMAT_WAV);
+    EXPECT_EQ(flacFormat, SF_FORMAT_FLAC);
+    EXPECT_EQ(wav.size(), 49'716u / 2) << "the half second up to the key";
+    EXPECT_EQ(wav, flac);
 }
 
 TEST_F(RunOutputsTest, TheTextDumpOnStandardOutput) {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/audio_file_writer.h"
+
 extern char** environ;
 
 namespace host {
@@ -73,7 +75,8 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
         ASSERT_GT(b.size(), 100'044u) << c.name;
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
         EXPECT_EQ(Le32(b, 4), b.size() - 8) << c.name;
-        EXPECT_EQ(Le32(b, 40), b.size() - 44) << c.name;
+        const std::size_t data = AudioFileWriter::kWavDataOffset;
+        EXPECT_EQ(Le32(b, data - 4), b.size() - data) << c.name;
         EXPECT_TRUE(fs::exists(dir / "run.dro")) << c.name;
         fs::remove_all(dir);
     }

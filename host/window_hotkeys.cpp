@@ -109,7 +109,7 @@ void WindowHotkeys::toggleWav() {
     if (!wav_) {
         try {
             wavName_ = nextName(".wav");
-            wav_ = std::make_unique<WavWriter>(wavName_.string());
+            wav_ = std::make_unique<AudioFileWriter>(wavName_, AudioFormat::Wav);
         } catch (const std::exception& e) {
             failed(e.what());
         }

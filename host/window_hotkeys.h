@@ -23,7 +23,7 @@
 #include "host/frame_tap.h"
 #include "host/screenshot.h"
 #include "host/video_capture.h"
-#include "host/wav_writer.h"
+#include "host/audio_file_writer.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"
 #include "pc/vga.h"
@@ -78,7 +78,7 @@ private:
     std::uint32_t windowId_ = 0;
     std::vector<SDL_Scancode> swallowed_;  // pressed as hotkeys; their release is ours too
 
-    std::unique_ptr<WavWriter> wav_;
+    std::unique_ptr<AudioFileWriter> wav_;
     std::filesystem::path wavName_;
     bool droRecording_ = false;
     pc::Nanoseconds droStart_ = 0;

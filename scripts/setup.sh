@@ -19,8 +19,9 @@ build="$root/build"
 packages=(
     build-essential cmake pkg-config ninja-build
     libsdl2-dev libpng-dev libadplug-dev
+    libsndfile1-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-    libgtest-dev
+    libgtest-dev man-db
     xvfb xauth
     python3-pil
 )

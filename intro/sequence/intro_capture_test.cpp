@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/audio_file_writer.h"
 #include "host/testing/run_program.h"
 #include "intro/intro.h"
 #include "lib/png/png_image.h"
@@ -121,8 +122,9 @@ TEST_F(IntroCaptureTest, RunsAreByteForByteTheSameAndARangeIsPartOfTheWholeRun) 
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const std::string whole = ReadAll(In("a.wav")), part = ReadAll(In("range.wav"));
     const std::int64_t first = pc::Mixer::frameAt(2'000'000'000), end = pc::Mixer::frameAt(3'000'000'000);
-    ASSERT_EQ(part.size(), 44 + 2 * static_cast<std::size_t>(end - first));
-    EXPECT_TRUE(part.substr(44) == whole.substr(44 + 2 * first, 2 * (end - first)));
+    const std::size_t data = host::AudioFileWriter::kWavDataOffset;
+    ASSERT_EQ(part.size(), data + 2 * static_cast<std::size_t>(end - first));
+    EXPECT_TRUE(part.substr(data) == whole.substr(data + 2 * first, 2 * (end - first)));
     const auto rangeTable = FrameTable(In("range-frames"));
     std::vector<long long> rangeTimes;
     for (const auto& row : rangeTable) rangeTimes.push_back(row.first);

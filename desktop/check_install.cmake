@@ -1,0 +1,44 @@
+# Installs the build into a fresh prefix and checks that it holds exactly the
+# expected files, that each manual page renders without a warning, and that
+# an installed program runs from there on its own.
+#   cmake -DBUILD=... -DPREFIX=... -P check_install.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+
+set(expected "")
+foreach(program intro scroller endpic presentation)
+  list(APPEND expected bin/${program} share/man/man6/${program}.6
+    share/applications/xmas-presentation-${program}.desktop
+    share/icons/hicolor/128x128/apps/xmas-presentation-${program}.png
+    share/icons/hicolor/256x256/apps/xmas-presentation-${program}.png)
+endforeach()
+foreach(tool xp_sprite xp_endpic xp_scroller xp_bnk_compile xp_rol_compile)
+  list(APPEND expected bin/${tool} share/man/man1/${tool}.1)
+endforeach()
+list(SORT expected)
+file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+
+foreach(page IN LISTS installed)
+  if(page MATCHES "^share/man/")
+    execute_process(COMMAND man --warnings -l ${PREFIX}/${page} OUTPUT_QUIET ERROR_VARIABLE warnings
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+      message(FATAL_ERROR "${page}: ${warnings}")
+    endif()
+  endif()
+endforeach()
+
+# Run away from the build tree: nothing is looked up there.
+execute_process(COMMAND ${PREFIX}/bin/endpic --headless --keys 1:space,2:space --max-seconds 5
+                WORKING_DIRECTORY ${PREFIX} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed endpic ended with status ${status}")
+endif()
+message(STATUS "installed as expected: ${PREFIX}")
