@@ -76,6 +76,37 @@ TEST_F(DrawingWindowTest, StripCopyChangesRows148To199Only) {
     }
 }
 
+TEST_F(DrawingWindowTest, WindowCopiesAreCutToTheScreen) {
+    struct Case {
+        const char* name;
+        ClipWindow window;      // width, height, left, top
+        int left, top, right, bottom;  // expected copied area, exclusive
+    } cases[] = {
+        {"inside", {20, 10, 100, 40}, 100, 40, 120, 50},
+        {"past the right edge", {40, 10, 300, 20}, 300, 20, 320, 30},
+        {"past the left edge", {40, 10, -20, 20}, 0, 20, 20, 30},
+        {"past the bottom", {20, 30, 10, 180}, 10, 180, 30, 200},
+        {"above the top", {20, 30, 10, -10}, 10, 0, 30, 20},
+        {"wholly right of the screen", {20, 10, 330, 0}, 0, 0, 0, 0},
+        {"wholly left of it", {20, 10, -40, 0}, 0, 0, 0, 0},
+        {"wholly below it", {20, 10, 0, 200}, 0, 0, 0, 0},
+        {"negative width", {-8, 10, 0, 0}, 0, 0, 0, 0},
+    };
+    const OffscreenPage pattern = *page;
+    for (const Case& c : cases) {
+        page->fill(kBefore);
+        CopyWindowToScreen(machine, *page, {320, 200, 0, 0});
+        *page = pattern;
+        CopyWindowToScreen(machine, *page, c.window);
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                ASSERT_EQ(screen(x, y), inside ? pattern[PageOffset(x, y)] : kBefore) << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(DrawingWindowTest, UploadPaletteGivesBlackAndWhiteEnds) {
     UploadPalette(machine);
     const std::array<std::uint8_t, 768> dac = machine.vga().dac();

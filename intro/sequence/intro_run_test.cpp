@@ -65,6 +65,11 @@ struct Timeline {
     std::vector<Upload> uploads;
     std::vector<Event> events;
     std::vector<std::vector<std::uint8_t>> fullCopyStrips;  // rows 150-199 of each full-screen copy
+    // Port work in order, for the keyboard interrupts: K a read of 60h, A a
+    // write of 61h, E an EOI to the PIC (any interrupt's); B where the BIOS's
+    // INT 9 has returned. With the time of each.
+    std::string keyTrace;
+    std::vector<pc::Nanoseconds> keyTraceTimes;
 
     // The uploads after the BIOS's palette load, in groups that no copy to
     // the screen separates: scene 1's darkening, fade-in, fade-out with
@@ -124,8 +129,18 @@ public:
     const Timeline& timeline() const { return timeline_; }
     Timeline take() { return std::move(timeline_); }
 
+    void mark(char c) {
+        timeline_.keyTrace += c;
+        timeline_.keyTraceTimes.push_back(machine_.now());
+    }
+
     void onPortAccess(const pc::PortAccess& access) override {
-        if (access.kind == pc::PortAccessKind::In) return;
+        if (access.kind == pc::PortAccessKind::In) {
+            if (access.port == 0x60) mark('K');
+            return;
+        }
+        if (access.port == 0x61) mark('A');
+        if (access.port == 0x20 && access.value == 0x20) mark('E');
         if (access.port == 0x3C8) {
             const std::uint64_t begun = pc::vga_timing::RetracesBegun(access.time);
             const pc::Nanoseconds sinceRetrace =
@@ -176,12 +191,14 @@ private:
 // every key the intro passes on reaches it.
 struct KeyCounter {
     pc::FarPtr bios;
+    Recorder* recorder = nullptr;
     int interrupts = 0;
 
     static void Handler(pc::Machine& machine, void* self) {
         auto& counter = *static_cast<KeyCounter*>(self);
         ++counter.interrupts;
         machine.cpu().callFarWithFlags(counter.bios);
+        counter.recorder->mark('B');
     }
     void install(pc::Machine& machine) {
         bios = machine.memory().vector(9);
@@ -213,6 +230,7 @@ IntroRun RunSession(const RunOptions& options) {
     host::Session s(kIntroProgram, session);
     Recorder recorder(s.machine());
     KeyCounter counter;
+    counter.recorder = &recorder;
     counter.install(s.machine());
     IntroRun run;
     if (options.escapeInScene2) {
@@ -463,6 +481,22 @@ TEST_F(IntroRunTest, OtherKeysChangeNothingAndAreFlushedAfterEveryFrame) {
               t.count(EventKind::StripCopy, loopStart, loopEnd));
     EXPECT_EQ(Timeline::levels(Without(rg[2], 1)), FadeOutLevels());
     EXPECT_EQ(run.keyInterrupts, 8);
+    // Each interrupt: the intro reads the code, the BIOS takes it (reading it
+    // too, acknowledging the keyboard) and sends its EOI; then the intro
+    // acknowledges the keyboard and sends an EOI of its own, at once: its
+    // reads and writes of 61h and 20h are the next four port accesses.
+    const std::string& trace = run.timeline.keyTrace;
+    const auto& times = run.timeline.keyTraceTimes;
+    const pc::Nanoseconds access = pc::DefaultProfile().portAccessNs;
+    int interrupts = 0;
+    for (std::size_t b = trace.find('B'); b != std::string::npos; b = trace.find('B', b + 1)) {
+        ++interrupts;
+        ASSERT_GE(b, 5u);
+        EXPECT_EQ(trace.substr(b - 5, 5), "KKAAE") << "the BIOS's part of interrupt " << interrupts;
+        ASSERT_EQ(trace.substr(b + 1, 3), "AAE") << "the intro's part of interrupt " << interrupts;
+        EXPECT_EQ(times[b + 3] - times[b], 4 * access) << "the intro's own EOI, interrupt " << interrupts;
+    }
+    EXPECT_EQ(interrupts, 8);
 }
 
 TEST_F(IntroRunTest, VoiceStartsAfterSceneOnesFadeInAndAtTheClosingOnly) {
