@@ -87,6 +87,8 @@ TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
          Path("missing.score") + ": cannot open (No such file or directory)\n", "old.rol"},
         {std::string(XP_BNK_COMPILE) + " " + dir_.string() + " " + Path("old.bnk"), dir_.string() + ": is a directory\n",
          "old.bnk"},
+        {std::string(XP_ROL_COMPILE) + " " + Path("old.rol") + " " + Path("old.rol"),
+         Path("old.rol") + ": is the input; it cannot be the output too\n", "old.rol"},
     };
     for (const auto& c : cases) {
         const ToolRun run = Execute(c.command);

@@ -84,6 +84,10 @@ float ParseDecimal(const Token& token, std::string_view text, float low, float h
 
 int CompileFile(const std::string& input, const std::string& output,
                 const std::function<std::vector<std::uint8_t>(const std::string& text)>& compile) {
+    if (xp::SameOutputFile(input, output)) {
+        std::cerr << output << ": is the input; it cannot be the output too\n";
+        return 1;
+    }
     std::vector<std::uint8_t> image;
     try {
         image = compile(ReadTextFile(input));
