@@ -12,7 +12,7 @@ namespace presentation {
 namespace {
 
 bool SameName(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
@@ -50,7 +50,8 @@ ProgramList ParseProgramList(std::string_view text, std::span<const ProgramEntry
         const std::size_t comma = text.find(',');
         const std::string_view name = text.substr(0, comma);
         if (name.empty()) return refuse("an empty name in the list (the programs are " + Names(table) + ")");
-        const auto entry = std::ranges::find_if(table, [&](const ProgramEntry& e) { return SameName(e.name, name); });
+        const auto entry = std::find_if(table.begin(), table.end(),
+                                        [&](const ProgramEntry& e) { return SameName(e.name, name); });
         if (entry == table.end()) {
             return refuse("unknown program '" + std::string(name) + "' (the programs are " + Names(table) + ")");
         }
