@@ -44,9 +44,13 @@ std::filesystem::path WindowHotkeys::NextFreeName(const std::filesystem::path& d
         }
         highest = std::max(highest, std::stol(number));
     }
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "-%04ld", highest + 1);
-    return directory / (program + suffix + extension);
+    // A directory that cannot be listed still gets no name that is taken.
+    for (long n = highest + 1;; ++n) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%04ld", n);
+        const std::filesystem::path candidate = directory / (program + suffix + extension);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
+    }
 }
 
 std::filesystem::path WindowHotkeys::nextName(const std::string& extension) const {

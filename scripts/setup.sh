@@ -21,7 +21,7 @@ packages=(
     libsdl2-dev libpng-dev libadplug-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev
-    xvfb xauth
+    xvfb xauth xdotool
     python3-pil
 )
 
