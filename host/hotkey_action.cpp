@@ -13,6 +13,7 @@ HotkeyAction HotkeyActionFor(SDL_Scancode key, std::uint16_t modifiers) {
         case SDL_SCANCODE_F5: return alt ? HotkeyAction::Video : HotkeyAction::Screenshot;
         case SDL_SCANCODE_F6: return alt ? HotkeyAction::None : HotkeyAction::Wav;
         case SDL_SCANCODE_F7: return alt ? HotkeyAction::None : HotkeyAction::Dro;
+        case SDL_SCANCODE_F8: return alt ? HotkeyAction::None : HotkeyAction::Video;
         default: return HotkeyAction::None;
     }
 }

@@ -4,6 +4,8 @@
 //   Ctrl+F6       start / stop a WAV recording
 //   Ctrl+F7       start / stop an FM capture (DRO)
 //   Ctrl+Alt+F5   start / stop a video (.mkv)
+//   Ctrl+F8       the same: X servers and Linux desktops take Ctrl+Alt+F5 for
+//                 a switch to virtual terminal 5, so it never reaches a window there
 //   Alt+Pause     pause / resume the virtual PC
 //
 // With Shift held none of them is: Shift+Ctrl+F5 and the like are the program's.

@@ -169,7 +169,8 @@ TEST(Hotkeys, WhichKeysAreTheWindowsOwn) {
         {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_LALT, None},  {SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LALT, None},
         {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, None}, {SDL_SCANCODE_PAUSE, KMOD_NONE, None},
         {SDL_SCANCODE_PAUSE, KMOD_LCTRL, None},           {SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, None},
-        {SDL_SCANCODE_F8, KMOD_LCTRL, None},              {SDL_SCANCODE_S, KMOD_LCTRL, None},
+        {SDL_SCANCODE_F8, KMOD_LCTRL, Video},             {SDL_SCANCODE_F8, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F9, KMOD_LCTRL, None},              {SDL_SCANCODE_S, KMOD_LCTRL, None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HotkeyActionFor(c.key, c.modifiers), c.action) << "scancode " << c.key << " modifiers " << c.modifiers;
