@@ -1,30 +1,44 @@
 #include "host/host_sync.h"
 
 #include <thread>
+#include <utility>
 
 #include "pc/keyboard.h"
 #include "pc/mixer.h"
 
 namespace host {
 
-HostSync::HostSync(pc::Machine& machine, HostInput* input, SdlAudio* audio)
-    : machine_(machine), input_(input), audio_(audio) {}
+HostSync::HostSync(pc::Machine& machine, HostInput* input, SdlAudio* audio, HotkeyTarget* hotkeys)
+    : machine_(machine), input_(input), audio_(audio), hotkeys_(hotkeys) {}
 
 pc::Nanoseconds HostSync::wallNow() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wallStart_).count();
 }
 
-void HostSync::start() {
+void HostSync::start(pc::Nanoseconds realTimeFrom) {
     machine_.scheduler().add(*this);
+    realTimeFrom_ = realTimeFrom;
+    due = machine_.now() + kPeriodNs;
+    if (machine_.now() >= realTimeFrom_) goRealTime();
+}
+
+void HostSync::anchor() {
     wallStart_ = Clock::now();
     pacer_.start(machine_.now(), 0);
-    due = machine_.now() + kPeriodNs;
+}
+
+void HostSync::goRealTime() {
+    if (paced_) return;
+    paced_ = true;
+    anchor();
+    if (realTimeStarted_) std::exchange(realTimeStarted_, nullptr)();
 }
 
 void HostSync::fire(pc::Nanoseconds firedAt) {
     if (input_ != nullptr) applyInput();
     machine_.mixer().renderUntil(machine_.now());
-    pace();
+    if (!paced_ && machine_.now() >= realTimeFrom_) goRealTime();
+    if (paced_) pace();
     due = firedAt + kPeriodNs;
 }
 
@@ -41,6 +55,33 @@ void HostSync::applyInput() {
             machine_.keyboard().releaseKey(key.makeCode, key.extended);
         }
     }
+    applyCommands();
+    if (hotkeys_ != nullptr && hotkeys_->paused() && !closed_) {
+        holdWhilePaused();
+        if (input_->closeRequested()) {
+            closed_ = true;
+            machine_.requestPowerOff();
+        }
+    }
+}
+
+void HostSync::applyCommands() {
+    input_->takeCommands(commands_);
+    if (hotkeys_ == nullptr) return;
+    for (const HotkeyAction action : commands_) hotkeys_->act(action);
+}
+
+void HostSync::holdWhilePaused() {
+    // Everything up to the pause is heard; then the device stops where it is.
+    machine_.mixer().renderUntil(machine_.now());
+    if (audio_ != nullptr) audio_->setPaused(true);
+    while (hotkeys_->paused() && !input_->closeRequested()) {
+        input_->waitForCommand();
+        applyCommands();  // a screenshot of the paused picture, a recording started at this instant
+    }
+    if (audio_ != nullptr) audio_->setPaused(false);
+    // The pause is no debt to make up: the wall clock starts again from here.
+    if (paced_) anchor();
 }
 
 void HostSync::pace() {

@@ -78,7 +78,7 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
         // A full ring: the device has stopped taking sound; what does not fit is dropped.
         ring_->write(transfer_.data(), static_cast<std::size_t>(got));
     }
-    if (!unpaused_ && bytesToNs(ring_->size()) >= target_.load()) {
+    if (!unpaused_ && !paused_ && bytesToNs(ring_->size()) >= target_.load()) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
@@ -100,6 +100,11 @@ void SdlAudio::fill(Uint8* stream, int length) {
         }
     }
     std::memset(stream + got, obtained_.silence, wanted - got);
+}
+
+void SdlAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0 && unpaused_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 std::optional<SdlAudio::Level> SdlAudio::level() const {

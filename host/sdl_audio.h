@@ -50,6 +50,10 @@ public:
     };
     std::optional<Level> level() const;
 
+    // Machine thread: the device stops taking sound (what the ring holds waits
+    // for the resume) and goes on where it was.
+    void setPaused(bool paused);
+
 private:
     static void Callback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
@@ -65,7 +69,8 @@ private:
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
-    bool unpaused_ = false;
+    bool unpaused_ = false;  // started once the ring first held its level
+    bool paused_ = false;
     std::array<std::uint8_t, 8192> transfer_{};
 };
 

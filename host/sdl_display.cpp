@@ -110,6 +110,10 @@ void SdlDisplay::redraw() {
     if (previous_->width > 0) show(*previous_);
 }
 
+void SdlDisplay::setTitle(const std::string& title) {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
 void SdlDisplay::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);

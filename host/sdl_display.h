@@ -39,6 +39,7 @@ public:
     // Draws the last picture shown again (after resized()).
     void redraw();
     void toggleFullscreen();
+    void setTitle(const std::string& title);
     int refreshHz() const;
 
 private:

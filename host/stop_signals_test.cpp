@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,9 +60,16 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
         pid_t pid = 0;
         ASSERT_EQ(posix_spawn(&pid, XP_HOSTCHECK, &actions, nullptr, const_cast<char**>(argv), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
-        // Well under way: the program's sound is rendered as virtual time passes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const fs::path partial = dir / "run.wav.tmp";
+        // Well under way: the WAV's temporary file beside it holds some sound
+        // (however loaded the host is, the run has its handlers by then).
+        const auto partialBytes = [&dir] {
+            std::uintmax_t most = 0;
+            for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+                if (e.path().filename().string().starts_with(".run.wav")) most = std::max(most, e.file_size());
+            }
+            return most;
+        };
+        for (int i = 0; i < 1000 && partialBytes() < 200'000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ::kill(pid, c.signal);
         int wstatus = 0;
         ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
@@ -70,7 +78,7 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
         const std::string messages = ReadText(err);
         EXPECT_NE(messages.find(std::string("stopped by ") + c.name), std::string::npos) << messages;
         EXPECT_NE(messages.find("outputs finished: " + wav + ", " + dro), std::string::npos) << messages;
-        EXPECT_FALSE(fs::exists(partial)) << c.name;
+        EXPECT_EQ(partialBytes(), 0u) << c.name << ": no temporary file left";
         const auto b = Read(dir / "run.wav");
         ASSERT_GT(b.size(), 100'044u) << c.name;
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");

@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/audio_tee.h"
+#include "host/output_audio.h"
+#include "host/retrace_fanout.h"
+#include "host/window_hotkeys.h"
 #include "host/frame_mailbox.h"
 #include "host/frame_presenter.h"
 #include "host/front_ends.h"
@@ -27,6 +31,17 @@ namespace host {
 namespace {
 
 constexpr std::string_view kProjectName = "Xmas presentation";
+
+// What the command line records for the whole run, for the window's title.
+std::vector<std::string> RecordedForTitle(const HostOptions& options) {
+    std::vector<std::string> recorded;
+    if (!options.video.empty()) recorded.push_back("video");
+    if (!options.frames.empty()) recorded.push_back("frames");
+    if (!options.wav.empty()) recorded.push_back("WAV");
+    if (!options.oplCapture.empty()) recorded.push_back("DRO");
+    if (!options.trace.empty()) recorded.push_back("trace");
+    return recorded;
+}
 
 // SDL initialised for the run, shut down at its end. SDL falls back to a
 // window that nobody sees when there is no display; that counts as no display
@@ -81,10 +96,7 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     SdlAudio audio;
     const bool sound = audio.open(options.audioLatencyMs, problem);
     if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
-    AudioTee tee(sound ? &audio : nullptr, sessionOptions.audio);
     pc::Machine& machine = session->machine();
-    machine.mixer().setSink(&tee);
-    outputs.schedule(*session);
 
     // The machine runs on a thread of its own; this one handles the window.
     HostInput input;
@@ -92,24 +104,47 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     FrameMailbox mailbox([&loopForMailbox] { loopForMailbox->notifyPicture(); });
     WindowLoop loop(display, input, mailbox);
     loopForMailbox = &loop;
+    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, title,
+                          [&loop](const std::string& text) { loop.setTitle(text); });
+
+    // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
+    OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);
+    AudioTee recordings(sessionOptions.audio, &hotkeys);
+    AudioTee duringRun(&heard, &recordings);
+    AudioTee afterRun(&heard, &hotkeys);  // once the outputs are written
+    machine.mixer().setSink(&duringRun);
+    outputs.schedule(*session);
+
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine, activity, mailbox);
-    HostSync sync(machine, &input, sound ? &audio : nullptr);
-    machine.vga().setRetraceListener(&presenter);
+    HostSync sync(machine, &input, sound ? &audio : nullptr, &hotkeys);
+    RetraceFanout retraces;
+    retraces.add(outputs.retraceListener());
+    retraces.add(&hotkeys);
+    machine.vga().setRetraceListener(&retraces);
+    // A seek: up to --from as fast as it goes, nothing shown or heard, then in real time.
+    sync.setRealTimeStarted([&] {
+        retraces.add(&presenter);
+        hotkeys.setRecorded(RecordedForTitle(options));
+    });
 
     int status = 0;
     std::exception_ptr failure;
     std::thread machineThread([&] {
         try {
-            sync.start();
+            sync.start(outputs.range().from);
             const SessionResult result = session->run();
+            sync.goRealTime();  // a run that ended before --from shows its prompt as always
             status = outputs.finish(*session, result);
-            machine.mixer().setSink(sound ? &audio : nullptr);  // the WAV file is closed now
+            machine.mixer().setSink(&afterRun);
+            hotkeys.setRecorded({});
             if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
                 // As DOS would: the prompt below what the program left, until
                 // a keystroke (typed or scripted) or the window's close.
                 session->runPrompt();
             }
+            // The hotkeys' recordings go on at the prompt, until stopped or the window's close.
+            if (!hotkeys.finish()) status = 1;  // a failed output wins, as always
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,7 +1,5 @@
 #include "host/window_hotkeys.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -12,13 +10,13 @@
 
 namespace host {
 
-WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size,
-                             std::vector<std::string> recorded, std::function<void()> redraw)
+WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size, std::string title,
+                             std::function<void(const std::string&)> setTitle)
     : machine_(machine),
       program_(std::move(program)),
       size_(size),
-      recorded_(std::move(recorded)),
-      redraw_(std::move(redraw)),
+      title_(std::move(title)),
+      setTitle_(std::move(setTitle)),
       tap_(machine) {
     // Every FM write is kept, so that a DRO can start at any moment with the
     // registers as they stand.
@@ -27,27 +25,30 @@ WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, CaptureS
 
 WindowHotkeys::~WindowHotkeys() = default;
 
-WindowHotkeys::Action WindowHotkeys::ActionFor(SDL_Scancode key, std::uint16_t modifiers) {
-    const bool ctrl = (modifiers & KMOD_CTRL) != 0, alt = (modifiers & KMOD_ALT) != 0;
-    const bool shift = (modifiers & KMOD_SHIFT) != 0;
-    if (shift) return Action::None;
-    if (key == SDL_SCANCODE_PAUSE && alt && !ctrl) return Action::Pause;
-    if (!ctrl) return Action::None;
-    switch (key) {
-        case SDL_SCANCODE_F5: return alt ? Action::Video : Action::Screenshot;
-        case SDL_SCANCODE_F6: return alt ? Action::None : Action::Wav;
-        case SDL_SCANCODE_F7: return alt ? Action::None : Action::Dro;
-        default: return Action::None;
-    }
-}
-
 std::filesystem::path WindowHotkeys::NextFreeName(const std::filesystem::path& directory, const std::string& program,
                                                   const std::string& extension) {
-    for (int n = 1;; ++n) {
-        char name[64];
-        std::snprintf(name, sizeof name, "-%04d", n);
-        const std::filesystem::path candidate = directory / (program + name + extension);
-        std::error_code error;
+    const std::string prefix = program + "-";
+    constexpr std::size_t kDigits = 4;
+    long highest = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < prefix.size() + kDigits + extension.size() || !name.starts_with(prefix) ||
+            !name.ends_with(extension)) {
+            continue;
+        }
+        const std::string number = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        if (number.size() < kDigits || number.size() > 9 ||
+            !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        highest = std::max(highest, std::stol(number));
+    }
+    // A directory that cannot be listed still gets no name that is taken.
+    for (long n = highest + 1;; ++n) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "-%04ld", n);
+        const std::filesystem::path candidate = directory / (program + suffix + extension);
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, error))) return candidate;
     }
 }
@@ -56,32 +57,20 @@ std::filesystem::path WindowHotkeys::nextName(const std::string& extension) cons
     return NextFreeName(".", program_, extension).filename();
 }
 
-bool WindowHotkeys::handle(const SDL_Event& event) {
-    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
-    const SDL_Scancode key = event.key.keysym.scancode;
-    if (event.type == SDL_KEYUP) {
-        const auto it = std::find(swallowed_.begin(), swallowed_.end(), key);
-        if (it == swallowed_.end()) return false;
-        swallowed_.erase(it);
-        return true;
+void WindowHotkeys::act(HotkeyAction action) {
+    switch (action) {
+        case HotkeyAction::Screenshot: screenshot(); break;
+        case HotkeyAction::Wav: toggleWav(); break;
+        case HotkeyAction::Dro: toggleDro(); break;
+        case HotkeyAction::Video: toggleVideo(); break;
+        case HotkeyAction::Pause: paused_ = !paused_; break;
+        case HotkeyAction::None: break;
     }
-    const Action action = ActionFor(key, event.key.keysym.mod);
-    if (action == Action::None) return false;
-    windowId_ = event.key.windowID;
-    if (std::find(swallowed_.begin(), swallowed_.end(), key) == swallowed_.end()) swallowed_.push_back(key);
-    if (event.key.repeat == 0) act(action);
-    return true;
+    updateTitle();
 }
 
-void WindowHotkeys::act(Action action) {
-    switch (action) {
-        case Action::Screenshot: screenshot(); break;
-        case Action::Wav: toggleWav(); break;
-        case Action::Dro: toggleDro(); break;
-        case Action::Video: toggleVideo(); break;
-        case Action::Pause: pause(); break;
-        case Action::None: break;
-    }
+void WindowHotkeys::setRecorded(std::vector<std::string> recorded) {
+    recorded_ = std::move(recorded);
     updateTitle();
 }
 
@@ -163,42 +152,22 @@ void WindowHotkeys::toggleVideo() {
     video_.reset();
 }
 
-void WindowHotkeys::pause() {
-    paused_ = true;
-    updateTitle();
-    SDL_Event event;
-    while (paused_) {
-        if (SDL_WaitEventTimeout(&event, 100) == 0) continue;
-        if (event.type == SDL_QUIT ||
-            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
-            SDL_PushEvent(&event);  // the window handles its close as always
-            break;
-        }
-        if (event.type == SDL_WINDOWEVENT && redraw_) redraw_();
-        if (event.type == SDL_KEYDOWN &&
-            ActionFor(event.key.keysym.scancode, event.key.keysym.mod) == Action::Pause && event.key.repeat == 0) {
-            swallowed_.push_back(event.key.keysym.scancode);
-            break;
-        }
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) handle(event);  // screenshots while paused
-    }
-    paused_ = false;
-}
-
-void WindowHotkeys::updateTitle() {
-    SDL_Window* window = SDL_GetWindowFromID(windowId_);
-    if (window == nullptr) return;
+std::string WindowHotkeys::title() const {
     std::vector<std::string> now = recorded_;
     if (wav_) now.push_back("WAV");
     if (droRecording_) now.push_back("DRO");
     if (video_) now.push_back("video");
-    std::string title = program_;
+    std::string title = title_;
     if (paused_) title += " - paused";
     if (!now.empty()) {
         title += " - recording ";
         for (std::size_t i = 0; i < now.size(); ++i) title += (i > 0 ? ", " : "") + now[i];
     }
-    SDL_SetWindowTitle(window, title.c_str());
+    return title;
+}
+
+void WindowHotkeys::updateTitle() {
+    if (setTitle_) setTitle_(title());
 }
 
 void WindowHotkeys::consume(const std::int16_t* samples, std::size_t frames) {
@@ -221,6 +190,7 @@ bool WindowHotkeys::finish() {
     if (wav_) toggleWav();
     if (droRecording_) toggleDro();
     if (video_) toggleVideo();
+    updateTitle();
     return !failed_;
 }
 

@@ -1,17 +1,15 @@
-// The window's own keys, which never reach the program:
+// What the window's own keys (host/hotkey_action.h) do, on the machine thread
+// at the virtual instant the key is applied:
 //
-//   Ctrl+F5       screenshot into the current directory (intro-0001.png, the next free number)
-//   Ctrl+F6       start / stop a WAV recording (intro-0002.wav ...)
-//   Ctrl+F7       start / stop an FM capture (intro-0003.dro ...)
-//   Ctrl+Alt+F5   start / stop a video (intro-0004.mkv ...: FFV1 and FLAC)
-//   Alt+Pause     pause / resume the virtual PC (its sound stops with it)
+//   screenshot    intro-0001.png in the current directory (the next free number)
+//   WAV           start / stop intro-0001.wav
+//   DRO           start / stop intro-0001.dro, from the FM registers as they stand
+//   video         start / stop intro-0001.mkv (FFV1 and FLAC), with the sound playing
+//   pause         pause / resume (HostSync holds virtual time and the sound)
 //
-// The window title shows the program and what is being recorded, or that the
-// PC is paused; each file written is named on stderr. Recordings start at the
-// virtual moment of the key, a DRO and a video with the sound that is playing.
+// The window's title shows the program and what is being recorded, or that
+// the PC is paused; each file written is named on stderr.
 #pragma once
-
-#include <SDL2/SDL_events.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "host/frame_tap.h"
+#include "host/host_sync.h"
 #include "host/screenshot.h"
 #include "host/video_capture.h"
 #include "host/audio_file_writer.h"
@@ -30,19 +29,22 @@
 
 namespace host {
 
-class WindowHotkeys final : public pc::AudioSink, public pc::RetraceListener {
+class WindowHotkeys final : public HotkeyTarget, public pc::AudioSink, public pc::RetraceListener {
 public:
-    // `recorded`: what the command line records for the whole run ("video", "WAV"), for the title.
-    WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size, std::vector<std::string> recorded,
-                  std::function<void()> redraw);
+    // `program`: the files' prefix; `title`: the window's own title, to which
+    // the state is added; `setTitle` hands the whole title to the window.
+    WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size, std::string title,
+                  std::function<void(const std::string&)> setTitle);
     ~WindowHotkeys() override;
     WindowHotkeys(const WindowHotkeys&) = delete;
     WindowHotkeys& operator=(const WindowHotkeys&) = delete;
 
-    // True when `event` is one of the keys above (press or its release):
-    // then it is handled here and the program does not see it. A pause
-    // returns only on resume (or when the window is closed).
-    bool handle(const SDL_Event& event);
+    void act(HotkeyAction action) override;
+    bool paused() const override { return paused_; }
+
+    // What the command line records while it records ("video", "WAV"), for the title.
+    void setRecorded(std::vector<std::string> recorded);
+    std::string title() const;
 
     void consume(const std::int16_t* samples, std::size_t frames) override;
     void onRetrace() override;
@@ -50,21 +52,16 @@ public:
     // Stops what is still recording and writes it; false if any file failed.
     bool finish();
 
-    // Which key does what, for a key event: what handle() acts on.
-    enum class Action { None, Screenshot, Wav, Dro, Video, Pause };
-    static Action ActionFor(SDL_Scancode key, std::uint16_t modifiers);
-
-    // "intro-0001.png": the first name of that form not yet taken in `directory`.
+    // "intro-0001.png": the number one past the highest of that form in
+    // `directory` (so a new file sorts after every older one), from 0001.
     static std::filesystem::path NextFreeName(const std::filesystem::path& directory, const std::string& program,
                                               const std::string& extension);
 
 private:
-    void act(Action action);
     void screenshot();
     void toggleWav();
     void toggleDro();
     void toggleVideo();
-    void pause();
     void updateTitle();
     void wrote(const std::filesystem::path& file);
     void failed(const std::string& problem);
@@ -73,10 +70,9 @@ private:
     pc::Machine& machine_;
     std::string program_;
     CaptureSize size_;
+    std::string title_;
+    std::function<void(const std::string&)> setTitle_;
     std::vector<std::string> recorded_;
-    std::function<void()> redraw_;
-    std::uint32_t windowId_ = 0;
-    std::vector<SDL_Scancode> swallowed_;  // pressed as hotkeys; their release is ours too
 
     std::unique_ptr<AudioFileWriter> wav_;
     std::filesystem::path wavName_;

@@ -25,10 +25,11 @@ WindowLoop::WindowLoop(SdlDisplay& display, HostInput& input, FrameMailbox& mail
       mailbox_(mailbox),
       refreshPeriod_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / display.refreshHz()),
       pointerHideAt_(Clock::now() + kPointerIdle) {
-    const Uint32 first = SDL_RegisterEvents(2);
+    const Uint32 first = SDL_RegisterEvents(3);
     if (first != static_cast<Uint32>(-1)) {
         pictureEvent_ = first;
         finishedEvent_ = first + 1;
+        titleEvent_ = first + 2;
     }
     if (const char* path = std::getenv("XP_PRESENT_LOG"); path != nullptr && *path != '\0') log_ = std::fopen(path, "w");
 }
@@ -48,6 +49,16 @@ void WindowLoop::notifyPicture() {
 void WindowLoop::notifyFinished() {
     SDL_Event event{};
     event.type = finishedEvent_;
+    SDL_PushEvent(&event);
+}
+
+void WindowLoop::setTitle(std::string title) {
+    {
+        const std::lock_guard lock(titleMutex_);
+        title_ = std::move(title);
+    }
+    SDL_Event event{};
+    event.type = titleEvent_;
     SDL_PushEvent(&event);
 }
 
@@ -100,6 +111,11 @@ void WindowLoop::handle(const SDL_Event& event) {
         finished_ = true;
         return;
     }
+    if (event.type == titleEvent_) {
+        const std::lock_guard lock(titleMutex_);
+        display_.setTitle(title_);
+        return;
+    }
     switch (event.type) {
         case SDL_QUIT:
             input_.requestClose();
@@ -120,6 +136,7 @@ void WindowLoop::handle(const SDL_Event& event) {
                     // Keys held while the focus went elsewhere (Alt of Alt+Tab) come up.
                     for (const auto& [make, extended] : held_) input_.add(KeyEvent{make, extended, false});
                     held_.clear();
+                    hotkeysHeld_.clear();
                     break;
                 default:
                     break;
@@ -155,6 +172,11 @@ void WindowLoop::handleKey(const SDL_KeyboardEvent& key) {
             return;
         }
     }
+    if (down && (hotkeysHeld_.contains(code) || HotkeyActionFor(code, key.keysym.mod) != HotkeyAction::None)) {
+        if (hotkeysHeld_.insert(code).second) input_.addCommand(HotkeyActionFor(code, key.keysym.mod));
+        return;
+    }
+    if (!down && hotkeysHeld_.erase(code) != 0) return;
     // A held key: the virtual keyboard's own typematic repeats it.
     if (down && key.repeat != 0) return;
     const auto pcKey = PcKeyForUsbUsage(code);

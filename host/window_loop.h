@@ -1,8 +1,11 @@
 // The window's thread: waits for host events with a timeout (never a busy
 // poll), hands keys and the window's close to the machine thread, and at
 // each host refresh shows the latest complete picture the machine
-// published, if there is a new one. Alt+Enter toggles fullscreen; the mouse
-// pointer hides over the window after 2 s without moving.
+// published, if there is a new one. The window's own hotkeys
+// (host/hotkey_action.h) go to the machine thread as commands, and neither
+// their press nor their release reaches the virtual keyboard. Alt+Enter
+// toggles fullscreen; the mouse pointer hides over the window after 2 s
+// without moving.
 //
 // With XP_PRESENT_LOG=FILE in the environment, each picture shown is logged
 // as a line "WALL_NS FRAME VIRTUAL_NS" (wall clock: CLOCK_REALTIME; FRAME:
@@ -15,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "host/frame_mailbox.h"
@@ -36,6 +41,8 @@ public:
     // Any thread: a picture was published / the machine has finished.
     void notifyPicture();
     void notifyFinished();
+    // Any thread: the window's title from now on.
+    void setTitle(std::string title);
 
     // Until notifyFinished().
     void run();
@@ -50,7 +57,9 @@ private:
     SdlDisplay& display_;
     HostInput& input_;
     FrameMailbox& mailbox_;
-    Uint32 pictureEvent_ = 0, finishedEvent_ = 0;
+    Uint32 pictureEvent_ = 0, finishedEvent_ = 0, titleEvent_ = 0;
+    std::mutex titleMutex_;
+    std::string title_;
     std::atomic<bool> picturePosted_{false};
     bool finished_ = false;
 
@@ -61,6 +70,7 @@ private:
 
     std::set<std::pair<std::uint8_t, bool>> held_;  // keys down on the machine's keyboard
     bool swallowedEnter_ = false;                  // the Enter of Alt+Enter is not the machine's
+    std::set<SDL_Scancode> hotkeysHeld_;           // pressed as hotkeys: their repeats and release are ours
     Clock::time_point pointerHideAt_;
     bool pointerShown_ = true;
     std::FILE* log_ = nullptr;

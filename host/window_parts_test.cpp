@@ -1,11 +1,19 @@
-// The window's decisions that need no display: pacing, geometry, key mapping.
+// The window's decisions that need no display: pacing, geometry, key mapping, hotkeys.
+#include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "host/display_geometry.h"
+#include "host/hotkey_action.h"
 #include "host/key_map.h"
 #include "host/pacer.h"
 #include "host/picture_scaler.h"
+#include "host/window_hotkeys.h"
 
 #include <memory>
 #include <utility>
@@ -142,6 +150,55 @@ TEST(KeyMap, BrowserKeyCodesToTheSameScanCodes) {
     }
     EXPECT_FALSE(PcKeyForDomCode("MediaPlayPause"));
     EXPECT_FALSE(PcKeyForDomCode("keya")) << "codes are case-sensitive";
+}
+
+TEST(Hotkeys, WhichKeysAreTheWindowsOwn) {
+    using enum HotkeyAction;
+    struct Case {
+        SDL_Scancode key;
+        std::uint16_t modifiers;
+        HotkeyAction action;
+    } cases[] = {
+        {SDL_SCANCODE_F5, KMOD_LCTRL, Screenshot},       {SDL_SCANCODE_F5, KMOD_RCTRL, Screenshot},
+        {SDL_SCANCODE_F6, KMOD_LCTRL, Wav},              {SDL_SCANCODE_F7, KMOD_RCTRL, Dro},
+        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, Video}, {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_RALT, Video},
+        {SDL_SCANCODE_PAUSE, KMOD_LALT, Pause},           {SDL_SCANCODE_PAUSE, KMOD_RALT | KMOD_NUM, Pause},
+        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_CAPS, Wav},   // the lock keys do not matter
+        // The program's: plain keys, other combinations, anything with Shift.
+        {SDL_SCANCODE_F5, KMOD_NONE, None},               {SDL_SCANCODE_F5, KMOD_LALT, None},
+        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_LALT, None},  {SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, None}, {SDL_SCANCODE_PAUSE, KMOD_NONE, None},
+        {SDL_SCANCODE_PAUSE, KMOD_LCTRL, None},           {SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F8, KMOD_LCTRL, Video},             {SDL_SCANCODE_F8, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F9, KMOD_LCTRL, None},              {SDL_SCANCODE_S, KMOD_LCTRL, None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HotkeyActionFor(c.key, c.modifiers), c.action) << "scancode " << c.key << " modifiers " << c.modifiers;
+    }
+}
+
+TEST(Hotkeys, FileNumbersGoOnePastTheHighestOfTheirKind) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("xp-hotkey-names-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto next = [&](const std::string& extension) {
+        return WindowHotkeys::NextFreeName(dir, "intro", extension).filename().string();
+    };
+    EXPECT_EQ(next(".png"), "intro-0001.png") << "an empty directory";
+    for (const char* name : {"intro-0001.png", "intro-0003.png", "intro-0007.wav", "endpic-0009.png", "intro-00x9.png",
+                             "intro-012.png", "intro-0005.png.part", "xintro-0008.png"}) {
+        std::ofstream(dir / name) << "x";
+    }
+    std::filesystem::create_directory(dir / "intro-0004.png");  // taken, though not a file
+    EXPECT_EQ(next(".png"), "intro-0005.png") << "after the highest, not in the gap at 0002";
+    EXPECT_EQ(next(".wav"), "intro-0008.wav");
+    EXPECT_EQ(next(".dro"), "intro-0001.dro") << "each kind counts on its own";
+    std::ofstream(dir / "intro-9999.png") << "x";
+    EXPECT_EQ(next(".png"), "intro-10000.png") << "a fifth digit, never a name taken";
+    std::ofstream(dir / "intro-10000.png") << "x";
+    EXPECT_EQ(next(".png"), "intro-10001.png");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ packages=(
     libsndfile1-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev man-db
-    xvfb xauth
+    xvfb xauth xdotool
     python3-pil
 )
 # Only for the fuzz targets: libFuzzer comes with clang's runtime libraries.
