@@ -1,5 +1,6 @@
 #include "host/run_outputs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cmath>
@@ -185,8 +186,14 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         error(problem);
         written = false;
     }
-    for (const double seconds : result.unreachedTimes) {
-        error("screenshot at " + FormatSeconds(seconds) + " s not taken: the run ended at " +
+    // Of the timed calls the run never reached, the screenshots are outputs
+    // not written (the power-off at --to is not).
+    std::vector<double> unreached = result.unreachedTimes;
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+        const auto at = std::find(unreached.begin(), unreached.end(), shot.seconds);
+        if (at == unreached.end()) continue;
+        unreached.erase(at);
+        error("screenshot at " + FormatSeconds(shot.seconds) + " s not taken: the run ended at " +
               FormatSeconds(result.endSeconds()) + " s");
         written = false;
     }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -94,6 +96,18 @@ TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {
     const Outcome null = RunKeyWait({"--keys", "0.1:space", "--opl-capture", "/dev/null", "--wav", "/dev/null"});
     EXPECT_EQ(null.status, 0) << null.err;
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A --to the run never reaches is no output left unwritten; a screenshot is.
+TEST_F(RunOutputsTest, ARunEndingBeforeItsToTimeIsComplete) {
+    const Outcome o = RunKeyWait({"--keys", "0.2:space", "--to", "100", "--wav", In("to.wav")});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_TRUE(fs::exists(In("to.wav")));
+    const Outcome shot = RunKeyWait({"--keys", "0.2:space", "--to", "100", "--screenshot", "100:" + In("late.png")});
+    EXPECT_EQ(shot.status, 1);
+    EXPECT_NE(shot.err.find("screenshot at 100 s not taken"), std::string::npos) << shot.err;
+    EXPECT_EQ(std::count(shot.err.begin(), shot.err.end(), '\n'), 1) << shot.err;
 }
 
 TEST_F(RunOutputsTest, WavAndAudioFilesOfOneRunHoldTheSameSamples) {
