@@ -1,6 +1,7 @@
 #include "scroller/scroll.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/bios_video.h"
@@ -134,14 +135,18 @@ void DrawStrip(Scroller& scroller) {
 
     const int left = s.clipLeft;
     const int right = std::min<int>(s.clipRight, kPictureWidth);
+    // The eight 16-bit mask colours as a table of the picture's 256 (a value
+    // above 255 matches none): the same test as comparing with each of them.
+    std::array<bool, 256> masked{};
+    for (const std::uint16_t colour : s.maskColours) {
+        if (colour < masked.size()) masked[colour] = true;
+    }
     for (int r = 0; r < rows; ++r) {
         std::uint8_t* strip = scroller.stripBuffer.data() + r * kPictureWidth;
         const auto& text = scroller.scrollBuffer[static_cast<std::size_t>(r)];
         for (int x = left; x < right; ++x) {
             const std::uint8_t t = text[static_cast<std::size_t>(x)];
-            if (t == 0) continue;
-            const std::uint16_t under = strip[x];
-            if (std::find(s.maskColours.begin(), s.maskColours.end(), under) == s.maskColours.end()) strip[x] = t;
+            if (t != 0 && !masked[strip[x]]) strip[x] = t;
         }
     }
     if (right > left) machine.chargeByteLoop(static_cast<std::size_t>((right - left) * rows));
