@@ -14,6 +14,7 @@ namespace host {
 struct ScreenshotRequest {
     double seconds = 0;
     std::filesystem::path file;
+    bool operator==(const ScreenshotRequest&) const = default;
 };
 
 struct HostOptions {
@@ -44,6 +45,7 @@ struct HostOptions {
     CaptureSize captureSize = CaptureSize::Display;
     double fromSeconds = 0;
     double toSeconds = 0;
+    bool operator==(const HostOptions&) const = default;
 };
 
 // The session's part of the options (profile, keys, time limit, sound, FM core).
