@@ -86,6 +86,8 @@ std::string SettingsText(const HostOptions& options, std::string_view program) {
         "[" + section + "]\n";
     int group = -1;
     for (const OptionSpec& spec : HostOptionTable()) {
+        const std::vector<std::string> values = spec.current(options);
+        if (spec.name == "programs" && values.empty()) continue;  // the presentation's alone
         if (static_cast<int>(spec.group) != group) {
             group = static_cast<int>(spec.group);
             text += "\n# --- " + std::string(kGroupNames[group]) + "\n";
@@ -97,7 +99,6 @@ std::string SettingsText(const HostOptions& options, std::string_view program) {
             text += "# " + std::string(Trimmed(help.substr(0, end))) + "\n";
             help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
         }
-        const std::vector<std::string> values = spec.current(options);
         if (values.empty()) text += "# " + std::string(spec.name) + " = " + std::string(spec.isFlag() ? "true" : spec.valueName) + "\n";
         for (const std::string& value : values) {
             if (value.find_first_of("\n\r") != std::string::npos) {
