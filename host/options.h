@@ -1,4 +1,5 @@
-// The host options every program accepts (the programs themselves take none).
+// The command line every program accepts (the programs themselves take no
+// options), with the settings file under it.
 #pragma once
 
 #include <filesystem>
@@ -7,62 +8,42 @@
 #include <string_view>
 #include <vector>
 
-#include "host/screenshot.h"
-#include "host/session.h"
-#include "pc/profile.h"
+#include "host/host_options.h"
 
 namespace host {
 
-struct ScreenshotRequest {
-    double seconds = 0;
-    std::filesystem::path file;
-};
-
-struct HostOptions {
-    bool headless = false;
-    const pc::MachineProfile* machine = &pc::DefaultProfile();
-    std::vector<ScriptedKey> keys;
-    double maxSeconds = 0;  // 0: no limit
-    std::vector<ScreenshotRequest> screenshots;
-    std::filesystem::path textDump;
-    std::filesystem::path wav;
-    std::filesystem::path audio;  // --audio: the format by the name's extension
-    std::filesystem::path oplCapture;
-    std::string oplCore;
-    bool noAdlib = false;
-    bool noSoundBlaster = false;
-    int scale = 0;  // window scale; 0: the largest that fits the display
-    bool fullscreen = false;
-    int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
-    std::string content;  // --content NAME|DIR; empty: the program's built-in set
-    std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
-    bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
-    // Capture: video, frames, machine trace, their size and the stretch of
-    // virtual time the outputs cover (toSeconds 0: to the end of the run).
-    std::filesystem::path video;
-    std::filesystem::path frames;
-    std::filesystem::path trace;
-    bool traceReads = false;
-    CaptureSize captureSize = CaptureSize::Display;
-    double fromSeconds = 0;
-    double toSeconds = 0;
-};
-
 struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
+    enum class Action { Run, Help, Version, WriteSettings, Error };
     Action action = Action::Run;
     HostOptions options;
+    std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings
     std::string error;  // one line naming the option, for Action::Error
     std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };
 
-// `args` without the program name.
-CommandLine ParseCommandLine(std::span<const std::string_view> args);
+// `args` without the program name. With a program name, its settings file
+// is read (--config FILE, else the default one when it exists) and its
+// [<program>] section goes over [all]; without one, only --config's [all].
+CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program = {});
 
+// What --help shows: the usage line and first paragraph, the options in
+// their groups, then the notes.
+struct HelpPage {
+    std::string usage;
+    std::string about;
+    std::string programsHelp;  // the help of --programs; empty: not shown
+    std::string notes;
+};
+
+std::string HelpText(const HelpPage& page);
+// The help of a program run alone.
 std::string HelpText(std::string_view programName);
+// The notes of every program's help: exit status and programs that wait for a key.
+std::string HelpNotes();
 std::string VersionText(std::string_view programName);
 
-// The session's part of the options (profile, keys, time limit, sound, FM core).
-SessionOptions ToSessionOptions(const HostOptions& options);
+// --write-config: the options as the program's settings file, written
+// through the one output writer. 0, or 1 with a line on stderr.
+int WriteSettingsFile(const CommandLine& line, std::string_view programName);
 
 }  // namespace host

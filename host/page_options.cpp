@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "host/options.h"
+#include "host/option_table.h"
 
 namespace host {
 namespace {
@@ -19,11 +19,17 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+// A request the command line answers without a run, or nullptr.
+const char* QuestionNotForAPage(std::span<const std::string_view> words) {
+    for (const std::string_view word : words) {
+        if (word == "--help" || word == "-h") return "--help";
+        if (word == "--version") return "--version";
+    }
+    return nullptr;
+}
+
 // The first option given that a page cannot honour, or nullptr.
-const char* OptionNotForAPage(const CommandLine& line) {
-    const HostOptions& o = line.options;
-    if (line.action == CommandLine::Action::Help) return "--help";
-    if (line.action == CommandLine::Action::Version) return "--version";
+const char* OptionNotForAPage(const HostOptions& o) {
     if (o.headless) return "--headless";
     if (!o.screenshots.empty()) return "--screenshot";
     if (!o.textDump.empty()) return "--text-dump";
@@ -50,22 +56,27 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
         return start;
     }
     const std::vector<std::string_view> args = SplitLines(optionLines);
-    const CommandLine line = ParseCommandLine(args);
-    if (line.action == CommandLine::Action::Error) {
-        start.error = line.error;
+    if (const char* question = QuestionNotForAPage(args)) {
+        start.error = std::string(question) + " is not available in the browser";
         return start;
     }
-    if (const char* option = OptionNotForAPage(line)) {
+    HostOptions options;
+    GivenOptions given;
+    std::vector<std::string> warnings;
+    start.error = ReadOptionWords(args, given);
+    if (start.error.empty()) start.error = ApplyGivenOptions(given, options, warnings);
+    if (!start.error.empty()) return start;
+    if (const char* option = OptionNotForAPage(options)) {
         start.error = std::string(option) + " is not available in the browser";
         return start;
     }
     start.programs = chosen->programs;
-    if (!line.options.content.empty()) {
+    if (!options.content.empty()) {
         bool taken = false;
         for (ProgramInfo& program : start.programs) {
             if (!program.withContent) continue;
             try {
-                program.run = program.withContent(line.options.content);
+                program.run = program.withContent(options.content);
             } catch (const std::exception& e) {
                 start.error = e.what();
                 start.programs.clear();
@@ -79,7 +90,7 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
             return start;
         }
     }
-    start.session = ToSessionOptions(line.options);
+    start.session = ToSessionOptions(options);
     start.session.promptAtEnd = chosen->promptAtEnd;
     return start;
 }

@@ -13,7 +13,7 @@ namespace host {
 int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLine line = ParseCommandLine(args);
+    const CommandLine line = ParseCommandLine(args, name);
     for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
@@ -25,6 +25,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
         case CommandLine::Action::Error:
             std::cerr << name << ": " << line.error << '\n';
             return 2;
+        case CommandLine::Action::WriteSettings:
         case CommandLine::Action::Run:
             break;
     }
@@ -32,6 +33,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
         std::cerr << name << ": --programs: this program runs alone (the presentation runs a list)\n";
         return 2;
     }
+    if (line.action == CommandLine::Action::WriteSettings) return WriteSettingsFile(line, name);
     return RunPrograms({program}, line.options, name);
 }
 

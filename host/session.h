@@ -41,6 +41,7 @@ struct ScriptedKey {
     double seconds = 0;
     std::uint8_t makeCode = 0;  // scan code set 1
     bool extended = false;      // E0h prefix
+    bool operator==(const ScriptedKey&) const = default;
 };
 
 constexpr pc::Nanoseconds kScriptedKeyHoldNs = 100'000'000;

@@ -12,34 +12,29 @@
 namespace presentation {
 
 std::string PresentationHelp(std::string_view name) {
-    // The host's option list, under the presentation's own first paragraph.
-    const std::string host = host::HelpText(name);
-    const std::size_t options = host.find("\n\n") + 2;
-    std::string text = "Usage: " + std::string(name) + " [--programs NAME[,NAME...]] [OPTION]...\n";
-    text +=
+    host::HelpPage page;
+    page.usage = "Usage: " + std::string(name) + " [--programs NAME[,NAME...]] [OPTION]...\n";
+    page.about =
         "Runs the issue's programs one after another on one virtual PC, booted once:\n"
         "the name of each is typed at the DOS prompt, and each starts from the screen,\n"
         "keyboard buffer and interrupt vectors that the one before left. In a window\n"
-        "with sound, in real time, or headless, as fast as the host allows.\n"
-        "\n"
-        "  --programs NAME,...      the programs in this order (default: " +
-        DefaultProgramList() + ")\n";
-    text += host.substr(options);
-    text +=
-        "\n"
-        "Every option covers the whole presentation: times are the presentation's,\n"
-        "each output is one file. --content goes to the scroller (default: " +
-        std::string(kDefaultContent) +
-        ").\n"
-        "The exit status is that of the last program run; a program that leaves an\n"
-        "interrupt vector changed ends the presentation (status 3, the program named).\n";
-    return text;
+        "with sound, in real time, or headless, as fast as the host allows.\n";
+    page.programsHelp = "the programs in this order (default: " + DefaultProgramList() + ")";
+    page.notes = host::HelpNotes() +
+                 "\n"
+                 "Every option covers the whole presentation: times are the presentation's,\n"
+                 "each output is one file. --content goes to the scroller (default: " +
+                 std::string(kDefaultContent) +
+                 ").\n"
+                 "The exit status is that of the last program run; a program that leaves an\n"
+                 "interrupt vector changed ends the presentation (status 3, the program named).\n";
+    return host::HelpText(page);
 }
 
 int PresentationMain(int argc, char** argv) {
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "presentation";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    host::CommandLine line = host::ParseCommandLine(args);
+    host::CommandLine line = host::ParseCommandLine(args, name);
     switch (line.action) {
         case host::CommandLine::Action::Help:
             std::cout << PresentationHelp(name);
@@ -50,6 +45,8 @@ int PresentationMain(int argc, char** argv) {
         case host::CommandLine::Action::Error:
             std::cerr << name << ": " << line.error << '\n';
             return 2;
+        case host::CommandLine::Action::WriteSettings:
+            return host::WriteSettingsFile(line, name);
         case host::CommandLine::Action::Run:
             break;
     }

@@ -28,7 +28,7 @@ fi
 packages=(
     build-essential cmake pkg-config ninja-build
     libsdl2-dev libpng-dev libadplug-dev
-    libsndfile1-dev
+    libsndfile1-dev libcli11-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev man-db
     xvfb xauth xdotool
