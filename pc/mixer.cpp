@@ -122,7 +122,11 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         after_.resize(kHeldFrames * (kMaxSources - 1));
     }
     if (renderedFrames_ + static_cast<std::int64_t>(frames) - heldFrom_ > static_cast<std::int64_t>(kHeldFrames)) {
-        handOver(renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames));
+        // Full: wait once for half of it, not for each chunk, so that the
+        // threads meet rarely and each runs on through the other half.
+        const std::int64_t until = renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames / 2);
+        inputs_[ahead].source->awaitAhead(until);
+        handOver(until);
     }
     const auto at = [&](std::size_t n) { return static_cast<std::size_t>(renderedFrames_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
     std::fill_n(mix_.begin(), frames, 0.0f);

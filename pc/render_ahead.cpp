@@ -44,15 +44,18 @@ void RenderAhead::publish() {
 
 std::int64_t RenderAhead::readyUntil() { return readyUntil_.load(std::memory_order_acquire); }
 
+void RenderAhead::awaitFrame(std::int64_t end) {
+    if (readyUntil_.load(std::memory_order_acquire) >= end) return;
+    publish();
+    std::unique_lock lock(mutex_);
+    waitingFor_.store(end);
+    done_.wait(lock, [&] { return readyUntil_.load() >= end; });
+    waitingFor_.store(INT64_MAX);
+}
+
 void RenderAhead::collect(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
-    if (readyUntil_.load(std::memory_order_acquire) < end) {
-        publish();
-        std::unique_lock lock(mutex_);
-        waitingFor_.store(end);
-        done_.wait(lock, [&] { return readyUntil_.load() >= end; });
-        waitingFor_.store(INT64_MAX);
-    }
+    awaitFrame(end);
     for (std::int64_t f = firstFrame; f < end; ++f) {
         out[f - firstFrame] += ring_[static_cast<std::size_t>(f) % kAheadFrames];
     }
