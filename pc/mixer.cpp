@@ -105,9 +105,20 @@ void Mixer::renderChunk(std::size_t frames) {
     finishChunk(frames);
 }
 
+// Rounded to the nearest, ties to even, as lrint in the default rounding
+// mode: adding and taking away 1.5 x 2^23 leaves the float's integer part,
+// in a loop the compiler turns into vector instructions.
 void Mixer::finishChunk(std::size_t frames) {
+    constexpr float kRound = 12582912.0f;
+    float* mix = mix_.data();
+    float loudest = 0.0f;
+    for (std::size_t n = 0; n < frames; ++n) loudest = std::max(loudest, std::abs(mix[n]));
+    if (loudest > kSoftLimitKnee) {
+        for (std::size_t n = 0; n < frames; ++n) mix[n] = SoftLimit(mix[n]);
+    }
     for (std::size_t n = 0; n < frames; ++n) {
-        samples_[n] = static_cast<std::int16_t>(std::lrint(SoftLimit(mix_[n]) * 32767.0f));
+        const float rounded = (mix[n] * 32767.0f + kRound) - kRound;
+        samples_[n] = static_cast<std::int16_t>(static_cast<int>(rounded));
     }
     sink_->consume(samples_.data(), frames);
 }
