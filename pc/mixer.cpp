@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pc/machine.h"
+#include "pc/ring_index.h"
 
 namespace pc {
 
@@ -139,7 +140,6 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         inputs_[ahead].source->awaitAhead(until);
         handOver(until);
     }
-    const auto at = [&](std::size_t n) { return static_cast<std::size_t>(renderedFrames_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
     std::fill_n(mix_.begin(), frames, 0.0f);
     for (std::size_t i = 0; i < ahead; ++i) {
         std::fill_n(scratch_.begin(), frames, 0.0f);
@@ -147,14 +147,15 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         const float gain = inputs_[i].gain;
         for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
     }
-    for (std::size_t n = 0; n < frames; ++n) before_[at(n)] = mix_[n];
+    ForRing<kHeldFrames>(renderedFrames_, frames, [&](std::size_t n, std::size_t i) { before_[i] = mix_[n]; });
     inputs_[ahead].source->renderAhead(renderedFrames_, frames);
     for (std::size_t k = 0; k < later; ++k) {
         const Input& input = inputs_[ahead + 1 + k];
         std::fill_n(scratch_.begin(), frames, 0.0f);
         input.source->render(renderedFrames_, scratch_.data(), frames);
         float* share = &after_[k * kHeldFrames];
-        for (std::size_t n = 0; n < frames; ++n) share[at(n)] = input.gain * scratch_[n];
+        const float gain = input.gain;
+        ForRing<kHeldFrames>(renderedFrames_, frames, [&](std::size_t n, std::size_t i) { share[i] = gain * scratch_[n]; });
     }
 }
 
@@ -167,11 +168,11 @@ void Mixer::handOver(std::int64_t until) {
         const Input& input = inputs_[a];
         std::fill_n(scratch_.begin(), frames, 0.0f);
         input.source->collectAhead(heldFrom_, scratch_.data(), frames);
-        const auto at = [&](std::size_t n) { return static_cast<std::size_t>(heldFrom_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
-        for (std::size_t n = 0; n < frames; ++n) mix_[n] = before_[at(n)] + input.gain * scratch_[n];
+        const float gain = input.gain;
+        ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] = before_[i] + gain * scratch_[n]; });
         for (std::size_t k = 0; a + 1 + k < inputCount_; ++k) {
             const float* share = &after_[k * kHeldFrames];
-            for (std::size_t n = 0; n < frames; ++n) mix_[n] += share[at(n)];
+            ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] += share[i]; });
         }
         finishChunk(frames);
         heldFrom_ += static_cast<std::int64_t>(frames);
