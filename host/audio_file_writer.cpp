@@ -10,23 +10,50 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "lib/files/output_file.h"
 
 namespace host {
 namespace {
 
+// A file of our own gets its bytes in blocks of kBlockBytes, not a write
+// call per chunk of the mix; a pipe or device gets them as they come.
 class OutputFileBytes final : public AudioBytes {
 public:
-    explicit OutputFileBytes(const std::filesystem::path& path) : file_(path) {}
-    void append(std::span<const std::uint8_t> bytes) override { file_.write(bytes); }
+    explicit OutputFileBytes(const std::filesystem::path& path) : file_(path) {
+        if (file_.canRewrite()) block_.reserve(kBlockBytes);
+    }
+    void append(std::span<const std::uint8_t> bytes) override {
+        if (!file_.canRewrite()) {
+            file_.write(bytes);
+            return;
+        }
+        block_.insert(block_.end(), bytes.begin(), bytes.end());
+        if (block_.size() >= kBlockBytes) writeBlock();
+    }
     bool canRewrite() const override { return file_.canRewrite(); }
-    void rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override { file_.rewrite(offset, bytes); }
-    void commit() override { file_.commit(); }
+    void rewrite(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        writeBlock();
+        file_.rewrite(offset, bytes);
+    }
+    void commit() override {
+        writeBlock();
+        file_.commit();
+    }
     std::string name() const override { return file_.path().string(); }
 
 private:
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+
+    void writeBlock() {
+        if (block_.empty()) return;
+        file_.write(block_);
+        block_.clear();
+    }
+
     xp::OutputFile file_;
+    std::vector<std::uint8_t> block_;
 };
 
 void Put16(std::uint8_t* at, std::uint16_t v) {

@@ -12,6 +12,9 @@ public:
         if (first_ != nullptr) first_->consume(samples, frames);
         if (second_ != nullptr) second_->consume(samples, frames);
     }
+    bool takesLateSamples() const override {
+        return (first_ == nullptr || first_->takesLateSamples()) && (second_ == nullptr || second_->takesLateSamples());
+    }
 
 private:
     pc::AudioSink* first_;

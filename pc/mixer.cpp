@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "pc/machine.h"
+#include "pc/ring_index.h"
 
 namespace pc {
 
@@ -105,9 +106,20 @@ void Mixer::renderChunk(std::size_t frames) {
     finishChunk(frames);
 }
 
+// Rounded to the nearest, ties to even, as lrint in the default rounding
+// mode: adding and taking away 1.5 x 2^23 leaves the float's integer part,
+// in a loop the compiler turns into vector instructions.
 void Mixer::finishChunk(std::size_t frames) {
+    constexpr float kRound = 12582912.0f;
+    float* mix = mix_.data();
+    float loudest = 0.0f;
+    for (std::size_t n = 0; n < frames; ++n) loudest = std::max(loudest, std::abs(mix[n]));
+    if (loudest > kSoftLimitKnee) {
+        for (std::size_t n = 0; n < frames; ++n) mix[n] = SoftLimit(mix[n]);
+    }
     for (std::size_t n = 0; n < frames; ++n) {
-        samples_[n] = static_cast<std::int16_t>(std::lrint(SoftLimit(mix_[n]) * 32767.0f));
+        const float rounded = (mix[n] * 32767.0f + kRound) - kRound;
+        samples_[n] = static_cast<std::int16_t>(static_cast<int>(rounded));
     }
     sink_->consume(samples_.data(), frames);
 }
@@ -122,9 +134,12 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         after_.resize(kHeldFrames * (kMaxSources - 1));
     }
     if (renderedFrames_ + static_cast<std::int64_t>(frames) - heldFrom_ > static_cast<std::int64_t>(kHeldFrames)) {
-        handOver(renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames));
+        // Full: wait once for half of it, not for each chunk, so that the
+        // threads meet rarely and each runs on through the other half.
+        const std::int64_t until = renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames / 2);
+        inputs_[ahead].source->awaitAhead(until);
+        handOver(until);
     }
-    const auto at = [&](std::size_t n) { return static_cast<std::size_t>(renderedFrames_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
     std::fill_n(mix_.begin(), frames, 0.0f);
     for (std::size_t i = 0; i < ahead; ++i) {
         std::fill_n(scratch_.begin(), frames, 0.0f);
@@ -132,14 +147,15 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         const float gain = inputs_[i].gain;
         for (std::size_t n = 0; n < frames; ++n) mix_[n] += gain * scratch_[n];
     }
-    for (std::size_t n = 0; n < frames; ++n) before_[at(n)] = mix_[n];
+    ForRing<kHeldFrames>(renderedFrames_, frames, [&](std::size_t n, std::size_t i) { before_[i] = mix_[n]; });
     inputs_[ahead].source->renderAhead(renderedFrames_, frames);
     for (std::size_t k = 0; k < later; ++k) {
         const Input& input = inputs_[ahead + 1 + k];
         std::fill_n(scratch_.begin(), frames, 0.0f);
         input.source->render(renderedFrames_, scratch_.data(), frames);
         float* share = &after_[k * kHeldFrames];
-        for (std::size_t n = 0; n < frames; ++n) share[at(n)] = input.gain * scratch_[n];
+        const float gain = input.gain;
+        ForRing<kHeldFrames>(renderedFrames_, frames, [&](std::size_t n, std::size_t i) { share[i] = gain * scratch_[n]; });
     }
 }
 
@@ -152,11 +168,11 @@ void Mixer::handOver(std::int64_t until) {
         const Input& input = inputs_[a];
         std::fill_n(scratch_.begin(), frames, 0.0f);
         input.source->collectAhead(heldFrom_, scratch_.data(), frames);
-        const auto at = [&](std::size_t n) { return static_cast<std::size_t>(heldFrom_ + static_cast<std::int64_t>(n)) % kHeldFrames; };
-        for (std::size_t n = 0; n < frames; ++n) mix_[n] = before_[at(n)] + input.gain * scratch_[n];
+        const float gain = input.gain;
+        ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] = before_[i] + gain * scratch_[n]; });
         for (std::size_t k = 0; a + 1 + k < inputCount_; ++k) {
             const float* share = &after_[k * kHeldFrames];
-            for (std::size_t n = 0; n < frames; ++n) mix_[n] += share[at(n)];
+            ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] += share[i]; });
         }
         finishChunk(frames);
         heldFrom_ += static_cast<std::int64_t>(frames);

@@ -50,6 +50,8 @@ public:
     virtual void renderAhead(std::int64_t /*firstFrame*/, std::size_t /*frames*/) {}
     virtual std::int64_t readyAhead() { return 0; }
     virtual void collectAhead(std::int64_t /*firstFrame*/, float* /*out*/, std::size_t /*frames*/) {}
+    // Returns once readyAhead() has passed `frame` (all of it queued).
+    virtual void awaitAhead(std::int64_t /*frame*/) {}
 };
 
 class AudioSink {

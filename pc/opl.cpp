@@ -222,6 +222,10 @@ void Opl::collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) 
     if (ahead_) ahead_->collect(firstFrame, out, frames);
 }
 
+void Opl::awaitAhead(std::int64_t frame) {
+    if (ahead_) ahead_->awaitFrame(frame);
+}
+
 void Opl::stopRenderingAhead() {
     if (!renderingAhead_) return;
     ahead_->drain();

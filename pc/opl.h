@@ -83,6 +83,7 @@ public:
     void renderAhead(std::int64_t firstFrame, std::size_t frames) override;
     std::int64_t readyAhead() override;
     void collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) override;
+    void awaitAhead(std::int64_t frame) override;
 
 private:
     struct Timer {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pc/ring_index.h"
+
 namespace pc {
 
 RenderAhead::RenderAhead(Produce produce, Apply apply)
@@ -44,18 +46,19 @@ void RenderAhead::publish() {
 
 std::int64_t RenderAhead::readyUntil() { return readyUntil_.load(std::memory_order_acquire); }
 
+void RenderAhead::awaitFrame(std::int64_t end) {
+    if (readyUntil_.load(std::memory_order_acquire) >= end) return;
+    publish();
+    std::unique_lock lock(mutex_);
+    waitingFor_.store(end);
+    done_.wait(lock, [&] { return readyUntil_.load() >= end; });
+    waitingFor_.store(INT64_MAX);
+}
+
 void RenderAhead::collect(std::int64_t firstFrame, float* out, std::size_t frames) {
     const std::int64_t end = firstFrame + static_cast<std::int64_t>(frames);
-    if (readyUntil_.load(std::memory_order_acquire) < end) {
-        publish();
-        std::unique_lock lock(mutex_);
-        waitingFor_.store(end);
-        done_.wait(lock, [&] { return readyUntil_.load() >= end; });
-        waitingFor_.store(INT64_MAX);
-    }
-    for (std::int64_t f = firstFrame; f < end; ++f) {
-        out[f - firstFrame] += ring_[static_cast<std::size_t>(f) % kAheadFrames];
-    }
+    awaitFrame(end);
+    ForRing<kAheadFrames>(firstFrame, frames, [&](std::size_t n, std::size_t i) { out[n] += ring_[i]; });
 }
 
 void RenderAhead::drain() {
@@ -83,9 +86,7 @@ void RenderAhead::work() {
             float* out = scratch_.data();
             std::fill_n(out, command.frames, 0.0f);
             produce_(command.firstFrame, out, command.frames);
-            for (std::uint32_t i = 0; i < command.frames; ++i) {
-                ring_[static_cast<std::size_t>(command.firstFrame + i) % kAheadFrames] = out[i];
-            }
+            ForRing<kAheadFrames>(command.firstFrame, command.frames, [&](std::size_t n, std::size_t i) { ring_[i] = out[n]; });
             const std::int64_t ready = command.firstFrame + command.frames;
             readyUntil_.store(ready);  // sequentially consistent with waitingFor_: no wake-up is lost
             if (ready >= waitingFor_.load()) {

@@ -39,6 +39,8 @@ public:
     void queueRender(std::int64_t firstFrame, std::size_t frames);
     // Frames before this one are done and may be collected.
     std::int64_t readyUntil();
+    // Returns once frames before `end`, which must have been queued, are done.
+    void awaitFrame(std::int64_t end);
     // ADDs the next frames, which must have been queued, into out.
     void collect(std::int64_t firstFrame, float* out, std::size_t frames);
     // Returns once every queued command has run: the caller may then use
