@@ -20,32 +20,16 @@ fail() {
     exit 1
 }
 
-installed() {
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = "installed" ]
-}
+# shellcheck source=scripts/debian_packages.sh
+. "$root/scripts/debian_packages.sh"
 
 bash "$root/scripts/setup.sh" || fail "the native build failed"
 
-missing=()
-for p in emscripten chromium dpkg-dev; do
-    installed "$p" || missing+=("$p")
-done
+web_packages=(emscripten chromium dpkg-dev)
 # Any node and npm will do (Node 18 or later), Debian's or not.
-command -v node >/dev/null 2>&1 || missing+=(nodejs)
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "setup-web: installing ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=()
-    elif command -v sudo >/dev/null 2>&1; then
-        as_root=(sudo)
-    else
-        fail "not root and no sudo; as root, run: apt-get install ${missing[*]}"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${as_root[@]}" apt-get update || fail "apt-get update failed"
-    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" || fail "could not install: ${missing[*]}"
-fi
+command -v node >/dev/null 2>&1 || web_packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || web_packages+=(npm)
+install_missing setup-web "${web_packages[@]}"
 
 bash "$root/scripts/fetch-adplug-source.sh" "$web" || fail "could not fetch libadplug's source"
 

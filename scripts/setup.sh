@@ -44,37 +44,9 @@ fail() {
     exit 1
 }
 
-installed() {
-    [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null || true)" = "installed" ]
-}
-
-missing=()
-if command -v dpkg-query >/dev/null 2>&1; then
-    for p in "${packages[@]}"; do
-        installed "$p" || missing+=("$p")
-    done
-else
-    fail "this is not a Debian system (no dpkg-query); install by hand: ${packages[*]}"
-fi
-
-if [ "${#missing[@]}" -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    command -v apt-get >/dev/null 2>&1 || fail "apt-get not found; install by hand: ${missing[*]}"
-    if [ "$(id -u)" -eq 0 ]; then
-        as_root=()
-    elif command -v sudo >/dev/null 2>&1; then
-        as_root=(sudo)
-    else
-        fail "not root and no sudo; as root, run: apt-get install ${missing[*]}"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${as_root[@]}" apt-get update || fail "apt-get update failed"
-    "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" ||
-        fail "could not install: ${missing[*]}"
-    for p in "${missing[@]}"; do
-        installed "$p" || fail "package $p is still not installed"
-    done
-fi
+# shellcheck source=scripts/debian_packages.sh
+. "$root/scripts/debian_packages.sh"
+install_missing setup "${packages[@]}"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 if "$fuzz"; then
