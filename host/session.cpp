@@ -211,7 +211,6 @@ SessionResult Session::run() {
     pc::Machine& m = *machine_;
     SessionResult result;
     script_->start();
-    m.setObserver(nullptr);
     for (const ProgramInfo& program : programs_) {
         result.programs.push_back(runProgram(program, result.programs.empty()));
         const ProgramOutcome& last = result.programs.back();
