@@ -37,7 +37,7 @@ void FramesDirectory::add(const pc::Vga& vga, pc::Nanoseconds time, std::span<co
     if (size_ == CaptureSize::Native) {
         WritePicture(vga, file, CaptureSize::Native);
     } else {
-        xp::png::WriteRgb(file, kScreenshotWidth, kScreenshotHeight, ToRgbTriples(display));
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, display);
     }
     char mode[8];
     std::snprintf(mode, sizeof mode, "%02X", vga.biosMode());

@@ -1,6 +1,8 @@
 #include "host/screenshot.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <memory>
 #include <stdexcept>
 
@@ -12,77 +14,139 @@ namespace {
 
 std::uint8_t Channel(std::uint32_t pixel, int shift) { return static_cast<std::uint8_t>(pixel >> shift); }
 
-void PutPixel(std::vector<std::uint8_t>& rgb, std::size_t index, std::uint32_t pixel) {
-    rgb[3 * index] = Channel(pixel, 16);
-    rgb[3 * index + 1] = Channel(pixel, 8);
-    rgb[3 * index + 2] = Channel(pixel, 0);
-}
-
 std::vector<std::uint32_t> NearestBlocks(const pc::RgbFrame& frame, int width, int height) {
+    std::vector<int> columns(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) columns[static_cast<std::size_t>(x)] = x * frame.width / width;
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
-        const int sy = y * frame.height / height;
-        for (int x = 0; x < width; ++x) {
-            const int sx = x * frame.width / width;
-            out[static_cast<std::size_t>(y) * width + x] = frame.pixels[static_cast<std::size_t>(sy) * frame.width + sx];
-        }
+        const std::uint32_t* source = &frame.pixels[static_cast<std::size_t>(y * frame.height / height) * frame.width];
+        std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
+        for (int x = 0; x < width; ++x) row[x] = source[columns[static_cast<std::size_t>(x)]];
     }
     return out;
 }
 
-// The share of each source cell in each output cell along one axis: output
-// cell i covers source [i * n / m, (i + 1) * n / m).
+// The share of each source cell in each output cell along one axis, in whole
+// units: output cell i covers source [i * n / m, (i + 1) * n / m); counted in
+// steps of gcd(n, m) / m every overlap is a whole number and the shares of one
+// output cell add up to n / gcd(n, m).
 struct Coverage {
     int first = 0;
-    std::vector<double> weights;
+    std::vector<std::uint32_t> weights;
 };
 
-std::vector<Coverage> AreaWeights(int source, int target) {
-    std::vector<Coverage> result(static_cast<std::size_t>(target));
-    const double step = static_cast<double>(source) / target;
+struct Axis {
+    std::vector<Coverage> cells;
+    std::uint32_t total = 0;  // the shares of one output cell add up to this
+};
+
+Axis AreaWeights(int source, int target) {
+    const int unit = std::gcd(source, target);
+    Axis axis{std::vector<Coverage>(static_cast<std::size_t>(target)), static_cast<std::uint32_t>(source / unit)};
     for (int i = 0; i < target; ++i) {
-        const double begin = i * step, end = (i + 1) * step;
-        Coverage& c = result[static_cast<std::size_t>(i)];
-        c.first = static_cast<int>(begin);
-        for (int s = c.first; s < source && s < end; ++s) {
-            const double lo = s > begin ? s : begin;
-            const double hi = s + 1 < end ? s + 1 : end;
-            c.weights.push_back((hi - lo) / step);
+        // In units of 1 / target: the output cell is [i * source, (i + 1) * source),
+        // source cell s is [s * target, (s + 1) * target).
+        const long begin = static_cast<long>(i) * source, end = begin + source;
+        Coverage& c = axis.cells[static_cast<std::size_t>(i)];
+        c.first = static_cast<int>(begin / target);
+        for (long s = c.first; s < source && s * target < end; ++s) {
+            const long lo = std::max(begin, s * target), hi = std::min(end, (s + 1) * target);
+            c.weights.push_back(static_cast<std::uint32_t>((hi - lo) / unit));
         }
     }
-    return result;
+    return axis;
+}
+
+// Exact round(n / d) for n <= 256 * d by one multiply and shift: with
+// 2^shift > 256 * d^2 the error of the reciprocal stays below 1 / d, the
+// least distance of n / d from the next whole number.
+class RoundedDivision {
+public:
+    explicit RoundedDivision(std::uint64_t d) : half_(d / 2) {
+        while ((std::uint64_t{1} << shift_) <= 256 * d * d) ++shift_;
+        multiplier_ = ((std::uint64_t{1} << shift_) + d - 1) / d;
+    }
+    std::uint32_t operator()(std::uint32_t n) const {
+        return static_cast<std::uint32_t>(((n + half_) * multiplier_) >> shift_);
+    }
+
+private:
+    std::uint64_t half_;
+    int shift_ = 1;
+    std::uint64_t multiplier_ = 0;
+};
+
+// One source row widened to the output's columns: for each column its
+// weighted RGB sums, and the colour when every source pixel it covers has the
+// same one (most of a picture), which then needs no arithmetic.
+struct WideRow {
+    static constexpr std::uint32_t kMixed = 0xFFFFFFFF;  // no 0x00RRGGBB colour
+    std::vector<std::uint32_t> sums;
+    std::vector<std::uint32_t> plain;
+};
+
+void WidenRow(const std::uint32_t* source, const Axis& columns, WideRow& row) {
+    std::uint32_t* sums = row.sums.data();
+    std::uint32_t* plain = row.plain.data();
+    for (const Coverage& c : columns.cells) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        std::uint32_t same = source[c.first];
+        for (std::size_t k = 0; k < c.weights.size(); ++k) {
+            const std::uint32_t p = source[static_cast<std::size_t>(c.first) + k], w = c.weights[k];
+            if (p != same) same = WideRow::kMixed;
+            r += w * Channel(p, 16);
+            g += w * Channel(p, 8);
+            b += w * Channel(p, 0);
+        }
+        *sums++ = r;
+        *sums++ = g;
+        *sums++ = b;
+        *plain++ = same;
+    }
 }
 
 std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int height) {
-    const std::vector<Coverage> columns = AreaWeights(frame.width, width);
-    const std::vector<Coverage> rows = AreaWeights(frame.height, height);
-    // Horizontal pass: frame.height rows of `width` RGB values.
-    std::vector<double> wide(static_cast<std::size_t>(frame.height) * width * 3);
-    for (int y = 0; y < frame.height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const Coverage& c = columns[static_cast<std::size_t>(x)];
-            double sum[3] = {};
-            for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                const std::uint32_t p = frame.pixels[static_cast<std::size_t>(y) * frame.width + c.first + k];
-                for (int ch = 0; ch < 3; ++ch) sum[ch] += c.weights[k] * Channel(p, 16 - 8 * ch);
-            }
-            for (int ch = 0; ch < 3; ++ch) wide[(static_cast<std::size_t>(y) * width + x) * 3 + ch] = sum[ch];
+    const Axis columns = AreaWeights(frame.width, width);
+    const Axis rows = AreaWeights(frame.height, height);
+    const RoundedDivision divide(std::uint64_t{columns.total} * rows.total);
+    // Widened source rows are made as the output rows first need them and kept
+    // in a ring of as many as one output row covers: the rows an output row
+    // starts at only grow, so a slot is reused only once its row is behind.
+    std::size_t slots = 1;
+    for (const Coverage& c : rows.cells) slots = std::max(slots, c.weights.size());
+    std::vector<WideRow> ring(slots, WideRow{std::vector<std::uint32_t>(static_cast<std::size_t>(width) * 3),
+                                             std::vector<std::uint32_t>(static_cast<std::size_t>(width))});
+    std::vector<int> ringRow(slots, -1);
+    const auto widened = [&](int y) -> const WideRow& {
+        const std::size_t slot = static_cast<std::size_t>(y) % slots;
+        if (ringRow[slot] != y) {
+            WidenRow(&frame.pixels[static_cast<std::size_t>(y) * frame.width], columns, ring[slot]);
+            ringRow[slot] = y;
         }
-    }
+        return ring[slot];
+    };
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+    std::vector<const WideRow*> taps;
     for (int y = 0; y < height; ++y) {
-        const Coverage& c = rows[static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t pixel = 0;
-            for (int ch = 0; ch < 3; ++ch) {
-                double sum = 0;
-                for (std::size_t k = 0; k < c.weights.size(); ++k) {
-                    sum += c.weights[k] * wide[((c.first + k) * width + x) * 3 + ch];
-                }
-                const double v = sum + 0.5;
-                pixel |= std::uint32_t{static_cast<std::uint8_t>(v >= 255 ? 255 : v)} << (16 - 8 * ch);
-            }
-            out[static_cast<std::size_t>(y) * width + x] = pixel;
+        const Coverage& c = rows.cells[static_cast<std::size_t>(y)];
+        std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
+        if (y > 0 && c.first == rows.cells[static_cast<std::size_t>(y) - 1].first &&
+            c.weights == rows.cells[static_cast<std::size_t>(y) - 1].weights) {
+            std::copy_n(row - width, width, row);  // covers the same source as the row above
+            continue;
+        }
+        taps.clear();
+        for (std::size_t k = 0; k < c.weights.size(); ++k) taps.push_back(&widened(c.first + static_cast<int>(k)));
+        const auto channel = [&](std::size_t i) {
+            std::uint32_t sum = 0;
+            for (std::size_t k = 0; k < taps.size(); ++k) sum += c.weights[k] * taps[k]->sums[i];
+            return divide(sum);
+        };
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x) {
+            const std::uint32_t same = taps[0]->plain[x];
+            bool plain = same != WideRow::kMixed;
+            for (std::size_t k = 1; k < taps.size() && plain; ++k) plain = taps[k]->plain[x] == same;
+            row[x] = plain ? same : (channel(3 * x) << 16) | (channel(3 * x + 1) << 8) | channel(3 * x + 2);
         }
     }
     return out;
@@ -95,23 +159,13 @@ std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, in
     return AreaAverage(frame, width, height);
 }
 
-std::vector<std::uint8_t> ToRgbTriples(std::span<const std::uint32_t> pixels) {
-    std::vector<std::uint8_t> rgb(3 * pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) PutPixel(rgb, i, pixels[i]);
-    return rgb;
-}
-
-std::vector<std::uint8_t> ScaleForScreenshot(const pc::RgbFrame& frame) {
-    return ToRgbTriples(ScalePicture(frame, kScreenshotWidth, kScreenshotHeight));
-}
-
 bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file, std::string& error) {
     if (frame.width <= 0 || frame.height <= 0) {
         error = file.string() + ": the display shows no picture";
         return false;
     }
     try {
-        xp::png::WriteRgb(file, kScreenshotWidth, kScreenshotHeight, ScaleForScreenshot(frame));
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScalePicture(frame, kScreenshotWidth, kScreenshotHeight));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -145,7 +199,7 @@ void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, Capture
     vga.render(*frame);
     if (size == CaptureSize::Native) {
         const std::span<const std::uint32_t> pixels(frame->pixels.data(), static_cast<std::size_t>(frame->width) * frame->height);
-        xp::png::WriteRgb(file, frame->width, frame->height, ToRgbTriples(pixels));
+        xp::png::WritePixels(file, frame->width, frame->height, pixels);
         return;
     }
     std::string error;

@@ -20,13 +20,10 @@ namespace host {
 constexpr int kScreenshotWidth = 1280;
 constexpr int kScreenshotHeight = 960;
 
-// Row-major RGB triples, kScreenshotWidth x kScreenshotHeight.
-std::vector<std::uint8_t> ScaleForScreenshot(const pc::RgbFrame& frame);
-
-// The same scaling to any size, as 0x00RRGGBB pixels: whole-factor widening
-// with nearest rows when the width is a multiple, else area averaging.
+// The picture at any size (kScreenshotWidth x kScreenshotHeight for
+// screenshots) as row-major 0x00RRGGBB pixels: whole-factor widening with
+// nearest rows when the width is a multiple, else area averaging.
 std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, int height);
-std::vector<std::uint8_t> ToRgbTriples(std::span<const std::uint32_t> pixels);
 
 // Mode 13h at its own size as a palette image; false in text mode.
 bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image);

@@ -11,9 +11,12 @@
 namespace host {
 namespace {
 
-std::uint32_t At(const std::vector<std::uint8_t>& rgb, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * kScreenshotWidth + x) * 3;
-    return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * kScreenshotWidth + x];
+}
+
+std::vector<std::uint32_t> ScaleForScreenshot(const pc::RgbFrame& frame) {
+    return ScalePicture(frame, kScreenshotWidth, kScreenshotHeight);
 }
 
 TEST(Screenshot, Mode13hPixelsBecomeSharpBlocksWithNearestRows) {
@@ -23,8 +26,8 @@ TEST(Screenshot, Mode13hPixelsBecomeSharpBlocksWithNearestRows) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) frame->pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint32_t>((x << 12) | y);
     }
-    const std::vector<std::uint8_t> rgb = ScaleForScreenshot(*frame);
-    ASSERT_EQ(rgb.size(), 1280u * 960 * 3);
+    const std::vector<std::uint32_t> rgb = ScaleForScreenshot(*frame);
+    ASSERT_EQ(rgb.size(), 1280u * 960);
     for (const auto& [x, y] : {std::pair{0, 0}, {3, 4}, {4, 5}, {1279, 959}, {640, 479}, {641, 480}, {17, 23}}) {
         const std::uint32_t expected = static_cast<std::uint32_t>(((x / 4) << 12) | (y * 200 / 960));
         EXPECT_EQ(At(rgb, x, y), expected) << x << "," << y;
@@ -42,7 +45,7 @@ TEST(Screenshot, TextPictureIsAreaAveraged) {
             frame->pixels[static_cast<std::size_t>(y * 720 + x)] = white ? 0xFFFFFF : 0x000000;
         }
     }
-    const std::vector<std::uint8_t> rgb = ScaleForScreenshot(*frame);
+    const std::vector<std::uint32_t> rgb = ScaleForScreenshot(*frame);
     EXPECT_EQ(At(rgb, 10, 10), 0xFFFFFFu);
     EXPECT_EQ(At(rgb, 1270, 10), 0x000000u);
     // Each output pixel covers 0.5625 source columns: one straddling two
@@ -50,7 +53,7 @@ TEST(Screenshot, TextPictureIsAreaAveraged) {
     EXPECT_EQ(At(rgb, 1, 800), 0xC6C6C6u);
     // The stripes keep their brightness on average: half white.
     long sum = 0;
-    for (int x = 0; x < kScreenshotWidth; ++x) sum += rgb[(static_cast<std::size_t>(800) * kScreenshotWidth + x) * 3];
+    for (int x = 0; x < kScreenshotWidth; ++x) sum += At(rgb, x, 800) >> 16;
     EXPECT_NEAR(static_cast<double>(sum) / kScreenshotWidth, 127.5, 1.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -130,6 +131,53 @@ void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32
     }
 }
 
+// Palette indexes for pixels of at most 256 colours, in order of first use;
+// false as soon as a 257th appears. Runs of one colour skip the lookup.
+class PaletteBuilder {
+public:
+    bool add(std::span<const std::uint32_t> pixels, IndexedImage& image) {
+        image.pixels.resize(pixels.size());
+        std::uint32_t last = kEmpty;
+        std::uint8_t lastIndex = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const std::uint32_t colour = pixels[i] & 0xFFFFFF;
+            if (colour != last) {
+                const int index = indexOf(colour, image.palette);
+                if (index < 0) return false;
+                last = colour;
+                lastIndex = static_cast<std::uint8_t>(index);
+            }
+            image.pixels[i] = lastIndex;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no 0x00RRGGBB colour
+    static constexpr std::size_t kSlots = 1024;          // a power of two, well above 256
+
+    int indexOf(std::uint32_t colour, std::vector<Rgb>& palette) {
+        std::size_t slot = (colour * 2654435761u) >> 22;
+        while (keys_[slot] != kEmpty && keys_[slot] != colour) slot = (slot + 1) & (kSlots - 1);
+        if (keys_[slot] == colour) return values_[slot];
+        if (palette.size() == 256) return -1;
+        keys_[slot] = colour;
+        values_[slot] = static_cast<std::uint8_t>(palette.size());
+        palette.push_back({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                           static_cast<std::uint8_t>(colour)});
+        return values_[slot];
+    }
+
+    std::array<std::uint32_t, kSlots> keys_ = MakeEmpty();
+    std::array<std::uint8_t, kSlots> values_{};
+
+    static std::array<std::uint32_t, kSlots> MakeEmpty() {
+        std::array<std::uint32_t, kSlots> keys;
+        keys.fill(kEmpty);
+        return keys;
+    }
+};
+
 }  // namespace
 
 IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::string& name,
@@ -227,6 +275,23 @@ void WriteRgb(const std::filesystem::path& file, int width, int height, std::spa
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
               rows);
+}
+
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels) {
+    if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
+    if (pixels.size() != static_cast<std::size_t>(width) * height) Fail(file.string(), "pixel data does not match the image size");
+    IndexedImage image{width, height, {}, {}};
+    if (PaletteBuilder().add(pixels, image)) {
+        WriteIndexed(file, image);
+        return;
+    }
+    std::vector<std::uint8_t> rgb(3 * pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
+    }
+    WriteRgb(file, width, height, rgb);
 }
 
 }  // namespace xp::png

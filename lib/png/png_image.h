@@ -63,4 +63,9 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image);
 // A truecolour PNG; rgb holds width * height triples, row-major.
 void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb);
 
+// width * height 0x00RRGGBB pixels, row-major: an 8-bit palette PNG when they
+// use at most 256 colours (a third of the data to compress, so cheaper and
+// smaller), else truecolour. Either way the file shows the same colours.
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels);
+
 }  // namespace xp::png

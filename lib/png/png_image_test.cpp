@@ -94,6 +94,29 @@ TEST_F(PngImageTest, RgbWriteReadsBackThroughLibpng) {
     EXPECT_TRUE(std::equal(std::begin(rgb), std::end(rgb), std::begin(back)));
 }
 
+// Up to 256 colours become a palette image, one more a truecolour one; both
+// show exactly the pixels given.
+TEST_F(PngImageTest, PixelsAreWrittenAsAPaletteImageWhenTheyFitOne) {
+    for (const int colours : {1, 256, 257}) {
+        const int width = 300, height = 3;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const std::uint32_t c = static_cast<std::uint32_t>(i % colours);
+            pixels[i] = ((c & 0xFF) << 16) | ((c >> 8) << 8) | ((c * 37) & 0xFF);
+        }
+        WritePixels(path("pixels.png"), width, height, pixels);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path("pixels.png").c_str()));
+        EXPECT_EQ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0, colours <= 256) << colours;
+        image.format = PNG_FORMAT_BGRA;  // one 0xAARRGGBB word per pixel on little-endian hosts
+        std::vector<std::uint32_t> back(pixels.size());
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+        for (std::uint32_t& p : back) p &= 0xFFFFFF;
+        EXPECT_EQ(back, pixels) << colours;
+    }
+}
+
 TEST_F(PngImageTest, TruncatedFileIsReportedAsDamaged) {
     WriteIndexed(path("whole.png"), Sample());
     const auto size = std::filesystem::file_size(path("whole.png"));
