@@ -4,7 +4,8 @@
 //  (b) the host CPU share of a real-time run of a program that only polls for
 //      a key, over about 5 wall seconds (target < 2 % of one core): the
 //      window's pacing without a window, and the real window when a display
-//      is available (e.g. under xvfb-run).
+//      is available (e.g. under xvfb-run); and the end screen waiting for its
+//      key in real time without a window (target < 0.5 %: pacing only).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "endpic/end_screen.h"
 #include "host/front_ends.h"
 #include "host/host_sync.h"
 #include "host/options.h"
@@ -49,48 +51,63 @@ void RetraceLoopThroughput(const pc::MachineProfile& profile) {
                 frames / result.endSeconds(), profile.name == pc::DefaultProfile().name ? "  [target >= 200]" : "");
 }
 
-// A run of the key-polling program in real time; CPU measured from 1 s to 6 s.
-void KeyPollCpuShare(bool window) {
+// A headless real-time run of `program`, CPU measured from 1 s to 6 s.
+double PacedCpuShare(const host::ProgramInfo& program, double& wall) {
     constexpr double kFrom = 1.0, kTo = 6.0;
     double cpu0 = 0, cpu1 = 0;
     Clock::time_point wall0, wall1;
-    if (window) {
-        // The whole window front end, as a program runs in it; the machine
-        // runs on a thread of its own, so the sampling is by the wall clock.
-        host::HostOptions options;
-        options.keys = {{kTo + 0.5, 0x39}};
-        options.maxSeconds = kTo + 2;
-        std::thread sampler([&] {
-            std::this_thread::sleep_for(std::chrono::duration<double>(kFrom));
-            cpu0 = CpuSeconds();
-            wall0 = Clock::now();
-            std::this_thread::sleep_for(std::chrono::duration<double>(kTo - kFrom));
-            cpu1 = CpuSeconds();
-            wall1 = Clock::now();
-        });
-        const int status = host::RunInWindow({tp::kKeyWait}, options, "pc_bench");
-        sampler.join();
-        if (status == 1) {
-            std::printf("(b) window: no display; run under xvfb-run to measure it\n");
-            return;
-        }
-    } else {
-        host::Session session(tp::kKeyWait, {.keys = {{kTo + 0.1, 0x39}}});
-        host::HostSync sync(session.machine(), nullptr, nullptr);
-        session.at(kFrom, [&](pc::Machine&) {
-            cpu0 = CpuSeconds();
-            wall0 = Clock::now();
-        });
-        session.at(kTo, [&](pc::Machine&) {
-            cpu1 = CpuSeconds();
-            wall1 = Clock::now();
-        });
-        sync.start();
-        session.run();
+    host::Session session(program, {.keys = {{kTo + 0.1, 0x39}}});
+    host::HostSync sync(session.machine(), nullptr, nullptr);
+    session.at(kFrom, [&](pc::Machine&) {
+        cpu0 = CpuSeconds();
+        wall0 = Clock::now();
+    });
+    session.at(kTo, [&](pc::Machine&) {
+        cpu1 = CpuSeconds();
+        wall1 = Clock::now();
+    });
+    sync.start();
+    session.run();
+    wall = Seconds(wall1 - wall0);
+    return 100.0 * (cpu1 - cpu0) / wall;
+}
+
+void PacingCpuShares() {
+    double wall = 0;
+    double share = PacedCpuShare(tp::kKeyWait, wall);
+    std::printf("(b) pacing without a window: key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
+                share, wall);
+    share = PacedCpuShare({"ENDPIC", &endpic::Run}, wall);
+    std::printf("(b) pacing without a window: the end screen waiting: %.2f %% of one core over %.1f wall s  [target < 0.5 %%]\n",
+                share, wall);
+}
+
+// The whole window front end, as the key-polling program runs in it; the
+// machine runs on a thread of its own, so the sampling is by the wall clock.
+void WindowCpuShare() {
+    constexpr double kFrom = 1.0, kTo = 6.0;
+    double cpu0 = 0, cpu1 = 0;
+    Clock::time_point wall0, wall1;
+    host::HostOptions options;
+    options.keys = {{kTo + 0.5, 0x39}};
+    options.maxSeconds = kTo + 2;
+    std::thread sampler([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kFrom));
+        cpu0 = CpuSeconds();
+        wall0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kTo - kFrom));
+        cpu1 = CpuSeconds();
+        wall1 = Clock::now();
+    });
+    const int status = host::RunInWindow({tp::kKeyWait}, options, "pc_bench");
+    sampler.join();
+    if (status == 1) {
+        std::printf("(b) window: no display; run under xvfb-run to measure it\n");
+        return;
     }
     const double wall = Seconds(wall1 - wall0);
-    std::printf("(b) %-24s key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
-                window ? "window (and audio):" : "pacing without a window:", 100.0 * (cpu1 - cpu0) / wall, wall);
+    std::printf("(b) window (and audio): key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
+                100.0 * (cpu1 - cpu0) / wall, wall);
 }
 
 }  // namespace
@@ -107,7 +124,7 @@ int main(int argc, char** argv) {
     if (wanted("throughput")) {
         for (const pc::MachineProfile& profile : pc::AllProfiles()) RetraceLoopThroughput(profile);
     }
-    if (wanted("pacing")) KeyPollCpuShare(false);
-    if (wanted("window")) KeyPollCpuShare(true);
+    if (wanted("pacing")) PacingCpuShares();
+    if (wanted("window")) WindowCpuShare();
     return 0;
 }

@@ -9,7 +9,8 @@
 namespace host {
 
 HostSync::HostSync(pc::Machine& machine, HostInput* input, SdlAudio* audio, HotkeyTarget* hotkeys)
-    : machine_(machine), input_(input), audio_(audio), hotkeys_(hotkeys) {}
+    : machine_(machine), input_(input), audio_(audio), hotkeys_(hotkeys),
+      period_(audio != nullptr ? kAudioPeriodNs : kSilentPeriodNs) {}
 
 pc::Nanoseconds HostSync::wallNow() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wallStart_).count();
@@ -18,7 +19,7 @@ pc::Nanoseconds HostSync::wallNow() const {
 void HostSync::start(pc::Nanoseconds realTimeFrom) {
     machine_.scheduler().add(*this);
     realTimeFrom_ = realTimeFrom;
-    due = machine_.now() + kPeriodNs;
+    due = machine_.now() + period_;
     if (machine_.now() >= realTimeFrom_) goRealTime();
 }
 
@@ -39,7 +40,7 @@ void HostSync::fire(pc::Nanoseconds firedAt) {
     machine_.mixer().renderUntil(machine_.now());
     if (!paced_ && machine_.now() >= realTimeFrom_) goRealTime();
     if (paced_) pace();
-    due = firedAt + kPeriodNs;
+    due = firedAt + period_;
 }
 
 void HostSync::applyInput() {

@@ -33,7 +33,11 @@ public:
 
 class HostSync final : public pc::TimedEvent {
 public:
-    static constexpr pc::Nanoseconds kPeriodNs = 1'000'000;
+    // How often the machine meets the host: with audio often enough to keep
+    // its queue topped up; without, the wall clock and the keys only, which a
+    // few milliseconds cannot be told from, at a quarter of the wake-ups.
+    static constexpr pc::Nanoseconds kAudioPeriodNs = 1'000'000;
+    static constexpr pc::Nanoseconds kSilentPeriodNs = 4'000'000;
 
     // Without input (nullptr) only the pacing and the audio run, as the
     // benchmark uses it; without audio, the wall clock alone paces.
@@ -63,6 +67,7 @@ private:
     HostInput* input_;
     SdlAudio* audio_;
     HotkeyTarget* hotkeys_;
+    pc::Nanoseconds period_;
     Pacer pacer_;
     Clock::time_point wallStart_ = Clock::now();
     pc::Nanoseconds realTimeFrom_ = 0;
