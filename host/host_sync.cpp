@@ -9,8 +9,11 @@
 namespace host {
 
 HostSync::HostSync(pc::Machine& machine, HostInput* input, SdlAudio* audio, HotkeyTarget* hotkeys)
-    : machine_(machine), input_(input), audio_(audio), hotkeys_(hotkeys),
-      period_(audio != nullptr ? kAudioPeriodNs : kSilentPeriodNs) {}
+    : machine_(machine), input_(input), audio_(audio), hotkeys_(hotkeys) {}
+
+pc::Nanoseconds HostSync::period() const {
+    return audio_ != nullptr && audio_->deviceOpen() ? kAudioPeriodNs : kSilentPeriodNs;
+}
 
 pc::Nanoseconds HostSync::wallNow() const {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - wallStart_).count();
@@ -19,7 +22,7 @@ pc::Nanoseconds HostSync::wallNow() const {
 void HostSync::start(pc::Nanoseconds realTimeFrom) {
     machine_.scheduler().add(*this);
     realTimeFrom_ = realTimeFrom;
-    due = machine_.now() + period_;
+    due = machine_.now() + period();
     if (machine_.now() >= realTimeFrom_) goRealTime();
 }
 
@@ -40,7 +43,7 @@ void HostSync::fire(pc::Nanoseconds firedAt) {
     machine_.mixer().renderUntil(machine_.now());
     if (!paced_ && machine_.now() >= realTimeFrom_) goRealTime();
     if (paced_) pace();
-    due = firedAt + period_;
+    due = firedAt + period();
 }
 
 void HostSync::applyInput() {

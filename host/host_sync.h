@@ -33,9 +33,10 @@ public:
 
 class HostSync final : public pc::TimedEvent {
 public:
-    // How often the machine meets the host: with audio often enough to keep
-    // its queue topped up; without, the wall clock and the keys only, which a
-    // few milliseconds cannot be told from, at a quarter of the wake-ups.
+    // How often the machine meets the host: with an open audio device often
+    // enough to keep its queue topped up; without, the wall clock and the keys
+    // only, which a few milliseconds cannot be told from, at a quarter of the
+    // wake-ups.
     static constexpr pc::Nanoseconds kAudioPeriodNs = 1'000'000;
     static constexpr pc::Nanoseconds kSilentPeriodNs = 4'000'000;
 
@@ -62,12 +63,12 @@ private:
     void anchor();  // the wall clock and virtual time in step from now
     void pace();
     pc::Nanoseconds wallNow() const;
+    pc::Nanoseconds period() const;
 
     pc::Machine& machine_;
     HostInput* input_;
     SdlAudio* audio_;
     HotkeyTarget* hotkeys_;
-    pc::Nanoseconds period_;
     Pacer pacer_;
     Clock::time_point wallStart_ = Clock::now();
     pc::Nanoseconds realTimeFrom_ = 0;

@@ -27,14 +27,17 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
         return false;
     }
     initialised_ = true;
-    if (openDevice(latencyMs, error)) return true;
+    if (openDevice(error)) {
+        target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
+        return true;
+    }
     // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
     return false;
 }
 
-bool SdlAudio::openDevice(int latencyMs, std::string& error) {
+bool SdlAudio::openDevice(std::string& error) {
     SDL_AudioSpec want{};
     want.freq = 48000;
     want.format = AUDIO_S16SYS;
@@ -61,8 +64,16 @@ bool SdlAudio::openDevice(int latencyMs, std::string& error) {
     // Room for the highest level and a device buffer more.
     ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(bytesPerSecond_) * (kMaxLatencyMs + 50) / 1000);
     deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
-    target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
+    refilling_ = true;
+    unpaused_ = false;
     return true;
+}
+
+void SdlAudio::closeDevice() {
+    SDL_CloseAudioDevice(device_);  // its callback has returned for good after this
+    device_ = 0;
+    SDL_FreeAudioStream(stream_);
+    stream_ = nullptr;
 }
 
 pc::Nanoseconds SdlAudio::bytesToNs(std::size_t bytes) const {
@@ -70,7 +81,17 @@ pc::Nanoseconds SdlAudio::bytesToNs(std::size_t bytes) const {
 }
 
 void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
-    if (stream_ == nullptr) return;
+    const bool silent = std::all_of(samples, samples + frames, [](std::int16_t v) { return v == 0; });
+    silentFrames_ = silent ? silentFrames_ + frames : 0;
+    if (device_ == 0) {
+        if (silent || reopenFailed_ || !initialised_) return;
+        std::string error;
+        const QuietStderr quiet;
+        if (!openDevice(error)) {
+            reopenFailed_ = true;  // the run goes on silent, as when there was no device at the start
+            return;
+        }
+    }
     SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
     for (;;) {
         const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
@@ -82,6 +103,7 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
+    if (silentFrames_ >= static_cast<std::size_t>(pc::Mixer::kSampleRate) * kCloseAfterSilenceMs / 1000) closeDevice();
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
@@ -108,7 +130,7 @@ void SdlAudio::setPaused(bool paused) {
 }
 
 std::optional<SdlAudio::Level> SdlAudio::level() const {
-    if (!ring_) return std::nullopt;
+    if (device_ == 0) return std::nullopt;
     return Level{bytesToNs(ring_->size()), target_.load()};
 }
 

@@ -8,6 +8,11 @@
 // dry starts again, only once the ring holds its level; each time it runs
 // dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
 // cannot keep up gets a steady sound a little later rather than gaps.
+//
+// After kCloseAfterSilenceMs of exact silence the device is closed (an open
+// device takes the host's sound server a few hundred wake-ups a second even
+// when it plays nothing) and opened again at the first sound, which then
+// starts at the same latency; what the ring held then was silence too.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
@@ -31,6 +36,7 @@ public:
     static constexpr int kMaxLatencyMs = 250;
     static constexpr int kDeviceBufferFrames = 512;  // about 10.7 ms at 48 kHz
     static constexpr int kLatencyStepMs = 10;
+    static constexpr int kCloseAfterSilenceMs = 2000;
 
     SdlAudio() = default;
     ~SdlAudio() override;
@@ -44,11 +50,13 @@ public:
     // Machine thread: the mixer's samples, converted and put in the ring.
     void consume(const std::int16_t* samples, std::size_t frames) override;
 
-    // What the pacer steers by: the sound in the ring and the level wanted.
+    // What the pacer steers by: the sound in the ring and the level wanted;
+    // none while the device is closed for silence.
     struct Level {
         pc::Nanoseconds queued = 0, target = 0;
     };
     std::optional<Level> level() const;
+    bool deviceOpen() const { return device_ != 0; }
 
     // Machine thread: the device stops taking sound (what the ring holds waits
     // for the resume) and goes on where it was.
@@ -57,7 +65,8 @@ public:
 private:
     static void Callback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
-    bool openDevice(int latencyMs, std::string& error);
+    bool openDevice(std::string& error);
+    void closeDevice();
     pc::Nanoseconds bytesToNs(std::size_t bytes) const;
 
     bool initialised_ = false;
@@ -71,6 +80,8 @@ private:
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
     bool unpaused_ = false;  // started once the ring first held its level
     bool paused_ = false;
+    std::size_t silentFrames_ = 0;  // mixer frames of exact silence in a row
+    bool reopenFailed_ = false;
     std::array<std::uint8_t, 8192> transfer_{};
 };
 
