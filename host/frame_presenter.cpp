@@ -7,7 +7,8 @@ FramePresenter::FramePresenter(pc::Machine& machine, VideoActivity& activity, Fr
 
 void FramePresenter::onRetrace() {
     const pc::Vga& vga = machine_.vga();
-    const std::uint64_t blinkPhase = vga.frameNumber() >> kBlinkShift;
+    // Only text shows a blink; a still graphics picture is not drawn again.
+    const std::uint64_t blinkPhase = vga.biosMode() == 0x13 ? lastBlinkPhase_ : vga.frameNumber() >> kBlinkShift;
     const bool changed = activity_.takeChanged();
     if (!changed && blinkPhase == lastBlinkPhase_) return;
     lastBlinkPhase_ = blinkPhase;

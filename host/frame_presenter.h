@@ -1,7 +1,7 @@
 // Renders what the VGA shows at each vertical retrace, on the machine thread,
 // and hands it to the window's thread, only when the picture may have
-// changed: video memory or VGA registers written, the text blink phase
-// moved. Rendering a frame costs
+// changed: video memory or VGA registers written, the blink phase moved
+// in text mode. Rendering a frame costs
 // far less than a frame's time; showing it is the window thread's work, so
 // the machine never waits for the display.
 #pragma once
