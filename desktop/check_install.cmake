@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and checks that it holds exactly the
 # expected files, that each manual page renders without a warning, and that
 # an installed program runs from there on its own.
-#   cmake -DBUILD=... -DPREFIX=... -P check_install.cmake
+#   cmake -DBUILD=... -DPREFIX=... -DLIBDIR=lib -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -18,6 +18,7 @@ endforeach()
 foreach(tool xp_sprite xp_endpic xp_scroller xp_bnk_compile xp_rol_compile)
   list(APPEND expected bin/${tool} share/man/man1/${tool}.1)
 endforeach()
+list(APPEND expected ${LIBDIR}/xmas-presentation/xp_video.so)
 list(SORT expected)
 file(GLOB_RECURSE installed RELATIVE ${PREFIX} ${PREFIX}/*)
 list(SORT installed)
@@ -40,5 +41,15 @@ execute_process(COMMAND ${PREFIX}/bin/endpic --headless --keys 1:space,2:space -
                 WORKING_DIRECTORY ${PREFIX} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the installed endpic ended with status ${status}")
+endif()
+# A video loads the encoder module from its installed place.
+execute_process(COMMAND ${PREFIX}/bin/endpic --headless --max-seconds 1 --video ${PREFIX}/check.mkv
+                WORKING_DIRECTORY ${PREFIX} RESULT_VARIABLE status)
+set(video_size 0)
+if(EXISTS ${PREFIX}/check.mkv)
+  file(SIZE ${PREFIX}/check.mkv video_size)
+endif()
+if(NOT status EQUAL 124 OR video_size LESS 1000)
+  message(FATAL_ERROR "the installed endpic could not write a video (status ${status})")
 endif()
 message(STATUS "installed as expected: ${PREFIX}")

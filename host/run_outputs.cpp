@@ -114,7 +114,8 @@ int RunOutputs::check() const {
 
 std::string RunOutputs::writtenFiles(bool written) const {
     std::string files;
-    for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump}) {
+    for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump,
+                                              &options_.video, &options_.frames, &options_.trace}) {
         if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
     }
     for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();

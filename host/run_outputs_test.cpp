@@ -85,6 +85,15 @@ TEST_F(RunOutputsTest, OutputsThatCannotBeAreRefusedBeforeTheRun) {
     }
 }
 
+TEST_F(RunOutputsTest, TheTimeLimitNamesEveryOutputFinished) {
+    const Outcome o = RunKeyWait({"--max-seconds", "0.2", "--wav", In("a.wav"), "--video", In("a.mkv"), "--frames",
+                                  In("frames"), "--trace", In("a.trace")});
+    EXPECT_EQ(o.status, 124) << o.err;
+    EXPECT_EQ(o.err, "keywait: powered off at 0.2 s of virtual time (--max-seconds); outputs finished: " + In("a.wav") +
+                         ", " + In("a.mkv") + ", " + In("frames") + ", " + In("a.trace") + "\n");
+    for (const char* name : {"a.wav", "a.mkv", "frames/frames.tsv", "a.trace"}) EXPECT_TRUE(fs::exists(In(name))) << name;
+}
+
 TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {
     const Outcome full = RunKeyWait({"--max-seconds", "0.3", "--text-dump", "/dev/full"});
     EXPECT_EQ(full.status, 1);

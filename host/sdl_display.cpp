@@ -74,6 +74,13 @@ bool SdlDisplay::prepareCanvas() {
     return true;
 }
 
+void SdlDisplay::prepare() {
+    if (surface_ != nullptr || !prepareCanvas()) return;
+    SDL_FillRect(surface_, nullptr, 0);
+    if (ownCanvas_ != nullptr) SDL_FillRect(ownCanvas_, nullptr, 0);
+    if (SDL_UpdateWindowSurface(window_) != 0) surface_ = nullptr;
+}
+
 void SdlDisplay::resized() {
     // Every size event: the drawable may be another size than the last one seen.
     surface_ = nullptr;

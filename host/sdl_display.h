@@ -32,6 +32,9 @@ public:
     // saying so.
     bool open(std::string_view title, int scale, bool fullscreen, std::string& error, std::string& note);
 
+    // The window black and its surface made, before the first picture
+    // arrives: that first show then only draws.
+    void prepare();
     // Draws what changed since the last show; false when nothing did.
     bool show(const pc::RgbFrame& frame);
     // The window's size or contents were lost: the next show draws everything.

@@ -1,5 +1,5 @@
 // A video file of the display and the mixed audio, through FFmpeg's
-// libraries: `.mkv` lossless (FFV1 video, FLAC audio at the mixer's own
+// libraries in a module loaded at the first video (host/video_encoder.h): `.mkv` lossless (FFV1 video, FLAC audio at the mixer's own
 // 49,716 Hz), `.mp4` for sharing (H.264 through libx264, AAC at 48 kHz
 // resampled by libswresample). Frames come at the VGA's refresh, 25.175 MHz /
 // (800 x 449 dots) = 125875/1796 = 70.086 Hz, and frame n stands at n periods
@@ -14,7 +14,7 @@
 #include <span>
 #include <string>
 
-#include "host/screenshot.h"
+#include "host/video_encoder.h"
 
 namespace host {
 
@@ -44,8 +44,7 @@ public:
     std::uint64_t frames() const;
 
 private:
-    struct Encoder;
-    std::unique_ptr<Encoder> encoder_;
+    std::unique_ptr<VideoEncoder> encoder_;
 };
 
 }  // namespace host

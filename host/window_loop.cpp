@@ -68,6 +68,7 @@ WindowLoop::Clock::time_point WindowLoop::refreshAfter(Clock::time_point t) cons
 }
 
 void WindowLoop::run() {
+    display_.prepare();  // while the machine starts up
     while (!finished_) {
         const Clock::time_point now = Clock::now();
         Clock::time_point wake = now + std::chrono::milliseconds(500);
@@ -92,6 +93,7 @@ void WindowLoop::present() {
     pending_ = false;
     const FrameMailbox::Picture* picture = mailbox_.take();
     if (picture == nullptr) return;
+    shownAny_ = true;
     if (display_.show(picture->frame) && log_ != nullptr) {
         std::fprintf(log_, "%lld %llu %lld\n", RealtimeNs(), static_cast<unsigned long long>(picture->frameNumber),
                      static_cast<long long>(picture->virtualTime));
@@ -103,7 +105,8 @@ void WindowLoop::handle(const SDL_Event& event) {
         picturePosted_.store(false);
         if (!pending_) {
             pending_ = true;
-            nextPresent_ = refreshAfter(Clock::now());
+            // The first picture at once; then each in step with the display.
+            nextPresent_ = shownAny_ ? refreshAfter(Clock::now()) : Clock::now();
         }
         return;
     }

@@ -67,6 +67,7 @@ private:
     Clock::duration refreshPeriod_;
     Clock::time_point nextPresent_{};
     bool pending_ = false;  // a picture waits for the next refresh
+    bool shownAny_ = false;
 
     std::set<std::pair<std::uint8_t, bool>> held_;  // keys down on the machine's keyboard
     bool swallowedEnter_ = false;                  // the Enter of Alt+Enter is not the machine's
