@@ -93,10 +93,12 @@ bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
     png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (palette) png_set_PLTE(png, info, palette, paletteCount);
-    // Fast deflate on the row-above filter: a screenshot repeats each row,
-    // so that costs about 1.5 times the size of the best for a third of the time.
+    // Fast deflate. A palette screenshot repeats rows, which the row-above
+    // filter makes runs of zeros (about 1.5 times the size of the best for a
+    // third of the time); a truecolour one is a smooth area average, which
+    // deflates smaller and faster unfiltered.
     png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, colorType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, info);
