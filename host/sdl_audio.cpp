@@ -38,10 +38,13 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
 }
 
 bool SdlAudio::openDevice(std::string& error) {
+    // The mixer's own stream; a device that takes another (most sound servers
+    // resample themselves and take it) gets it through an SDL_AudioStream,
+    // which holds 10 to 20 ms of sound in blocks of its own.
     SDL_AudioSpec want{};
-    want.freq = 48000;
+    want.freq = pc::Mixer::kSampleRate;
     want.format = AUDIO_S16SYS;
-    want.channels = 2;
+    want.channels = 1;
     // A power of two: SDL 2.26 overruns its own buffer when converting to
     // a device with another rate or format if the size is not one.
     want.samples = kDeviceBufferFrames;
@@ -53,8 +56,9 @@ bool SdlAudio::openDevice(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels, obtained_.freq);
-    if (stream_ == nullptr) {
+    const bool converted = obtained_.freq != want.freq || obtained_.format != want.format || obtained_.channels != want.channels;
+    if (converted) stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels, obtained_.freq);
+    if (converted && stream_ == nullptr) {
         error = SDL_GetError();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -72,7 +76,7 @@ bool SdlAudio::openDevice(std::string& error) {
 void SdlAudio::closeDevice() {
     SDL_CloseAudioDevice(device_);  // its callback has returned for good after this
     device_ = 0;
-    SDL_FreeAudioStream(stream_);
+    if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
     stream_ = nullptr;
 }
 
@@ -92,18 +96,26 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
             return;
         }
     }
-    SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
-    for (;;) {
-        const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
-        if (got <= 0) break;
-        // A full ring: the device has stopped taking sound; what does not fit is dropped.
-        ring_->write(transfer_.data(), static_cast<std::size_t>(got));
+    // A full ring: the device has stopped taking sound; what does not fit is dropped.
+    if (stream_ == nullptr) {
+        ring_->write(reinterpret_cast<const std::uint8_t*>(samples), frames * sizeof(std::int16_t));
+    } else {
+        convert(samples, frames);
     }
     if (!unpaused_ && !paused_ && bytesToNs(ring_->size()) >= target_.load()) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
     if (silentFrames_ >= static_cast<std::size_t>(pc::Mixer::kSampleRate) * kCloseAfterSilenceMs / 1000) closeDevice();
+}
+
+void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
+    SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
+    for (;;) {
+        const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
+        if (got <= 0) break;
+        ring_->write(transfer_.data(), static_cast<std::size_t>(got));
+    }
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }

@@ -1,7 +1,8 @@
-// The host's audio device: the mixer's 49,716 Hz mono stream converted by an
-// SDL_AudioStream to what the device takes (48 kHz stereo asked for) on the
-// machine thread, and handed to the device's own callback through a ring, so
-// that nothing else the host does (drawing, events) can starve the device.
+// The host's audio device: the mixer's 49,716 Hz mono stream as it is (or,
+// for a device that takes only other rates or formats, converted by an
+// SDL_AudioStream on the machine thread), handed to the device's own
+// callback through a ring, so that nothing else the host does (drawing,
+// events) can starve the device.
 //
 // Latency: the ring's level the pacer keeps plus one device buffer of about
 // 11 ms, 30 ms in all unless asked otherwise. The device starts, and after running
@@ -67,6 +68,7 @@ private:
     void fill(Uint8* stream, int length);
     bool openDevice(std::string& error);
     void closeDevice();
+    void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
     pc::Nanoseconds bytesToNs(std::size_t bytes) const;
 
     bool initialised_ = false;

@@ -36,7 +36,7 @@ TEST(SdlAudio, ClosesAfterLongSilenceAndOpensAgainAtTheFirstSound) {
 
     sound();
     EXPECT_TRUE(audio.deviceOpen());
-    feed(50);  // past the converter's own delay
+    feed(50);  // past the delay of a converter, where the device takes another rate
     ASSERT_TRUE(audio.level().has_value());
     EXPECT_GT(audio.level()->queued, 0);
     EXPECT_GT(audio.level()->target, 0);
