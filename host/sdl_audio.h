@@ -5,7 +5,7 @@
 // events) can starve the device.
 //
 // Latency: the ring's level the pacer keeps plus one device buffer of about
-// 11 ms, 30 ms in all unless asked otherwise. The device starts, and after running
+// 10 ms, 30 ms in all unless asked otherwise (a sound server adds its own). The device starts, and after running
 // dry starts again, only once the ring holds its level; each time it runs
 // dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
 // cannot keep up gets a steady sound a little later rather than gaps.
@@ -35,7 +35,7 @@ class SdlAudio final : public pc::AudioSink {
 public:
     static constexpr int kMinLatencyMs = 10;
     static constexpr int kMaxLatencyMs = 250;
-    static constexpr int kDeviceBufferFrames = 512;  // about 10.7 ms at 48 kHz
+    static constexpr int kDeviceBufferFrames = 512;  // about 10.3 ms at the mixer's 49,716 Hz
     static constexpr int kLatencyStepMs = 10;
     static constexpr int kCloseAfterSilenceMs = 2000;
 
