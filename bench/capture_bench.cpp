@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_main.h"
+#include "host/main/program_main.h"
 #include "intro/intro.h"
 
 namespace {

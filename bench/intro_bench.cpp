@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "intro/intro.h"
 #include "pc/mixer.h"
 #include "pc/profile.h"

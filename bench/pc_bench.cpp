@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "endpic/end_screen.h"
-#include "host/front_ends.h"
-#include "host/host_sync.h"
-#include "host/options.h"
-#include "host/session.h"
+#include "host/run/front_ends.h"
+#include "host/window/host_sync.h"
+#include "host/options/command_line.h"
+#include "host/run/session.h"
 #include "host/testing/test_programs.h"
 #include "pc/machine.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "endpic/end_screen.h"
-#include "host/screenshot.h"
-#include "host/session.h"
+#include "host/capture/screenshot.h"
+#include "host/run/session.h"
 #include "intro/intro.h"
 #include "pc/machine.h"
 #include "pc/vga.h"

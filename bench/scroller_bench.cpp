@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/session.h"
-#include "host/audio_file_writer.h"
+#include "host/run/session.h"
+#include "host/capture/audio_file_writer.h"
 #include "pc/profile.h"
 #include "pc/vga.h"
 #include "pc/video_memory.h"

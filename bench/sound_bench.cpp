@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/session.h"
-#include "host/audio_file_writer.h"
+#include "host/run/session.h"
+#include "host/capture/audio_file_writer.h"
 #include "intro/intro.h"
 #include "pc/mixer.h"
 #include "pc/opl.h"

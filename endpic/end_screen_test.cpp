@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "endpic/data/end_picture_data.h"
-#include "host/session.h"
+#include "host/run/session.h"
 #include "pc/bios_keyboard.h"
 #include "pc/vga.h"
 #include "pc/vga_renderer.h"

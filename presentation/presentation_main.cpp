@@ -5,8 +5,8 @@
 #include <iostream>
 #include <vector>
 
-#include "host/options.h"
-#include "host/program_main.h"
+#include "host/options/command_line.h"
+#include "host/main/program_main.h"
 #include "presentation/program_table.h"
 
 namespace presentation {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"

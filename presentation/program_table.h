@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/program_info.h"
+#include "host/run/program_info.h"
 
 namespace presentation {
 

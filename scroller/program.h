@@ -2,7 +2,7 @@
 // names another one.
 #pragma once
 
-#include "host/program_info.h"
+#include "host/run/program_info.h"
 
 namespace scroller {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/program_info.h"
+#include "host/run/program_info.h"
 #include "pc/machine.h"
 #include "pc/port_bus.h"
 #include "pc/video_memory.h"

@@ -1,6 +1,6 @@
 // The programs of the browser module: one line each.
 #include "endpic/end_screen.h"
-#include "host/web_programs.h"
+#include "host/web/web_programs.h"
 #include "intro/intro.h"
 #include "presentation/program_table.h"
 #include "scroller/data/content_sets.h"

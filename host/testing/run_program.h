@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/program_main.h"
+#include "host/main/program_main.h"
 
 namespace host::testing {
 

@@ -2,7 +2,7 @@
 // benchmarks. They use the machine as the real programs do.
 #pragma once
 
-#include "host/program_info.h"
+#include "host/run/program_info.h"
 
 namespace host::test_programs {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_file_writer.h"
+#include "host/capture/audio_file_writer.h"
 #include "host/testing/run_program.h"
 #include "intro/intro.h"
 #include "lib/png/png_image.h"

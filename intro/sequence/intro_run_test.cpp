@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "intro/data/sound/sound_data.h"
 #include "intro/data/visual_data.h"
 #include "intro/graphics/sprite.h"

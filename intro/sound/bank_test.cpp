@@ -12,7 +12,7 @@
 #include "intro/sound/music.h"
 #include "intro/sound/song.h"
 #include "intro/sound/sound_test_support.h"
-#include "host/session.h"
+#include "host/run/session.h"
 #include "intro/intro.h"
 #include "pc/dos.h"
 #include "pc/opl.h"

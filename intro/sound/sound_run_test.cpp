@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/session.h"
+#include "host/run/session.h"
 #include "intro/data/sound/sound_data.h"
 #include "intro/data/visual_data.h"
 #include "intro/intro.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/program_main.h"
-#include "host/session.h"
+#include "host/main/program_main.h"
+#include "host/run/session.h"
 #include "pc/mixer.h"
 #include "scroller/content_check.h"
 #include "scroller/program.h"

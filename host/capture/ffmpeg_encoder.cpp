@@ -1,0 +1,361 @@
+#include "host/capture/video_encoder_module.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+#include <vector>
+
+#include "lib/files/output_file.h"
+#include "pc/mixer.h"
+
+namespace host {
+namespace {
+
+// The refresh of the VGA's 400-line modes: 25,175,000 / 359,200 frames a second.
+constexpr AVRational kFramePeriod{1796, 125875};
+constexpr int kAacRate = 48000;
+constexpr int kIoBufferBytes = 1 << 16;
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool IsMp4(const std::filesystem::path& path) { return Lower(path.extension().string()) == ".mp4"; }
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// Everything FFmpeg needs for one file, freed in the destructor.
+struct Encoder {
+    std::string name;
+    xp::OutputFile file;
+    std::int64_t position = 0, fileSize = 0;  // of the bytes written so far
+    bool mp4 = false;
+    int width = 0, height = 0;
+
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+
+    std::int64_t framesWritten = 0;
+    std::int64_t samplesWritten = 0;  // at the encoder's rate
+    std::vector<std::int16_t> pcm;    // FLAC: samples not yet in a frame
+    std::vector<float> resampled;     // AAC: the same, resampled
+    bool finished = false;
+
+    Encoder(const std::filesystem::path& path, CaptureSize size)
+        : name(path.string()), file(path), mp4(IsMp4(path)) {
+        width = size == CaptureSize::Native ? 320 : kScreenshotWidth;
+        height = size == CaptureSize::Native ? 200 : kScreenshotHeight;
+        openContainer();
+        openVideo(size);
+        openAudio();
+        AVDictionary* options = nullptr;
+        if (mp4 && !file.canRewrite()) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+        const int status = avformat_write_header(format, &options);
+        av_dict_free(&options);
+        check(status, "cannot start the file");
+        packet = av_packet_alloc();
+        if (packet == nullptr) fail("out of memory");
+    }
+
+    ~Encoder() {
+        av_packet_free(&packet);
+        av_frame_free(&picture);
+        av_frame_free(&sound);
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        if (io != nullptr) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+        avformat_free_context(format);
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw std::runtime_error(name + ": " + what); }
+    void check(int status, const char* what) const {
+        if (status < 0) fail(std::string(what) + " (" + AvError(status) + ")");
+    }
+
+    // --- the file: FFmpeg writes and seeks through the output writer -------------
+    static int Write(void* self, std::uint8_t* bytes, int count) {
+        auto& e = *static_cast<Encoder*>(self);
+        try {
+            std::span<const std::uint8_t> data(bytes, static_cast<std::size_t>(count));
+            if (e.position < e.fileSize) {
+                const auto inside = static_cast<std::size_t>(std::min<std::int64_t>(e.fileSize - e.position, count));
+                e.file.rewrite(static_cast<std::uint64_t>(e.position), data.first(inside));
+                data = data.subspan(inside);
+                e.position += static_cast<std::int64_t>(inside);
+            }
+            if (!data.empty()) {
+                e.file.write(data);
+                e.position += static_cast<std::int64_t>(data.size());
+                e.fileSize = e.position;
+            }
+        } catch (const std::exception&) {
+            return AVERROR(EIO);
+        }
+        return count;
+    }
+    static std::int64_t Seek(void* self, std::int64_t offset, int whence) {
+        auto& e = *static_cast<Encoder*>(self);
+        switch (whence & ~AVSEEK_FORCE) {
+            case AVSEEK_SIZE: return e.fileSize;
+            case SEEK_SET: break;
+            case SEEK_CUR: offset += e.position; break;
+            case SEEK_END: offset += e.fileSize; break;
+            default: return AVERROR(EINVAL);
+        }
+        if (offset < 0 || offset > e.fileSize || !e.file.canRewrite()) return AVERROR(EINVAL);
+        e.position = offset;
+        return offset;
+    }
+
+    void openContainer() {
+        check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "matroska", nullptr),
+              "no muxer for this kind of file");
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
+        io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Write, file.canRewrite() ? &Seek : nullptr);
+        if (io == nullptr) {
+            av_free(buffer);
+            fail("out of memory");
+        }
+        io->seekable = file.canRewrite() ? AVIO_SEEKABLE_NORMAL : 0;
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;  // the same run gives the same file
+    }
+
+    AVCodecContext* newCodec(const AVCodec* codec, AVStream*& stream) {
+        AVCodecContext* c = avcodec_alloc_context3(codec);
+        stream = avformat_new_stream(format, nullptr);
+        if (c == nullptr || stream == nullptr) fail("out of memory");
+        if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        return c;
+    }
+
+    void openVideo(CaptureSize size) {
+        const AVCodec* codec = mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
+        if (codec == nullptr) fail(mp4 ? "this FFmpeg has no libx264 H.264 encoder" : "this FFmpeg has no FFV1 encoder");
+        video = newCodec(codec, videoStream);
+        video->width = width;
+        video->height = height;
+        video->time_base = kFramePeriod;
+        video->framerate = av_inv_q(kFramePeriod);
+        // Native: 320 x 200 pixels shown at 4:3, so each pixel is 5:6.
+        video->sample_aspect_ratio = size == CaptureSize::Native ? AVRational{5, 6} : AVRational{1, 1};
+        if (mp4) {
+            video->pix_fmt = AV_PIX_FMT_YUV420P;
+            video->colorspace = AVCOL_SPC_BT709;
+            video->color_primaries = AVCOL_PRI_BT709;
+            video->color_trc = AVCOL_TRC_BT709;
+            video->color_range = AVCOL_RANGE_MPEG;
+            video->gop_size = 140;  // a key frame every two seconds
+            av_opt_set(video->priv_data, "preset", "fast", 0);
+            av_opt_set(video->priv_data, "crf", "18", 0);
+            scaler = sws_getContext(width, height, AV_PIX_FMT_0RGB32, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                    nullptr, nullptr, nullptr);
+            if (scaler == nullptr) fail("no colour conversion to YUV 4:2:0");
+            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        } else {
+            video->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
+            video->level = 3;
+            video->slices = 16;  // encoded side by side: the output does not depend on the threads
+            video->thread_count = 0;
+            video->thread_type = FF_THREAD_SLICE;
+            video->flags |= AV_CODEC_FLAG_BITEXACT;
+        }
+        check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
+        check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
+        videoStream->time_base = kFramePeriod;
+        videoStream->avg_frame_rate = video->framerate;
+        videoStream->r_frame_rate = video->framerate;
+        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+
+        picture = av_frame_alloc();
+        if (picture == nullptr) fail("out of memory");
+        picture->format = video->pix_fmt;
+        picture->width = width;
+        picture->height = height;
+        check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
+    }
+
+    void openAudio() {
+        const AVCodec* codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
+        if (codec == nullptr) fail(mp4 ? "this FFmpeg has no AAC encoder" : "this FFmpeg has no FLAC encoder");
+        audio = newCodec(codec, audioStream);
+        av_channel_layout_default(&audio->ch_layout, 1);
+        audio->sample_rate = mp4 ? kAacRate : pc::Mixer::kSampleRate;
+        audio->sample_fmt = mp4 ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+        audio->time_base = AVRational{1, audio->sample_rate};
+        if (mp4) audio->bit_rate = 160'000;
+        audio->flags |= AV_CODEC_FLAG_BITEXACT;
+        check(avcodec_open2(audio, codec, nullptr), "cannot start the audio encoder");
+        check(avcodec_parameters_from_context(audioStream->codecpar, audio), "audio parameters");
+        audioStream->time_base = audio->time_base;
+        if (mp4) {
+            AVChannelLayout mono{};
+            av_channel_layout_default(&mono, 1);
+            check(swr_alloc_set_opts2(&resampler, &mono, AV_SAMPLE_FMT_FLT, kAacRate, &mono, AV_SAMPLE_FMT_S16,
+                                      pc::Mixer::kSampleRate, 0, nullptr),
+                  "no resampler");
+            check(swr_init(resampler), "cannot start the resampler");
+        }
+        sound = av_frame_alloc();
+        if (sound == nullptr) fail("out of memory");
+    }
+
+    // --- encoding -------------------------------------------------------------------
+    void send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        check(avcodec_send_frame(codec, frame), "encoder refused a frame");
+        for (;;) {
+            const int status = avcodec_receive_packet(codec, packet);
+            if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return;
+            check(status, "encoder failed");
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            check(av_interleaved_write_frame(format, packet), "write error");
+        }
+    }
+
+    void addFrame(std::span<const std::uint32_t> pixels) {
+        if (pixels.size() != static_cast<std::size_t>(width) * height) fail("frame of the wrong size");
+        check(av_frame_make_writable(picture), "cannot write a frame");
+        if (scaler != nullptr) {
+            const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
+            const int stride[1] = {width * 4};
+            sws_scale(scaler, source, stride, 0, height, picture->data, picture->linesize);
+        } else {
+            for (int y = 0; y < height; ++y) {
+                std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
+                            static_cast<std::size_t>(width) * 4, picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
+            }
+        }
+        picture->pts = framesWritten++;
+        send(video, videoStream, picture);
+    }
+
+    // Whole encoder frames of what is waiting; with `last`, the rest too.
+    void encodeWaiting(bool last) {
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 4096;
+        std::size_t waiting = mp4 ? resampled.size() : pcm.size();
+        std::size_t done = 0;
+        const bool smallLast = (audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+        while (waiting - done >= static_cast<std::size_t>(frameSize) || (last && waiting > done)) {
+            int count = static_cast<int>(std::min<std::size_t>(waiting - done, static_cast<std::size_t>(frameSize)));
+            const int allocated = count < frameSize && !smallLast ? frameSize : count;
+            av_frame_unref(sound);
+            sound->nb_samples = allocated;
+            sound->format = audio->sample_fmt;
+            sound->sample_rate = audio->sample_rate;
+            check(av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout), "channel layout");
+            check(av_frame_get_buffer(sound, 0), "cannot allocate audio");
+            if (mp4) {
+                auto* out = reinterpret_cast<float*>(sound->data[0]);
+                std::copy_n(resampled.begin() + static_cast<std::ptrdiff_t>(done), count, out);
+                std::fill(out + count, out + allocated, 0.0f);
+            } else {
+                auto* out = reinterpret_cast<std::int16_t*>(sound->data[0]);
+                std::copy_n(pcm.begin() + static_cast<std::ptrdiff_t>(done), count, out);
+                std::fill(out + count, out + allocated, std::int16_t{0});
+            }
+            sound->pts = samplesWritten;
+            samplesWritten += allocated;
+            done += static_cast<std::size_t>(count);
+            send(audio, audioStream, sound);
+        }
+        if (mp4) {
+            resampled.erase(resampled.begin(), resampled.begin() + static_cast<std::ptrdiff_t>(done));
+        } else {
+            pcm.erase(pcm.begin(), pcm.begin() + static_cast<std::ptrdiff_t>(done));
+        }
+    }
+
+    void resample(const std::int16_t* samples, int count) {
+        const int room = swr_get_out_samples(resampler, count);
+        if (room <= 0) return;
+        const std::size_t before = resampled.size();
+        resampled.resize(before + static_cast<std::size_t>(room));
+        std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(resampled.data() + before)};
+        const std::uint8_t* in[1] = {reinterpret_cast<const std::uint8_t*>(samples)};
+        const int made = swr_convert(resampler, out, room, count > 0 ? in : nullptr, count);
+        check(made, "resampling failed");
+        resampled.resize(before + static_cast<std::size_t>(made));
+    }
+
+    void addAudio(std::span<const std::int16_t> samples) {
+        if (mp4) {
+            resample(samples.data(), static_cast<int>(samples.size()));
+        } else {
+            pcm.insert(pcm.end(), samples.begin(), samples.end());
+        }
+        encodeWaiting(false);
+    }
+
+    void finish() {
+        if (finished) fail("finished twice");
+        finished = true;
+        if (mp4) resample(nullptr, 0);
+        encodeWaiting(true);
+        send(audio, audioStream, nullptr);
+        send(video, videoStream, nullptr);
+        check(av_write_trailer(format), "cannot finish the file");
+        avio_flush(io);
+        if (io->error < 0) check(io->error, "write error");
+        try {
+            file.commit();
+        } catch (const std::exception& e) {
+            throw std::runtime_error(e.what());
+        }
+    }
+};
+
+class FfmpegEncoder final : public VideoEncoder {
+public:
+    FfmpegEncoder(const std::filesystem::path& path, CaptureSize size) : encoder_(path, size) {}
+    int width() const override { return encoder_.width; }
+    int height() const override { return encoder_.height; }
+    std::uint64_t frames() const override { return static_cast<std::uint64_t>(encoder_.framesWritten); }
+    void addFrame(std::span<const std::uint32_t> pixels) override { encoder_.addFrame(pixels); }
+    void addAudio(std::span<const std::int16_t> samples) override { encoder_.addAudio(samples); }
+    void finish() override { encoder_.finish(); }
+
+private:
+    Encoder encoder_;
+};
+
+}  // namespace
+}  // namespace host
+
+// The caller owns the encoder returned.
+extern "C" host::VideoEncoder* xp_open_video_encoder(const std::filesystem::path& path, host::CaptureSize size) {
+    av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the run's; their errors are
+    try {
+        return new host::FfmpegEncoder(path, size);
+    } catch (const xp::OutputError& e) {
+        throw std::runtime_error(e.what());
+    }
+}

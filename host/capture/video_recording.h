@@ -1,0 +1,39 @@
+// One video recording of a run: the displayed frames from the first vertical
+// retrace it sees, and the mix from that retrace's sample on, so that picture
+// and sound start together and stay in step to the sample.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "host/capture/capture_range.h"
+#include "host/capture/video_file_writer.h"
+#include "pc/types.h"
+
+namespace host {
+
+class VideoCapture {
+public:
+    // Throws std::runtime_error naming the file.
+    VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range);
+
+    // A frame shown at virtual time `time` (a retrace), in the writer's size.
+    void addFrame(pc::Nanoseconds time, std::span<const std::uint32_t> pixels);
+    // Mixer frames firstFrame, firstFrame + 1, ... of the stream from power-on.
+    void addAudio(std::int64_t firstFrame, std::span<const std::int16_t> samples);
+    void finish();  // throws
+
+    int width() const { return writer_.width(); }
+    int height() const { return writer_.height(); }
+    std::uint64_t frames() const { return writer_.frames(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    VideoWriter writer_;
+    CaptureRange range_;
+    std::int64_t audioStart_ = -1;  // mixer frame of the first video frame; -1 before it
+};
+
+}  // namespace host

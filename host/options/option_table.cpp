@@ -1,0 +1,348 @@
+#include "host/options/option_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "host/options/key_map.h"
+#include "pc/keyboard.h"
+
+namespace host {
+namespace {
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The shortest text that reads back as the same number.
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    for (const int digits : {6, 15, 17}) {
+        std::snprintf(text, sizeof text, "%.*g", digits, seconds);
+        if (std::strtod(text, nullptr) == seconds) break;
+    }
+    return text;
+}
+
+// A decimal number ("2", "0.25", "1e3"), as std::from_chars reads one; the
+// browser build's library has no floating-point from_chars, so strtod reads it
+// once its characters are checked (no sign, space, hex, inf or nan).
+std::optional<double> ParseSeconds(std::string_view text) {
+    const auto decimal = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+    if (text.empty() || !decimal(text.front())) return std::nullopt;
+    for (const char c : text) {
+        if (!decimal(c) && c != 'e' && c != 'E' && c != '-' && c != '+') return std::nullopt;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    const double value = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A time in seconds the virtual clock can reach; empty on success, else what is wrong.
+std::string ParseTime(std::string_view text, double& seconds) {
+    const auto value = ParseSeconds(text);
+    if (!value) return Quoted(text) + " is not a time in seconds";
+    if (*value > kMaxScriptSeconds) return Quoted(text) + " is beyond the virtual clock (at most 9e9 seconds)";
+    seconds = *value;
+    return {};
+}
+
+std::optional<int> ParseWhole(std::string_view text, int least, int most) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < least || value > most) return std::nullopt;
+    return value;
+}
+
+// "T:KEY[,T:KEY...]"; empty on success, else what is wrong.
+std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
+    if (text.empty()) return "no keys given";
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos) return Quoted(item) + " is not T:KEY";
+        double seconds = 0;
+        if (std::string problem = ParseTime(item.substr(0, colon), seconds); !problem.empty()) return problem;
+        const std::string_view name = item.substr(colon + 1);
+        const auto code = ScriptedKeyForName(name);
+        if (!code) return "unknown key " + Quoted(name) + "; known keys: " + ScriptedKeyNames();
+        keys.push_back(ScriptedKey{seconds, code->make, code->extended});
+        if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
+    }
+    return {};
+}
+
+std::string KeyName(const ScriptedKey& key) {
+    for (const std::string_view name : pc::Keyboard::KeyNames()) {
+        const auto code = pc::Keyboard::KeyCodeForName(name);
+        if (code && code->make == key.makeCode && code->extended == key.extended) return std::string(name);
+    }
+    return "?";  // every scripted key came from a name
+}
+
+std::vector<std::string> None() { return {}; }
+std::vector<std::string> One(std::string value) { return {std::move(value)}; }
+std::vector<std::string> FlagValue(bool set) { return set ? One("true") : None(); }
+std::vector<std::string> PathValue(const std::filesystem::path& path) {
+    return path.empty() ? None() : One(path.string());
+}
+std::vector<std::string> TextValue(const std::string& text) { return text.empty() ? None() : One(text); }
+
+std::string SetPath(std::filesystem::path& target, std::string_view option, std::string_view needs,
+                    std::string_view value) {
+    if (value.empty()) return "--" + std::string(option) + " needs " + std::string(needs);
+    target = std::string(value);
+    return {};
+}
+
+std::string SetTime(double& target, std::string_view option, std::string_view value) {
+    if (std::string problem = ParseTime(value, target); !problem.empty()) return "--" + std::string(option) + ": " + problem;
+    return {};
+}
+
+std::string MachineHelp() {
+    std::string text = "machine profile:";
+    for (const pc::MachineProfile& p : pc::AllProfiles()) {
+        std::string name(p.name);
+        name.resize(12, ' ');
+        text += "\n  " + name + std::string(p.description);
+    }
+    return text;
+}
+
+// The flags and the options that take a file name differ only in their member.
+#define XP_FLAG(member) \
+    [](HostOptions& o, std::string_view v) { return o.member = v == "true", std::string(); }, \
+    [](const HostOptions& o) { return FlagValue(o.member); }
+#define XP_PATH(member, option, needs) \
+    [](HostOptions& o, std::string_view v) { return SetPath(o.member, option, needs, v); }, \
+    [](const HostOptions& o) { return PathValue(o.member); }
+
+std::vector<OptionSpec> MakeTable() {
+    using G = OptionGroup;
+    return {
+        {"programs", "NAME,...", "a list of programs", G::Run, false, "the programs in this order",
+         [](HostOptions& o, std::string_view v) {
+             if (v.empty()) return std::string("--programs needs a list of programs");
+             o.programs = std::string(v);
+             return std::string();
+         },
+         [](const HostOptions& o) { return TextValue(o.programs); }},
+        {"headless", "", "", G::Run, false, "no window and no audio device", XP_FLAG(headless)},
+        {"keys", "T:KEY[,T:KEY...]", "T:KEY[,T:KEY...]", G::Run, true,
+         "scripted key presses at T seconds of virtual time, each\n"
+         "released 100 ms later (esc, space, enter, a-z, 0-9, ...)",
+         [](HostOptions& o, std::string_view v) {
+             if (std::string problem = ParseKeys(v, o.keys); !problem.empty()) return "--keys: " + problem;
+             return std::string();
+         },
+         [](const HostOptions& o) {
+             std::string text;
+             for (const ScriptedKey& key : o.keys) {
+                 text += (text.empty() ? "" : ",") + FormatSeconds(key.seconds) + ":" + KeyName(key);
+             }
+             return TextValue(text);
+         }},
+        {"max-seconds", "S", "a number of seconds", G::Run, false,
+         "power off after S seconds of virtual time (exit status 124)",
+         [](HostOptions& o, std::string_view v) {
+             const auto seconds = ParseSeconds(v);
+             if (!seconds || *seconds <= 0) return "--max-seconds: " + Quoted(v) + " is not a positive number";
+             return SetTime(o.maxSeconds, "max-seconds", v);
+         },
+         [](const HostOptions& o) { return o.maxSeconds > 0 ? One(FormatSeconds(o.maxSeconds)) : None(); }},
+        {"content", "NAME|DIR", "a content set name or directory", G::Run, false,
+         "the content set of a program built from one (scroller)",
+         [](HostOptions& o, std::string_view v) {
+             if (v.empty()) return std::string("--content needs a content set name or directory");
+             o.content = std::string(v);
+             return std::string();
+         },
+         [](const HostOptions& o) { return TextValue(o.content); }},
+
+        {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
+         [](HostOptions& o, std::string_view v) {
+             o.machine = pc::FindProfile(v);
+             if (o.machine == nullptr) return "--machine: unknown machine " + Quoted(v) + " (see --help)";
+             return std::string();
+         },
+         [](const HostOptions& o) {
+             return o.machine == &pc::DefaultProfile() ? None() : One(std::string(o.machine->name));
+         }},
+        {"no-adlib", "", "", G::Machine, false, "no AdLib card in the machine", XP_FLAG(noAdlib)},
+        {"no-sb", "", "", G::Machine, false, "no Sound Blaster card in the machine", XP_FLAG(noSoundBlaster)},
+        {"opl-core", "NAME", "a core name", G::Machine, false,
+         "the FM chip's emulator core: nuked (default), woody or mame",
+         [](HostOptions& o, std::string_view v) {
+             if (v.empty()) return std::string("--opl-core needs a core name");
+             o.oplCore = std::string(v);
+             return std::string();
+         },
+         [](const HostOptions& o) { return TextValue(o.oplCore); }},
+
+        {"screenshot", "T:FILE.png", "T:FILE.png", G::Capture, true,
+         "the displayed image at T seconds, 1280x960 (repeatable)",
+         [](HostOptions& o, std::string_view v) {
+             const std::size_t colon = v.find(':');
+             if (colon == std::string_view::npos || colon + 1 == v.size()) {
+                 return "--screenshot: " + Quoted(v) + " is not T:FILE.png";
+             }
+             double seconds = 0;
+             if (std::string problem = ParseTime(v.substr(0, colon), seconds); !problem.empty()) {
+                 return "--screenshot: " + problem;
+             }
+             o.screenshots.push_back(ScreenshotRequest{seconds, std::string(v.substr(colon + 1))});
+             return std::string();
+         },
+         [](const HostOptions& o) {
+             std::vector<std::string> values;
+             for (const ScreenshotRequest& s : o.screenshots) values.push_back(FormatSeconds(s.seconds) + ":" + s.file.string());
+             return values;
+         }},
+        {"text-dump", "FILE", "a file name", G::Capture, false, "at the end, the 80x25 text screen and the cursor",
+         XP_PATH(textDump, "text-dump", "a file name")},
+        {"wav", "FILE", "a file name", G::Capture, false, "the mixed audio of the run as WAV (RF64 past 4 GB)",
+         XP_PATH(wav, "wav", "a file name")},
+        {"audio", "FILE", "a file name", G::Capture, false, "the same as .wav, .flac or .w64, by the name",
+         XP_PATH(audio, "audio", "a file name")},
+        {"opl-capture", "FILE.dro", "a file name", G::Capture, false,
+         "the FM register writes as a DOSBox Raw OPL file", XP_PATH(oplCapture, "opl-capture", "a file name")},
+        {"video", "FILE.mkv|.mp4", "a file name", G::Capture, false,
+         "every displayed frame at the VGA's 70.086 Hz with the mixed\n"
+         "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC",
+         XP_PATH(video, "video", "a file name")},
+        {"frames", "DIR", "a directory", G::Capture, false,
+         "every displayed frame as DIR/000000.png ..., and frames.tsv", XP_PATH(frames, "frames", "a directory")},
+        {"capture-size", "SIZE", "native or display", G::Capture, false,
+         "display (1280x960, default) or native (the mode's own pixels;\n"
+         "mode 13h as 320x200 palette PNGs) for video, frames, screenshots",
+         [](HostOptions& o, std::string_view v) {
+             if (v != "native" && v != "display") return "--capture-size: " + Quoted(v) + " is neither native nor display";
+             o.captureSize = v == "native" ? CaptureSize::Native : CaptureSize::Display;
+             return std::string();
+         },
+         [](const HostOptions& o) { return o.captureSize == CaptureSize::Native ? One("native") : None(); }},
+        {"from", "T", "a time in seconds", G::Capture, false,
+         "the outputs begin at virtual time T; the run before it goes\n"
+         "as fast as it can",
+         [](HostOptions& o, std::string_view v) { return SetTime(o.fromSeconds, "from", v); },
+         [](const HostOptions& o) { return o.fromSeconds != 0 ? One(FormatSeconds(o.fromSeconds)) : None(); }},
+        {"to", "T", "a time in seconds", G::Capture, false,
+         "the outputs end at virtual time T; a headless run ends there",
+         [](HostOptions& o, std::string_view v) {
+             if (std::string problem = SetTime(o.toSeconds, "to", v); !problem.empty()) return problem;
+             if (o.toSeconds == 0) return std::string("--to: the outputs would cover no time at all");
+             return std::string();
+         },
+         [](const HostOptions& o) { return o.toSeconds != 0 ? One(FormatSeconds(o.toSeconds)) : None(); }},
+        {"trace", "FILE", "a file name", G::Capture, false,
+         "port writes, BIOS/DOS/console calls, interrupts, vectors and\n"
+         "mode sets, one line each with the virtual time in ns",
+         XP_PATH(trace, "trace", "a file name")},
+        {"trace-reads", "", "", G::Capture, false, "the trace also has port reads (repeats folded)", XP_FLAG(traceReads)},
+
+        {"scale", "N", "a number", G::Window, false, "window of N x 320x240 pixels (default: the largest that fits)",
+         [](HostOptions& o, std::string_view v) {
+             const auto scale = ParseWhole(v, 1, 16);
+             if (!scale) return "--scale: " + Quoted(v) + " is not a whole number from 1 to 16";
+             o.scale = *scale;
+             return std::string();
+         },
+         [](const HostOptions& o) { return o.scale != 0 ? One(std::to_string(o.scale)) : None(); }},
+        {"fullscreen", "", "", G::Window, false, "start in fullscreen; Alt+Enter toggles", XP_FLAG(fullscreen)},
+        {"audio-latency", "MS", "a number of milliseconds", G::Window, false,
+         "sound latency to start with, 10 to 250 ms (default 30;\n"
+         "it grows by itself when the host cannot keep up)",
+         [](HostOptions& o, std::string_view v) {
+             const auto ms = ParseWhole(v, 10, 250);
+             if (!ms) return "--audio-latency: " + Quoted(v) + " is not a whole number of milliseconds from 10 to 250";
+             o.audioLatencyMs = *ms;
+             return std::string();
+         },
+         [](const HostOptions& o) {
+             return o.audioLatencyMs != HostOptions{}.audioLatencyMs ? One(std::to_string(o.audioLatencyMs)) : None();
+         }},
+    };
+}
+
+#undef XP_FLAG
+#undef XP_PATH
+
+}  // namespace
+
+std::span<const OptionSpec> HostOptionTable() {
+    static const std::vector<OptionSpec> table = MakeTable();
+    return table;
+}
+
+const OptionSpec* FindHostOption(std::string_view name) {
+    for (const OptionSpec& spec : HostOptionTable()) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+std::string ApplyGivenOptions(const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings) {
+    const std::span<const OptionSpec> table = HostOptionTable();
+    for (std::size_t i = 0; i < table.size() && i < given.size(); ++i) {
+        const OptionSpec& spec = table[i];
+        const std::vector<GivenValue>& values = given[i];
+        // An option of one value may be given once: a second would silently win.
+        if (!spec.repeatable && values.size() > 1) return (values[1].where.empty() ? "" : values[1].where + ": ") +
+                                                          spec.longName() + " given twice";
+        for (const GivenValue& value : values) {
+            if (std::string problem = spec.set(options, value.text); !problem.empty()) {
+                return (value.where.empty() ? "" : value.where + ": ") + problem;
+            }
+        }
+    }
+    if (options.headless && (options.fullscreen || options.scale != 0)) {
+        warnings.push_back(std::string(options.fullscreen ? "--fullscreen" : "--scale") +
+                           " has no effect with --headless (there is no window)");
+    }
+    if (options.toSeconds > 0 && options.toSeconds <= options.fromSeconds) {
+        return "--to " + FormatSeconds(options.toSeconds) + " is not after --from " + FormatSeconds(options.fromSeconds);
+    }
+    if (options.traceReads && options.trace.empty()) return "--trace-reads needs --trace FILE";
+    return {};
+}
+
+std::string ReadOptionWords(std::span<const std::string_view> words, GivenOptions& given) {
+    const std::span<const OptionSpec> table = HostOptionTable();
+    given.resize(table.size());
+    for (const std::string_view word : words) {
+        if (!word.starts_with("--")) return "unexpected argument " + Quoted(word) + " (the program takes none)";
+        const std::size_t eq = word.find('=');
+        const std::string_view name = word.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+        const OptionSpec* spec = FindHostOption(name);
+        if (spec == nullptr) return "unknown option " + Quoted(word.substr(0, eq));
+        if (spec->isFlag()) {
+            if (eq != std::string_view::npos) return spec->longName() + " takes no value";
+            given[spec - table.data()].push_back({"true", ""});
+        } else {
+            if (eq == std::string_view::npos) return spec->longName() + " needs " + std::string(spec->needs);
+            given[spec - table.data()].push_back({std::string(word.substr(eq + 1)), ""});
+        }
+    }
+    return {};
+}
+
+SessionOptions ToSessionOptions(const HostOptions& options) {
+    SessionOptions s;
+    s.profile = *options.machine;
+    s.adlib = !options.noAdlib;
+    s.soundBlaster = !options.noSoundBlaster;
+    s.keys = options.keys;
+    s.maxSeconds = options.maxSeconds;
+    s.oplCore = options.oplCore;
+    s.captureOpl = !options.oplCapture.empty();
+    s.promptAtEnd = options.promptAtEnd;
+    return s;
+}
+
+}  // namespace host

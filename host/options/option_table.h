@@ -1,0 +1,55 @@
+// The host options, one table for every way they are given: the command line,
+// the settings file and the browser page's option lines. Each entry reads its
+// value into HostOptions and writes it back as text.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/run/run_options.h"
+
+namespace host {
+
+enum class OptionGroup { Run, Machine, Capture, Window };
+
+struct OptionSpec {
+    std::string_view name;       // "machine": "--machine" on the command line, "machine =" in a file
+    std::string_view valueName;  // "NAME" in the help; empty for a flag
+    std::string_view needs;      // "a machine name": what a missing value lacks
+    OptionGroup group;
+    bool repeatable;  // a value each time (--keys, --screenshot); else one value at most
+    std::string help;  // may span lines
+    // Reads one value (a flag's is "true" or "false") into the options: empty
+    // on success, else one line naming the option.
+    std::string (*set)(HostOptions& options, std::string_view value);
+    // The values as set() reads them; none when the option is at its default.
+    std::vector<std::string> (*current)(const HostOptions& options);
+
+    bool isFlag() const { return valueName.empty(); }
+    std::string longName() const { return "--" + std::string(name); }
+};
+
+std::span<const OptionSpec> HostOptionTable();
+const OptionSpec* FindHostOption(std::string_view name);
+
+// A value as given, and where: empty on the command line, "FILE:LINE" in a file.
+struct GivenValue {
+    std::string text;
+    std::string where;
+};
+
+// The values given for each option of the table, by index.
+using GivenOptions = std::vector<std::vector<GivenValue>>;
+
+// Reads the given values into options (a single-valued option given twice is
+// refused), then checks the options together: empty on success, else one line.
+// Options that are accepted but do nothing add a warning.
+std::string ApplyGivenOptions(const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings);
+
+// The small reader of "--name" and "--name=value" words, for the browser page
+// (the command line has its own): empty on success, else one line.
+std::string ReadOptionWords(std::span<const std::string_view> words, GivenOptions& given);
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// The browser page's start request: program by name, URL-made option lines.
+#include "host/options/page_options.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "host/testing/test_programs.h"
+
+namespace host {
+namespace {
+
+namespace tp = test_programs;
+
+// A program with one content set, "keywait".
+ProgramInfo WithSets() {
+    ProgramInfo info = tp::kKeyWait;
+    info.withContent = [](std::string_view set) -> ProgramRun {
+        if (set != "keywait") throw std::runtime_error(std::string(set) + ": no such content set");
+        return tp::kKeyWait.run;
+    };
+    return info;
+}
+
+class PageStartTest : public ::testing::Test {
+protected:
+    PageStart parse(std::string_view name, std::string_view lines) const { return ParsePageStart(programs_, name, lines); }
+
+    const WebProgram programs_[3] = {{"bands", {tp::kRetraceBands}},
+                                     {"sets", {WithSets()}},
+                                     {"both", {tp::kRetraceBands, WithSets()}, true}};
+};
+
+TEST_F(PageStartTest, OptionsOfTheCommandLineOnePerLine) {
+    const PageStart s = parse("bands", "--machine=486dx2-66\n--opl-core=nuked\n--no-sb\n--keys=1:esc,2:space\n");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.programs.size(), 1u);
+    EXPECT_EQ(s.programs[0].dosName, tp::kRetraceBands.dosName);
+    EXPECT_FALSE(s.session.promptAtEnd);
+    EXPECT_EQ(s.session.profile.name, "486dx2-66");
+    EXPECT_EQ(s.session.oplCore, "nuked");
+    EXPECT_FALSE(s.session.soundBlaster);
+    EXPECT_TRUE(s.session.adlib);
+    ASSERT_EQ(s.session.keys.size(), 2u);
+    EXPECT_EQ(s.session.keys[1].makeCode, 0x39);
+
+    const PageStart plain = parse("bands", "");
+    ASSERT_EQ(plain.error, "");
+    EXPECT_EQ(plain.session.profile.name, pc::DefaultProfile().name);
+    EXPECT_TRUE(plain.session.keys.empty());
+}
+
+TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
+    struct Case {
+        std::string_view name, lines, error;
+    } cases[] = {
+        {"scroller", "", "unknown program 'scroller' (bands, sets, both)"},
+        {"bands", "--machine=vax", "--machine: unknown machine 'vax' (see --help)"},
+        {"bands", "--wav=out.wav", "--wav is not available in the browser"},
+        {"bands", "--screenshot=1:a.png", "--screenshot is not available in the browser"},
+        {"bands", "--headless", "--headless is not available in the browser"},
+        {"bands", "--help", "--help is not available in the browser"},
+        {"bands", "--no-adlib=1", "--no-adlib takes no value"},
+        {"bands", "--content=keywait", "--content: this program has no content sets"},
+        {"sets", "--content=other", "other: no such content set"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.name, c.lines).error, c.error) << c.name << " " << c.lines;
+}
+
+TEST_F(PageStartTest, ContentSetChosenBeforeTheRun) {
+    const PageStart s = parse("sets", "--content=keywait");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.programs.size(), 1u);
+    EXPECT_TRUE(static_cast<bool>(s.programs[0].run));
+}
+
+TEST_F(PageStartTest, SeveralProgramsTakeTheContentSetWhereTheyCanAndEndAtThePrompt) {
+    const PageStart s = parse("both", "--content=keywait");
+    ASSERT_EQ(s.error, "");
+    ASSERT_EQ(s.programs.size(), 2u);
+    EXPECT_EQ(s.programs[0].dosName, tp::kRetraceBands.dosName);
+    EXPECT_EQ(s.programs[1].dosName, tp::kKeyWait.dosName);
+    EXPECT_TRUE(s.session.promptAtEnd);
+    EXPECT_EQ(parse("both", "--content=other").error, "other: no such content set");
+}
+
+}  // namespace
+}  // namespace host

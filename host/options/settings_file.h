@@ -1,0 +1,44 @@
+// The settings file: the host options as INI keys ("machine = 8088", the long
+// option without its dashes), in a shared [all] section and a section for
+// each program ([intro]); the program's own section goes over [all].
+//
+//   # comments start with '#' or ';'
+//   [all]
+//   machine = 486dx2-66
+//   [intro]
+//   keys = 40:esc
+//   headless = true
+//
+// A flag takes true or false; an option that may be repeated (keys,
+// screenshot) may stand on several lines; a value may be put in double
+// quotes to keep spaces at its ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/options/option_table.h"
+
+namespace host {
+
+struct SettingsSections {
+    GivenOptions all;
+    GivenOptions program;  // [<program>]
+};
+
+// Reads a settings file's text; `fileName` is for the places in values and
+// messages. Empty on success, else one line: "FILE:LINE: what is wrong".
+std::string ReadSettings(std::string_view text, const std::string& fileName, std::string_view program,
+                         SettingsSections& sections);
+
+// The options of a program as a settings file of its section, every option
+// with its help as a comment, those at their default commented out. Throws
+// std::runtime_error for a value no settings file can hold (a line break).
+std::string SettingsText(const HostOptions& options, std::string_view program);
+
+// $XDG_CONFIG_HOME/xmas-presentation/<program>.ini, with ~/.config when
+// XDG_CONFIG_HOME is unset or not absolute; empty without either.
+std::filesystem::path DefaultSettingsPath(std::string_view program);
+
+}  // namespace host

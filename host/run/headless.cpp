@@ -1,0 +1,23 @@
+#include <memory>
+
+#include "host/run/front_ends.h"
+#include "host/run/run_outputs.h"
+#include "host/run/session.h"
+#include "host/run/stop_signals.h"
+
+namespace host {
+
+int RunHeadless(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    StopSignals signals;
+    RunOutputs outputs(name, options);
+    SessionOptions sessionOptions = ToSessionOptions(options);
+    int status = 0;
+    const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, status);
+    if (!session) return status;
+    outputs.schedule(*session);
+    signals.watch(session->machine());
+    const SessionResult result = session->run();
+    return outputs.finish(*session, result, signals.received());
+}
+
+}  // namespace host

@@ -1,0 +1,261 @@
+#include "host/run/run_outputs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+#include "host/capture/audio_file_writer.h"
+#include "host/capture/audio_tee.h"
+#include "host/capture/dro_writer.h"
+#include "host/capture/retrace_capture.h"
+#include "host/capture/png_frames_writer.h"
+#include "host/capture/opl_slice.h"
+#include "host/capture/output_audio.h"
+#include "host/capture/trace_writer.h"
+#include "host/capture/video_recording.h"
+#include "host/capture/text_dump.h"
+#include "lib/files/output_file.h"
+#include "pc/opl.h"
+
+namespace host {
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return false;
+    const std::string_view tail = text.substr(text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
+    }
+    return true;
+}
+
+std::string FormatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
+
+}  // namespace
+
+RunOutputs::RunOutputs(std::string_view programName, const HostOptions& options)
+    : name_(programName),
+      options_(options),
+      range_{Nanoseconds(options.fromSeconds), options.toSeconds > 0 ? Nanoseconds(options.toSeconds) : pc::kNever} {}
+
+RunOutputs::~RunOutputs() = default;
+
+void RunOutputs::error(const std::string& message) const { std::cerr << name_ << ": " << message << '\n'; }
+
+int RunOutputs::check() const {
+    struct Output {
+        std::string option;
+        std::filesystem::path file;
+        std::string_view extension;  // the name it must end in; empty: any
+    };
+    std::vector<Output> outputs;
+    for (const ScreenshotRequest& shot : options_.screenshots) outputs.push_back({"--screenshot", shot.file, ".png"});
+    if (!options_.textDump.empty()) outputs.push_back({"--text-dump", options_.textDump, ""});
+    if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
+    if (!options_.audio.empty()) {
+        if (!AudioFormatForName(options_.audio)) {
+            error("--audio: '" + options_.audio.string() + "' is not named .wav, .flac or .w64 (the name gives the format)");
+            return 2;
+        }
+        outputs.push_back({"--audio", options_.audio, ""});
+    }
+    if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
+    if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
+    if (!options_.video.empty()) {
+        if (!VideoWriter::KnownExtension(options_.video)) {
+            error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
+            return 2;
+        }
+        outputs.push_back({"--video", options_.video, ""});
+    }
+    if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
+
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& o = outputs[i];
+        if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
+            error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
+                  " (the file would not be what its name says)");
+            return 2;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (xp::SameOutputFile(outputs[j].file, o.file)) {
+                error(outputs[j].option + " and " + o.option + " both name '" + o.file.string() +
+                      "': one would overwrite the other");
+                return 2;
+            }
+        }
+    }
+    if (!options_.frames.empty()) {
+        if (const std::string problem = FramesDirectory::Check(options_.frames); !problem.empty()) {
+            error("--frames: " + problem);
+            return 1;
+        }
+    }
+    for (const Output& o : outputs) {
+        if (o.option == "--frames") continue;
+        if (const std::string problem = xp::CheckOutputPath(o.file); !problem.empty()) {
+            error(o.option + ": " + problem);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string RunOutputs::writtenFiles(bool written) const {
+    std::string files;
+    for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump,
+                                              &options_.video, &options_.frames, &options_.trace}) {
+        if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
+    }
+    for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
+    if (files.empty()) return {};
+    return (written ? "; outputs finished: " : "; outputs (not all written): ") + files;
+}
+
+bool RunOutputs::open(SessionOptions& session) {
+    try {
+        if (!options_.wav.empty()) wav_ = std::make_unique<AudioFileWriter>(options_.wav, AudioFormat::Wav);
+        if (!options_.audio.empty()) {
+            audioFile_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
+        }
+        if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
+        if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
+        if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
+    } catch (const std::exception& e) {
+        error(e.what());
+        return false;
+    }
+    if (wav_ && audioFile_) bothFiles_ = std::make_unique<AudioTee>(wav_.get(), audioFile_.get());
+    pc::AudioSink* const files = bothFiles_ ? static_cast<pc::AudioSink*>(bothFiles_.get())
+                                 : wav_     ? wav_.get()
+                                            : audioFile_.get();
+    if (files != nullptr || video_) {
+        audio_ = std::make_unique<OutputAudio>(range_, files, video_.get());
+        session.audio = audio_.get();
+    }
+    session.observer = trace_.get();
+    return true;
+}
+
+std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
+                                                  int& status) {
+    if ((status = check()) != 0) return nullptr;
+    if (!open(session)) {
+        status = 1;
+        return nullptr;
+    }
+    try {
+        auto started = std::make_unique<Session>(programs, session);
+        tap_ = std::make_unique<FrameTap>(started->machine());
+        if (frames_) tap_->setFrames(frames_.get(), range_);
+        if (video_) tap_->addVideo(video_.get());
+        return started;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
+        status = 2;
+        return nullptr;
+    }
+}
+
+void RunOutputs::schedule(Session& session) const {
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+        session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
+    }
+    if (tap_ && !tap_->idle()) session.machine().vga().setRetraceListener(tap_.get());
+    // Headless, nothing is left to record after --to: the run ends there.
+    if (options_.headless && options_.toSeconds > 0) {
+        session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
+    }
+}
+
+pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
+
+int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
+    bool written = true;
+    for (const std::string& problem : result.errors) {
+        error(problem);
+        written = false;
+    }
+    // Of the timed calls the run never reached, the screenshots are outputs
+    // not written (the power-off at --to is not).
+    std::vector<double> unreached = result.unreachedTimes;
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+        const auto at = std::find(unreached.begin(), unreached.end(), shot.seconds);
+        if (at == unreached.end()) continue;
+        unreached.erase(at);
+        error("screenshot at " + FormatSeconds(shot.seconds) + " s not taken: the run ended at " +
+              FormatSeconds(result.endSeconds()) + " s");
+        written = false;
+    }
+    std::string problem;
+    if (!options_.textDump.empty() && !WriteTextDump(options_.textDump, result.screen, result.videoMode, problem)) {
+        error(problem);
+        written = false;
+    }
+    // A run that ended before --from recorded nothing: no output of the
+    // range is left behind (their temporaries go with them).
+    const bool recorded = result.endTime >= range_.from;
+    if (!recorded) {
+        error("the run ended at " + FormatSeconds(result.endSeconds()) + " s, before --from " +
+              FormatSeconds(options_.fromSeconds) + " s: nothing recorded");
+        written = false;
+    }
+    if (recorded && !options_.oplCapture.empty() &&
+        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
+        error(problem);
+        written = false;
+    }
+    if (tap_ && !tap_->error().empty()) {
+        error(tap_->error());
+        written = false;
+    }
+    const auto attempt = [&](auto&& finishOutput) {
+        try {
+            finishOutput();
+        } catch (const std::exception& e) {
+            error(e.what());
+            written = false;
+        }
+    };
+    const bool captured = recorded && (!tap_ || tap_->error().empty());
+    if (wav_ && recorded) attempt([&] { wav_->close(); });
+    if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
+    if (video_ && captured) attempt([&] { video_->finish(); });
+    if (frames_ && captured) attempt([&] { frames_->finish(); });
+    if (trace_ && recorded && !trace_->finish(problem)) {
+        error(problem);
+        written = false;
+    }
+    // In a run of several programs the messages name the one they are about.
+    const std::string program = session.programs().size() > 1 ? result.programs.back().dosName : "";
+    if (result.end == SessionEnd::TimeLimit) {
+        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
+              (program.empty() ? "" : ", during " + program) + writtenFiles(written));
+    }
+    if (stopSignal != 0) {
+        error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
+              " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" +
+              (program.empty() ? "" : ", during " + program) + writtenFiles(written));
+        return written ? 128 + stopSignal : 1;
+    }
+    if (!result.changedVectors.empty()) {
+        std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit"
+                  << (program.empty() ? "" : " of " + program) << " ("
+                  << result.changedVectors.size() << " changed):\n"
+                  << DescribeVectorChanges(result) << '\n';
+    }
+    return ExitStatus(result, written);
+}
+
+}  // namespace host

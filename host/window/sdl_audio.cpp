@@ -1,0 +1,149 @@
+#include "host/window/sdl_audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/window/quiet_stderr.h"
+
+namespace host {
+namespace {
+
+constexpr pc::Nanoseconds kMs = 1'000'000;
+
+}  // namespace
+
+SdlAudio::~SdlAudio() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
+    if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::open(int latencyMs, std::string& error) {
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    initialised_ = true;
+    if (openDevice(error)) {
+        target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
+        return true;
+    }
+    // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    initialised_ = false;
+    return false;
+}
+
+bool SdlAudio::openDevice(std::string& error) {
+    // The mixer's own stream; a device that takes another (most sound servers
+    // resample themselves and take it) gets it through an SDL_AudioStream,
+    // which holds 10 to 20 ms of sound in blocks of its own.
+    SDL_AudioSpec want{};
+    want.freq = pc::Mixer::kSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    // A power of two: SDL 2.26 overruns its own buffer when converting to
+    // a device with another rate or format if the size is not one.
+    want.samples = kDeviceBufferFrames;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (device_ == 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool converted = obtained_.freq != want.freq || obtained_.format != want.format || obtained_.channels != want.channels;
+    if (converted) stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels, obtained_.freq);
+    if (converted && stream_ == nullptr) {
+        error = SDL_GetError();
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        return false;
+    }
+    bytesPerSecond_ = obtained_.freq * obtained_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(obtained_.format) / 8);
+    // Room for the highest level and a device buffer more.
+    ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(bytesPerSecond_) * (kMaxLatencyMs + 50) / 1000);
+    deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
+    refilling_ = true;
+    unpaused_ = false;
+    return true;
+}
+
+void SdlAudio::closeDevice() {
+    SDL_CloseAudioDevice(device_);  // its callback has returned for good after this
+    device_ = 0;
+    if (stream_ != nullptr) SDL_FreeAudioStream(stream_);
+    stream_ = nullptr;
+}
+
+pc::Nanoseconds SdlAudio::bytesToNs(std::size_t bytes) const {
+    return static_cast<pc::Nanoseconds>(bytes) * pc::kNanosecondsPerSecond / bytesPerSecond_;
+}
+
+void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
+    const bool silent = std::all_of(samples, samples + frames, [](std::int16_t v) { return v == 0; });
+    silentFrames_ = silent ? silentFrames_ + frames : 0;
+    if (device_ == 0) {
+        if (silent || reopenFailed_ || !initialised_) return;
+        std::string error;
+        const QuietStderr quiet;
+        if (!openDevice(error)) {
+            reopenFailed_ = true;  // the run goes on silent, as when there was no device at the start
+            return;
+        }
+    }
+    // A full ring: the device has stopped taking sound; what does not fit is dropped.
+    if (stream_ == nullptr) {
+        ring_->write(reinterpret_cast<const std::uint8_t*>(samples), frames * sizeof(std::int16_t));
+    } else {
+        convert(samples, frames);
+    }
+    if (!unpaused_ && !paused_ && bytesToNs(ring_->size()) >= target_.load()) {
+        SDL_PauseAudioDevice(device_, 0);
+        unpaused_ = true;
+    }
+    if (silentFrames_ >= static_cast<std::size_t>(pc::Mixer::kSampleRate) * kCloseAfterSilenceMs / 1000) closeDevice();
+}
+
+void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
+    SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
+    for (;;) {
+        const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
+        if (got <= 0) break;
+        ring_->write(transfer_.data(), static_cast<std::size_t>(got));
+    }
+}
+
+void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
+
+void SdlAudio::fill(Uint8* stream, int length) {
+    const auto wanted = static_cast<std::size_t>(length);
+    std::size_t got = 0;
+    if (!refilling_.load(std::memory_order_relaxed) || bytesToNs(ring_->size()) >= target_.load()) {
+        refilling_.store(false, std::memory_order_relaxed);
+        got = ring_->read(stream, wanted);
+        if (got < wanted) {
+            // Ran dry: from now on a higher level, and silence until the ring holds it.
+            const pc::Nanoseconds highest = kMaxLatencyMs * kMs - deviceBufferNs_;
+            target_.store(std::min(target_.load() + kLatencyStepMs * kMs, highest));
+            refilling_.store(true, std::memory_order_relaxed);
+        }
+    }
+    std::memset(stream + got, obtained_.silence, wanted - got);
+}
+
+void SdlAudio::setPaused(bool paused) {
+    paused_ = paused;
+    if (device_ != 0 && unpaused_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
+std::optional<SdlAudio::Level> SdlAudio::level() const {
+    if (device_ == 0) return std::nullopt;
+    return Level{bytesToNs(ring_->size()), target_.load()};
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// The host's audio device: the mixer's 49,716 Hz mono stream as it is (or,
+// for a device that takes only other rates or formats, converted by an
+// SDL_AudioStream on the machine thread), handed to the device's own
+// callback through a ring, so that nothing else the host does (drawing,
+// events) can starve the device.
+//
+// Latency: the ring's level the pacer keeps plus one device buffer of about
+// 10 ms, 30 ms in all unless asked otherwise (a sound server adds its own). The device starts, and after running
+// dry starts again, only once the ring holds its level; each time it runs
+// dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
+// cannot keep up gets a steady sound a little later rather than gaps.
+//
+// After kCloseAfterSilenceMs of exact silence the device is closed (an open
+// device takes the host's sound server a few hundred wake-ups a second even
+// when it plays nothing) and opened again at the first sound, which then
+// starts at the same latency; what the ring held then was silence too.
+#pragma once
+
+#include <SDL2/SDL_audio.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/window/audio_ring.h"
+#include "pc/mixer.h"
+#include "pc/types.h"
+
+namespace host {
+
+class SdlAudio final : public pc::AudioSink {
+public:
+    static constexpr int kMinLatencyMs = 10;
+    static constexpr int kMaxLatencyMs = 250;
+    static constexpr int kDeviceBufferFrames = 512;  // about 10.3 ms at the mixer's 49,716 Hz
+    static constexpr int kLatencyStepMs = 10;
+    static constexpr int kCloseAfterSilenceMs = 2000;
+
+    SdlAudio() = default;
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // False with `error` set when there is no usable device. `latencyMs`
+    // from kMinLatencyMs to kMaxLatencyMs.
+    bool open(int latencyMs, std::string& error);
+
+    // Machine thread: the mixer's samples, converted and put in the ring.
+    void consume(const std::int16_t* samples, std::size_t frames) override;
+
+    // What the pacer steers by: the sound in the ring and the level wanted;
+    // none while the device is closed for silence.
+    struct Level {
+        pc::Nanoseconds queued = 0, target = 0;
+    };
+    std::optional<Level> level() const;
+    bool deviceOpen() const { return device_ != 0; }
+
+    // Machine thread: the device stops taking sound (what the ring holds waits
+    // for the resume) and goes on where it was.
+    void setPaused(bool paused);
+
+private:
+    static void Callback(void* self, Uint8* stream, int length);
+    void fill(Uint8* stream, int length);
+    bool openDevice(std::string& error);
+    void closeDevice();
+    void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
+    pc::Nanoseconds bytesToNs(std::size_t bytes) const;
+
+    bool initialised_ = false;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioStream* stream_ = nullptr;
+    SDL_AudioSpec obtained_{};
+    int bytesPerSecond_ = 0;
+    pc::Nanoseconds deviceBufferNs_ = 0;
+    std::unique_ptr<AudioRing> ring_;
+    std::atomic<pc::Nanoseconds> target_{0};
+    std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
+    bool unpaused_ = false;  // started once the ring first held its level
+    bool paused_ = false;
+    std::size_t silentFrames_ = 0;  // mixer frames of exact silence in a row
+    bool reopenFailed_ = false;
+    std::array<std::uint8_t, 8192> transfer_{};
+};
+
+}  // namespace host

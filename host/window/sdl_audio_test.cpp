@@ -1,0 +1,46 @@
+#include "host/window/sdl_audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+// SDL's dummy driver: a device that takes sound at its rate and plays nothing.
+TEST(SdlAudio, ClosesAfterLongSilenceAndOpensAgainAtTheFirstSound) {
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SdlAudio audio;
+    std::string error;
+    ASSERT_TRUE(audio.open(30, error)) << error;
+    std::vector<std::int16_t> chunk(50);  // about 1 ms of the mixer's sound
+    const auto feed = [&](int chunks) {
+        for (int i = 0; i < chunks; ++i) audio.consume(chunk.data(), chunk.size());
+    };
+    const auto sound = [&] {
+        chunk[10] = 1000;
+        feed(1);
+        chunk[10] = 0;
+    };
+
+    feed(1900);
+    EXPECT_TRUE(audio.deviceOpen()) << "1.9 s of silence";
+    sound();  // starts the count again
+    feed(1900);
+    EXPECT_TRUE(audio.deviceOpen()) << "1.9 s of silence after a sound";
+    feed(200);
+    EXPECT_FALSE(audio.deviceOpen()) << "2.1 s of silence";
+    EXPECT_FALSE(audio.level().has_value());
+
+    sound();
+    EXPECT_TRUE(audio.deviceOpen());
+    feed(50);  // past the delay of a converter, where the device takes another rate
+    ASSERT_TRUE(audio.level().has_value());
+    EXPECT_GT(audio.level()->queued, 0);
+    EXPECT_GT(audio.level()->target, 0);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,130 @@
+#include "host/window/sdl_display.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace host {
+
+SdlDisplay::SdlDisplay() : previous_(std::make_unique<pc::RgbFrame>()) {}
+
+SdlDisplay::~SdlDisplay() {
+    if (ownCanvas_ != nullptr) SDL_FreeSurface(ownCanvas_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+}
+
+bool SdlDisplay::open(std::string_view title, int scale, bool fullscreen, std::string& error, std::string& note) {
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    const int largest = knowDesktop ? LargestScaleThatFits(usable.w, usable.h) : 2;
+    if (scale <= 0) {
+        scale = largest;
+    } else if (knowDesktop && scale > largest) {
+        note = "--scale " + std::to_string(scale) + " does not fit the desktop (" + std::to_string(usable.w) + " x " +
+               std::to_string(usable.h) + " usable); the window is --scale " + std::to_string(largest);
+        scale = largest;
+    }
+    const int width = scale * kBaseWidth, height = scale * kBaseHeight;
+    const int x = knowDesktop ? usable.x + (usable.w - width) / 2 : SDL_WINDOWPOS_CENTERED;
+    const int y = knowDesktop ? usable.y + std::max((usable.h - height) / 2, 0) : SDL_WINDOWPOS_CENTERED;
+    // The window's surface straight to the window system (X11: shared
+    // memory), not through an OpenGL texture, which is software on many
+    // hosts and costs more than all the rest; SDL_FRAMEBUFFER_ACCELERATION
+    // in the environment still decides.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    const std::string name(title);
+    fullscreen_ = fullscreen;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+    if (window_ == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+    if (!prepareCanvas()) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+int SdlDisplay::refreshHz() const {
+    SDL_DisplayMode mode{};
+    if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+        return mode.refresh_rate;
+    }
+    return 60;
+}
+
+bool SdlDisplay::prepareCanvas() {
+    surface_ = SDL_GetWindowSurface(window_);
+    if (surface_ == nullptr) return false;
+    if (ownCanvas_ != nullptr) {
+        SDL_FreeSurface(ownCanvas_);
+        ownCanvas_ = nullptr;
+    }
+    if (surface_->format->format != SDL_PIXELFORMAT_RGB888) {
+        ownCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
+        if (ownCanvas_ == nullptr) return false;
+    }
+    scaler_.configure(surface_->w, surface_->h, FitFourByThree(surface_->w, surface_->h));
+    hasPrevious_ = false;
+    return true;
+}
+
+void SdlDisplay::prepare() {
+    if (surface_ != nullptr || !prepareCanvas()) return;
+    SDL_FillRect(surface_, nullptr, 0);
+    if (ownCanvas_ != nullptr) SDL_FillRect(ownCanvas_, nullptr, 0);
+    if (SDL_UpdateWindowSurface(window_) != 0) surface_ = nullptr;
+}
+
+void SdlDisplay::resized() {
+    // Every size event: the drawable may be another size than the last one seen.
+    surface_ = nullptr;
+}
+
+bool SdlDisplay::show(const pc::RgbFrame& frame) {
+    if (surface_ == nullptr && !prepareCanvas()) return false;
+    SDL_Surface* canvas = ownCanvas_ != nullptr ? ownCanvas_ : surface_;
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
+    const std::vector<RowSpan> spans = scaler_.draw(frame, hasPrevious_ ? previous_.get() : nullptr,
+                                                    static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4);
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (&frame != previous_.get()) {
+        previous_->width = frame.width;
+        previous_->height = frame.height;
+        std::memcpy(previous_->pixels.data(), frame.pixels.data(),
+                    static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * sizeof(std::uint32_t));
+    }
+    hasPrevious_ = true;
+    if (spans.empty()) return false;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(spans.size());
+    for (const RowSpan& span : spans) rects.push_back(SDL_Rect{0, span.first, canvas->w, span.count});
+    if (ownCanvas_ != nullptr) {
+        for (SDL_Rect& rect : rects) SDL_BlitSurface(ownCanvas_, &rect, surface_, &rect);
+    }
+    if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
+        surface_ = nullptr;  // the surface was lost (resized meanwhile); all again next time
+    }
+    return true;
+}
+
+void SdlDisplay::redraw() {
+    if (previous_->width > 0) show(*previous_);
+}
+
+void SdlDisplay::setTitle(const std::string& title) {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlDisplay::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    resized();
+}
+
+}  // namespace host

@@ -1,0 +1,160 @@
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/capture/audio_tee.h"
+#include "host/capture/output_audio.h"
+#include "host/window/retrace_fanout.h"
+#include "host/window/window_hotkeys.h"
+#include "host/window/triple_buffer.h"
+#include "host/window/retrace_presenter.h"
+#include "host/run/front_ends.h"
+#include "host/window/host_input.h"
+#include "host/window/host_sync.h"
+#include "host/window/quiet_stderr.h"
+#include "host/run/run_outputs.h"
+#include "host/window/sdl_audio.h"
+#include "host/window/sdl_display.h"
+#include "host/run/session.h"
+#include "host/run/display_change_watch.h"
+#include "host/window/window_loop.h"
+#include "pc/mixer.h"
+#include "pc/vga.h"
+
+namespace host {
+namespace {
+
+constexpr std::string_view kProjectName = "Xmas presentation";
+
+// What the command line records for the whole run, for the window's title.
+std::vector<std::string> RecordedForTitle(const HostOptions& options) {
+    std::vector<std::string> recorded;
+    if (!options.video.empty()) recorded.push_back("video");
+    if (!options.frames.empty()) recorded.push_back("frames");
+    if (!options.wav.empty()) recorded.push_back("WAV");
+    if (!options.oplCapture.empty()) recorded.push_back("DRO");
+    if (!options.trace.empty()) recorded.push_back("trace");
+    return recorded;
+}
+
+// SDL initialised for the run, shut down at its end. SDL falls back to a
+// window that nobody sees when there is no display; that counts as no display
+// unless SDL_VIDEODRIVER asked for it.
+class SdlVideo {
+public:
+    SdlVideo() {
+        const QuietStderr quiet;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            problem_ = SDL_GetError();
+            return;
+        }
+        const std::string_view driver = SDL_GetCurrentVideoDriver();
+        const char* requested = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+            problem_ = "no window system to connect to";
+            return;
+        }
+        ok_ = true;
+    }
+    ~SdlVideo() { SDL_Quit(); }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool ok() const { return ok_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    bool ok_ = false;
+    std::string problem_;
+};
+
+}  // namespace
+
+int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    // The options first, so that a bad one is reported as such even without a display.
+    RunOutputs outputs(name, options);
+    SessionOptions sessionOptions = ToSessionOptions(options);
+    int startStatus = 0;
+    const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, startStatus);
+    if (!session) return startStatus;
+
+    SdlVideo video;
+    SdlDisplay display;
+    std::string problem, note;
+    const std::string title = std::string(name) + " - " + std::string(kProjectName);
+    if (!video.ok() || !display.open(title, options.scale, options.fullscreen, problem, note)) {
+        std::cerr << name << ": no display available (" << (video.ok() ? problem : video.problem())
+                  << "); run with --headless\n";
+        return 1;
+    }
+    if (!note.empty()) std::cerr << name << ": " << note << '\n';
+    SdlAudio audio;
+    const bool sound = audio.open(options.audioLatencyMs, problem);
+    if (!sound) std::cerr << name << ": no audio device (" << problem << "); running silent\n";
+    pc::Machine& machine = session->machine();
+
+    // The machine runs on a thread of its own; this one handles the window.
+    HostInput input;
+    WindowLoop* loopForMailbox = nullptr;
+    FrameMailbox mailbox([&loopForMailbox] { loopForMailbox->notifyPicture(); });
+    WindowLoop loop(display, input, mailbox);
+    loopForMailbox = &loop;
+    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, title,
+                          [&loop](const std::string& text) { loop.setTitle(text); });
+
+    // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
+    OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);
+    AudioTee recordings(sessionOptions.audio, &hotkeys);
+    AudioTee duringRun(&heard, &recordings);
+    AudioTee afterRun(&heard, &hotkeys);  // once the outputs are written
+    machine.mixer().setSink(&duringRun);
+    outputs.schedule(*session);
+
+    VideoActivity activity(machine, machine.vga());
+    FramePresenter presenter(machine, activity, mailbox);
+    HostSync sync(machine, &input, sound ? &audio : nullptr, &hotkeys);
+    RetraceFanout retraces;
+    retraces.add(outputs.retraceListener());
+    retraces.add(&hotkeys);
+    machine.vga().setRetraceListener(&retraces);
+    // A seek: up to --from as fast as it goes, nothing shown or heard, then in real time.
+    sync.setRealTimeStarted([&] {
+        retraces.add(&presenter);
+        hotkeys.setRecorded(RecordedForTitle(options));
+    });
+
+    int status = 0;
+    std::exception_ptr failure;
+    std::thread machineThread([&] {
+        try {
+            sync.start(outputs.range().from);
+            const SessionResult result = session->run();
+            sync.goRealTime();  // a run that ended before --from shows its prompt as always
+            status = outputs.finish(*session, result);
+            machine.mixer().setSink(&afterRun);
+            hotkeys.setRecorded({});
+            if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
+                // As DOS would: the prompt below what the program left, until
+                // a keystroke (typed or scripted) or the window's close.
+                session->runPrompt();
+            }
+            // The hotkeys' recordings go on at the prompt, until stopped or the window's close.
+            if (!hotkeys.finish()) status = 1;  // a failed output wins, as always
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        loop.notifyFinished();
+    });
+    loop.run();
+    machineThread.join();
+    machine.vga().setRetraceListener(nullptr);
+    if (failure) std::rethrow_exception(failure);
+    return status;
+}
+
+}  // namespace host
