@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "endpic/end_screen.h"
-#include "host/run/front_ends.h"
+#include "host/window/window.h"
 #include "host/window/host_sync.h"
 #include "host/options/command_line.h"
 #include "host/run/session.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run/front_ends.h"
+#include "host/run/headless.h"
+#include "host/window/window.h"
 
 namespace host {
 

@@ -332,17 +332,4 @@ std::string ReadOptionWords(std::span<const std::string_view> words, GivenOption
     return {};
 }
 
-SessionOptions ToSessionOptions(const HostOptions& options) {
-    SessionOptions s;
-    s.profile = *options.machine;
-    s.adlib = !options.noAdlib;
-    s.soundBlaster = !options.noSoundBlaster;
-    s.keys = options.keys;
-    s.maxSeconds = options.maxSeconds;
-    s.oplCore = options.oplCore;
-    s.captureOpl = !options.oplCapture.empty();
-    s.promptAtEnd = options.promptAtEnd;
-    return s;
-}
-
 }  // namespace host

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "host/run/front_ends.h"
+#include "host/run/headless.h"
 #include "host/run/run_outputs.h"
 #include "host/run/session.h"
 #include "host/run/stop_signals.h"

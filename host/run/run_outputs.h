@@ -10,7 +10,7 @@
 
 #include "host/run/exit_status.h"
 #include "host/capture/capture_range.h"
-#include "host/options/command_line.h"
+#include "host/run/run_options.h"
 #include "host/run/session.h"
 
 namespace host {

@@ -14,7 +14,7 @@
 #include "host/window/window_hotkeys.h"
 #include "host/window/triple_buffer.h"
 #include "host/window/retrace_presenter.h"
-#include "host/run/front_ends.h"
+#include "host/window/window.h"
 #include "host/window/host_input.h"
 #include "host/window/host_sync.h"
 #include "host/window/quiet_stderr.h"
