@@ -1,4 +1,3 @@
-#include "endpic/end_screen.h"
-#include "host/main/program_main.h"
+#include "programs/registry.h"
 
-int main(int argc, char** argv) { return host::ProgramMain(argc, argv, {"ENDPIC", &endpic::Run}); }
+int main(int argc, char** argv) { return programs::Main(argc, argv, "endpic"); }

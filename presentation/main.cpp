@@ -1,3 +1,3 @@
-#include "presentation/presentation_main.h"
+#include "programs/registry.h"
 
-int main(int argc, char** argv) { return presentation::PresentationMain(argc, argv); }
+int main(int argc, char** argv) { return programs::Main(argc, argv, "presentation"); }

@@ -21,8 +21,8 @@
 #include "pc/mixer.h"
 #include "pc/vga.h"
 #include "pc/vga_renderer.h"
-#include "presentation/presentation_main.h"
-#include "presentation/program_table.h"
+#include "presentation/description.h"
+#include "programs/registry.h"
 
 namespace presentation {
 namespace {
@@ -50,13 +50,13 @@ std::string RowText(const pc::TextScreen& screen, int row, int length = 80) {
     return text;
 }
 
+// The programs the presentation runs for `--programs list`.
 std::vector<host::ProgramInfo> Programs(std::string_view list) {
-    ProgramList programs = ParseProgramList(list);
-    for (host::ProgramInfo& program : programs.programs) {
-        if (program.withContent) program.run = program.withContent(kDefaultContent);
-    }
-    return programs.programs;
+    return programs::Find("presentation").make({{"programs", std::string(list)}});
 }
+
+// The three programs the presentation may run.
+std::span<const host::ProgramDescription> Singles() { return programs::All().first(3); }
 
 // Renders the display at two vertical retraces after the program starts.
 class DisplayRecorder final : public pc::RetraceListener {
@@ -143,7 +143,7 @@ protected:
         std::vector<const char*> args{"presentation", "--headless",  "--keys", kKeysOption, "--text-dump",
                                       dump.c_str(),   "--wav",       wav.c_str(), "--screenshot", shot.c_str()};
         ::testing::internal::CaptureStderr();
-        run_->status = PresentationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+        run_->status = programs::Main(static_cast<int>(args.size()), const_cast<char**>(args.data()), "presentation");
         run_->err = ::testing::internal::GetCapturedStderr();
         std::ifstream dumpFile(dump);
         for (std::string line; std::getline(dumpFile, line);) run_->dump.push_back(line);
@@ -308,13 +308,13 @@ TEST(Presentation, ProgramListsAsGiven) {
         {"intro,edit", {}, "unknown program 'edit' (the programs are intro,scroller,endpic)"},
     };
     for (const Case& c : cases) {
-        const ProgramList list = ParseProgramList(c.text);
+        const ProgramList list = ParseProgramList(c.text, Singles());
         EXPECT_EQ(list.error, c.error) << c.text;
         std::vector<std::string_view> names;
         for (const host::ProgramInfo& p : list.programs) names.push_back(p.dosName);
         EXPECT_EQ(names, c.names) << c.text;
     }
-    EXPECT_EQ(DefaultProgramList(), "intro,scroller,endpic");
+    EXPECT_EQ(DefaultProgramList(Singles()), "intro,scroller,endpic");
 }
 
 struct Outcome {
@@ -326,7 +326,7 @@ Outcome Main(std::vector<const char*> args) {
     args.insert(args.begin(), "presentation");
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int status = PresentationMain(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+    const int status = programs::Main(static_cast<int>(args.size()), const_cast<char**>(args.data()), "presentation");
     return {status, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
 }
 

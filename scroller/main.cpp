@@ -1,4 +1,3 @@
-#include "host/main/program_main.h"
-#include "scroller/program.h"
+#include "programs/registry.h"
 
-int main(int argc, char** argv) { return host::ProgramMain(argc, argv, scroller::ScrollerProgram()); }
+int main(int argc, char** argv) { return programs::Main(argc, argv, "scroller"); }

@@ -1,33 +1,9 @@
-// The programs of the browser module: one line each.
-#include "endpic/end_screen.h"
+// The programs of the browser module: every program of the build.
 #include "host/web/web_programs.h"
-#include "intro/intro.h"
-#include "presentation/program_table.h"
-#include "scroller/data/content_sets.h"
-#include "scroller/program.h"
+#include "programs/registry.h"
 
 namespace host {
-namespace {
 
-// The three programs at one DOS prompt, the scroller with its showcase.
-std::vector<ProgramInfo> Presentation() {
-    std::vector<ProgramInfo> programs = presentation::ParseProgramList(presentation::DefaultProgramList()).programs;
-    for (ProgramInfo& program : programs) {
-        if (program.withContent) program.run = program.withContent(scroller::kShowcaseSet);
-    }
-    return programs;
-}
-
-}  // namespace
-
-std::span<const WebProgram> WebPrograms() {
-    static const WebProgram programs[] = {
-        {"intro", {{"INTRO", &intro::Run}}},
-        {"scroller", {scroller::ScrollerProgram()}},
-        {"endpic", {{"ENDPIC", &endpic::Run}}},
-        {"presentation", Presentation(), true},
-    };
-    return programs;
-}
+std::span<const ProgramDescription> WebPrograms() { return programs::All(); }
 
 }  // namespace host

@@ -10,15 +10,22 @@
 #include "host/window/window.h"
 
 namespace host {
+namespace {
 
-int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
-    const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+std::string ExecutableName(int argc, char** argv) {
+    return argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::span<const ProgramDescription> others) {
+    const std::string name = ExecutableName(argc, argv);
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const CommandLine line = ParseCommandLine(args, name);
+    CommandLine line = ParseCommandLine(args, name, program.options, others);
     for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
-            std::cout << HelpText(name);
+            std::cout << HelpText(program, name);
             return 0;
         case CommandLine::Action::Version:
             std::cout << VersionText(name);
@@ -27,37 +34,27 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
             std::cerr << name << ": " << line.error << '\n';
             return 2;
         case CommandLine::Action::WriteSettings:
+            return WriteSettingsFile(line, name, program.options);
         case CommandLine::Action::Run:
             break;
     }
-    if (!line.options.programs.empty()) {
-        std::cerr << name << ": --programs: this program runs alone (the presentation runs a list)\n";
+    std::vector<ProgramInfo> programs;
+    try {
+        programs = program.make(line.options.programOptions);
+    } catch (const std::exception& e) {
+        std::cerr << name << ": " << e.what() << '\n';
         return 2;
     }
-    if (line.action == CommandLine::Action::WriteSettings) return WriteSettingsFile(line, name);
-    return RunPrograms({program}, line.options, name);
+    line.options.promptAtEnd = program.promptAtEnd;
+    return RunPrograms(programs, line.options, name);
 }
 
-int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, std::string_view name) {
-    if (!options.content.empty()) {
-        bool taken = false;
-        for (ProgramInfo& program : programs) {
-            if (!program.withContent) continue;
-            try {
-                program.run = program.withContent(options.content);
-            } catch (const std::exception& e) {
-                std::cerr << name << ": " << e.what() << '\n';
-                return 2;
-            }
-            taken = true;
-        }
-        if (!taken) {
-            std::cerr << name << ": --content: "
-                      << (programs.size() == 1 ? "this program has no" : "none of these programs has")
-                      << " content sets\n";
-            return 2;
-        }
-    }
+int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
+    const std::string name = ExecutableName(argc, argv);
+    return ProgramMain(argc, argv, DescribeProgram(name, program));
+}
+
+int RunPrograms(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     try {
         return options.headless ? RunHeadless(programs, options, name) : RunInWindow(programs, options, name);
     } catch (const std::exception& e) {

@@ -41,14 +41,13 @@ private:
 
 // The command line's options: the table's, then the settings file's and the questions.
 struct Parser {
-    explicit Parser(const HelpPage& page) {
+    Parser(const HelpPage& page, std::span<const ProgramOption> own) : specs(OptionTableFor(own)) {
         app.set_help_flag();
         app.allow_extras();
         app.formatter(std::make_shared<HelpFormatter>(page));
-        for (const OptionSpec& spec : HostOptionTable()) {
-            std::string group = kGroupNames[static_cast<int>(spec.group)];
-            if (spec.name == "programs") group = page.programsHelp.empty() ? "" : group;
-            const std::string& help = spec.name == "programs" ? page.programsHelp : spec.help;
+        for (const OptionSpec& spec : specs) {
+            const std::string group = kGroupNames[static_cast<int>(spec.group)];
+            const std::string& help = spec.help;
             CLI::Option* option = spec.isFlag() ? app.add_flag(spec.longName())
                                                 : app.add_option(spec.longName())
                                                       ->type_name(std::string(spec.valueName))
@@ -68,8 +67,9 @@ struct Parser {
         versionFlag = app.add_flag("--version")->description("the version")->group(kGroupNames[0]);
     }
 
+    std::vector<OptionSpec> specs;  // the program's options, then the host's
     CLI::App app;
-    std::vector<CLI::Option*> table;  // as HostOptionTable()
+    std::vector<CLI::Option*> table;  // as specs
     CLI::Option* config = nullptr;
     CLI::Option* writeConfig = nullptr;
     CLI::Option* helpFlag = nullptr;
@@ -77,11 +77,11 @@ struct Parser {
 };
 
 // CLI11's message reworded as the table's: "--wav: 1 required FILE missing".
-std::string MissingValue(const CLI::ParseError& error) {
+std::string MissingValue(const CLI::ParseError& error, std::span<const OptionSpec> table) {
     const std::string what = error.what();
     const std::string name = what.substr(0, what.find(':'));
     if (name.starts_with("--")) {
-        if (const OptionSpec* spec = FindHostOption(std::string_view(name).substr(2))) {
+        if (const OptionSpec* spec = FindOption(table, std::string_view(name).substr(2))) {
             return name + " needs " + std::string(spec->needs);
         }
         if (name == "--config" || name == "--write-config") return name + " needs a file name";
@@ -94,7 +94,9 @@ std::string MissingValue(const CLI::ParseError& error) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // The settings file's sections; empty on success, else one line.
-std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections) {
+std::string ReadSettingsFile(const CLI::Option& config, std::span<const OptionSpec> table,
+                             std::span<const ProgramDescription> others, std::string_view program,
+                             SettingsSections& sections) {
     std::filesystem::path path;
     if (config.count() > 1) return "--config given twice";
     if (config.count() == 1) {
@@ -113,24 +115,25 @@ std::string ReadSettingsFile(const CLI::Option& config, std::string_view program
         return std::string(config.count() == 1 ? "--config: " : "settings file ") + e.what();
     }
     const std::string text(bytes.begin(), bytes.end());
-    return ReadSettings(text, path.string(), program, sections);
+    return ReadSettings(table, others, text, path.string(), program, sections);
 }
 
 }  // namespace
 
-CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program) {
+CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program,
+                             std::span<const ProgramOption> own, std::span<const ProgramDescription> others) {
     CommandLine result;
     const auto fail = [&](std::string message) {
         result.action = CommandLine::Action::Error;
         result.error = std::move(message);
         return result;
     };
-    Parser parser(HelpPage{});
+    Parser parser(HelpPage{}, own);
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {
         parser.app.parse(words);
     } catch (const CLI::ParseError& e) {
-        return fail(MissingValue(e));
+        return fail(MissingValue(e, parser.specs));
     }
     if (parser.helpFlag->count() > 0) {
         result.action = CommandLine::Action::Help;
@@ -146,7 +149,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         return fail("unknown option " + Quoted(first.substr(0, first.find('='))));
     }
 
-    const std::span<const OptionSpec> table = HostOptionTable();
+    const std::span<const OptionSpec> table = parser.specs;
     GivenOptions commandLine(table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
         for (const std::string& value : parser.table[i]->results()) {
@@ -156,7 +159,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         }
     }
     SettingsSections settings{GivenOptions(table.size()), GivenOptions(table.size())};
-    if (std::string problem = ReadSettingsFile(*parser.config, program, settings); !problem.empty()) {
+    if (std::string problem = ReadSettingsFile(*parser.config, table, others, program, settings); !problem.empty()) {
         return fail(problem);
     }
     // Each option from the command line, else the program's section, else [all].
@@ -164,7 +167,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
     for (std::size_t i = 0; i < table.size(); ++i) {
         given[i] = !commandLine[i].empty() ? commandLine[i] : !settings.program[i].empty() ? settings.program[i] : settings.all[i];
     }
-    if (std::string problem = ApplyGivenOptions(given, result.options, result.warnings); !problem.empty()) {
+    if (std::string problem = ApplyGivenOptions(table, given, result.options, result.warnings); !problem.empty()) {
         return fail(problem);
     }
     if (parser.writeConfig->count() > 1) return fail("--write-config given twice");
@@ -176,8 +179,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
     return result;
 }
 
-std::string HelpText(const HelpPage& page) {
-    Parser parser(page);
+std::string HelpText(const HelpPage& page, std::span<const ProgramOption> own) {
+    Parser parser(page, own);
     return parser.app.help();
 }
 
@@ -201,23 +204,24 @@ std::string HelpNotes() {
            "the run (and its recording) goes on without end.\n";
 }
 
-std::string HelpText(std::string_view programName) {
+std::string HelpText(const ProgramDescription& program, std::string_view programName) {
     HelpPage page;
-    page.usage = "Usage: " + std::string(programName) + " [OPTION]...\n";
-    page.about =
-        "Runs the program on a virtual PC: in a window with sound, in real time, or\n"
-        "headless, as fast as the host allows.\n";
-    page.notes = HelpNotes();
-    return HelpText(page);
+    page.usage = "Usage: " + std::string(programName) + " " +
+                 (program.usage.empty() ? std::string("[OPTION]...") : program.usage) + "\n";
+    page.about = !program.about.empty() ? program.about
+                                        : "Runs the program on a virtual PC: in a window with sound, in real time, or\n"
+                                          "headless, as fast as the host allows.\n";
+    page.notes = HelpNotes() + program.notes;
+    return HelpText(page, program.options);
 }
 
 std::string VersionText(std::string_view programName) {
     return std::string(programName) + " " XP_VERSION "\n";
 }
 
-int WriteSettingsFile(const CommandLine& line, std::string_view programName) {
+int WriteSettingsFile(const CommandLine& line, std::string_view programName, std::span<const ProgramOption> own) {
     try {
-        xp::WriteOutputFile(line.settingsOut, SettingsText(line.options, programName));
+        xp::WriteOutputFile(line.settingsOut, SettingsText(OptionTableFor(own), line.options, programName));
     } catch (const std::exception& e) {
         std::cerr << programName << ": --write-config: " << e.what() << '\n';
         return 1;

@@ -1,5 +1,5 @@
-// The command line every program accepts (the programs themselves take no
-// options), with the settings file under it.
+// The command line every program accepts: the host's options and the
+// program's own (host/run/program_description.h), with the settings file under it.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/run/program_description.h"
 #include "host/run/run_options.h"
 
 namespace host {
@@ -24,26 +25,28 @@ struct CommandLine {
 // `args` without the program name. With a program name, its settings file
 // is read (--config FILE, else the default one when it exists) and its
 // [<program>] section goes over [all]; without one, only --config's [all].
-CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program = {});
+// `own`: the program's own options; `others`: every program, whose own
+// options a settings file may hold outside this program's section.
+CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program = {},
+                             std::span<const ProgramOption> own = {}, std::span<const ProgramDescription> others = {});
 
 // What --help shows: the usage line and first paragraph, the options in
 // their groups, then the notes.
 struct HelpPage {
     std::string usage;
     std::string about;
-    std::string programsHelp;  // the help of --programs; empty: not shown
     std::string notes;
 };
-
-std::string HelpText(const HelpPage& page);
-// The help of a program run alone.
-std::string HelpText(std::string_view programName);
+std::string HelpText(const HelpPage& page, std::span<const ProgramOption> own = {});
+// The help of a program, under the name it was started by: its own usage,
+// paragraph and notes where it gives them, else the host's.
+std::string HelpText(const ProgramDescription& program, std::string_view programName);
 // The notes of every program's help: exit status and programs that wait for a key.
 std::string HelpNotes();
 std::string VersionText(std::string_view programName);
 
 // --write-config: the options as the program's settings file, written
 // through the one output writer. 0, or 1 with a line on stderr.
-int WriteSettingsFile(const CommandLine& line, std::string_view programName);
+int WriteSettingsFile(const CommandLine& line, std::string_view programName, std::span<const ProgramOption> own = {});
 
 }  // namespace host

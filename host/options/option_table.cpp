@@ -126,13 +126,6 @@ std::string MachineHelp() {
 std::vector<OptionSpec> MakeTable() {
     using G = OptionGroup;
     return {
-        {"programs", "NAME,...", "a list of programs", G::Run, false, "the programs in this order",
-         [](HostOptions& o, std::string_view v) {
-             if (v.empty()) return std::string("--programs needs a list of programs");
-             o.programs = std::string(v);
-             return std::string();
-         },
-         [](const HostOptions& o) { return TextValue(o.programs); }},
         {"headless", "", "", G::Run, false, "no window and no audio device", XP_FLAG(headless)},
         {"keys", "T:KEY[,T:KEY...]", "T:KEY[,T:KEY...]", G::Run, true,
          "scripted key presses at T seconds of virtual time, each\n"
@@ -156,15 +149,6 @@ std::vector<OptionSpec> MakeTable() {
              return SetTime(o.maxSeconds, "max-seconds", v);
          },
          [](const HostOptions& o) { return o.maxSeconds > 0 ? One(FormatSeconds(o.maxSeconds)) : None(); }},
-        {"content", "NAME|DIR", "a content set name or directory", G::Run, false,
-         "the content set of a program built from one (scroller)",
-         [](HostOptions& o, std::string_view v) {
-             if (v.empty()) return std::string("--content needs a content set name or directory");
-             o.content = std::string(v);
-             return std::string();
-         },
-         [](const HostOptions& o) { return TextValue(o.content); }},
-
         {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
          [](HostOptions& o, std::string_view v) {
              o.machine = pc::FindProfile(v);
@@ -280,15 +264,36 @@ std::span<const OptionSpec> HostOptionTable() {
     return table;
 }
 
-const OptionSpec* FindHostOption(std::string_view name) {
-    for (const OptionSpec& spec : HostOptionTable()) {
+std::vector<OptionSpec> OptionTableFor(std::span<const ProgramOption> programOptions) {
+    std::vector<OptionSpec> table;
+    for (const ProgramOption& option : programOptions) {
+        const std::string name(option.name);
+        const std::string needs = "--" + name + " needs " + std::string(option.needs);
+        table.push_back({option.name, option.valueName, option.needs, OptionGroup::Run, false, option.help,
+                         [name, needs](HostOptions& o, std::string_view v) {
+                             if (v.empty()) return needs;
+                             o.programOptions[name] = std::string(v);
+                             return std::string();
+                         },
+                         [name](const HostOptions& o) {
+                             const auto value = o.programOptions.find(name);
+                             return value == o.programOptions.end() ? None() : One(value->second);
+                         }});
+    }
+    const std::span<const OptionSpec> host = HostOptionTable();
+    table.insert(table.end(), host.begin(), host.end());
+    return table;
+}
+
+const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name) {
+    for (const OptionSpec& spec : table) {
         if (spec.name == name) return &spec;
     }
     return nullptr;
 }
 
-std::string ApplyGivenOptions(const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings) {
-    const std::span<const OptionSpec> table = HostOptionTable();
+std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOptions& given, HostOptions& options,
+                              std::vector<std::string>& warnings) {
     for (std::size_t i = 0; i < table.size() && i < given.size(); ++i) {
         const OptionSpec& spec = table[i];
         const std::vector<GivenValue>& values = given[i];
@@ -312,14 +317,14 @@ std::string ApplyGivenOptions(const GivenOptions& given, HostOptions& options, s
     return {};
 }
 
-std::string ReadOptionWords(std::span<const std::string_view> words, GivenOptions& given) {
-    const std::span<const OptionSpec> table = HostOptionTable();
+std::string ReadOptionWords(std::span<const OptionSpec> table, std::span<const std::string_view> words,
+                            GivenOptions& given) {
     given.resize(table.size());
     for (const std::string_view word : words) {
         if (!word.starts_with("--")) return "unexpected argument " + Quoted(word) + " (the program takes none)";
         const std::size_t eq = word.find('=');
         const std::string_view name = word.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
-        const OptionSpec* spec = FindHostOption(name);
+        const OptionSpec* spec = FindOption(table, name);
         if (spec == nullptr) return "unknown option " + Quoted(word.substr(0, eq));
         if (spec->isFlag()) {
             if (eq != std::string_view::npos) return spec->longName() + " takes no value";

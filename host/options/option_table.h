@@ -1,8 +1,10 @@
-// The host options, one table for every way they are given: the command line,
-// the settings file and the browser page's option lines. Each entry reads its
-// value into HostOptions and writes it back as text.
+// The options of a run, one table for every way they are given: the command
+// line, the settings file and the browser page's option lines. The host's own
+// options, and before them the program's (host/run/program_description.h).
+// Each entry reads its value into HostOptions and writes it back as text.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,16 +25,19 @@ struct OptionSpec {
     std::string help;  // may span lines
     // Reads one value (a flag's is "true" or "false") into the options: empty
     // on success, else one line naming the option.
-    std::string (*set)(HostOptions& options, std::string_view value);
+    std::function<std::string(HostOptions& options, std::string_view value)> set;
     // The values as set() reads them; none when the option is at its default.
-    std::vector<std::string> (*current)(const HostOptions& options);
+    std::function<std::vector<std::string>(const HostOptions& options)> current;
 
     bool isFlag() const { return valueName.empty(); }
     std::string longName() const { return "--" + std::string(name); }
 };
 
+// The host's own options.
 std::span<const OptionSpec> HostOptionTable();
-const OptionSpec* FindHostOption(std::string_view name);
+// A program's options, then the host's; its values go to HostOptions::programOptions.
+std::vector<OptionSpec> OptionTableFor(std::span<const ProgramOption> programOptions);
+const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name);
 
 // A value as given, and where: empty on the command line, "FILE:LINE" in a file.
 struct GivenValue {
@@ -40,16 +45,17 @@ struct GivenValue {
     std::string where;
 };
 
-// The values given for each option of the table, by index.
+// The values given for each option of a table, by index.
 using GivenOptions = std::vector<std::vector<GivenValue>>;
 
 // Reads the given values into options (a single-valued option given twice is
 // refused), then checks the options together: empty on success, else one line.
 // Options that are accepted but do nothing add a warning.
-std::string ApplyGivenOptions(const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings);
+std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings);
 
 // The small reader of "--name" and "--name=value" words, for the browser page
 // (the command line has its own): empty on success, else one line.
-std::string ReadOptionWords(std::span<const std::string_view> words, GivenOptions& given);
+std::string ReadOptionWords(std::span<const OptionSpec> table, std::span<const std::string_view> words,
+                            GivenOptions& given);
 
 }  // namespace host

@@ -43,11 +43,12 @@ const char* OptionNotForAPage(const HostOptions& o) {
 
 }  // namespace
 
-PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view name, std::string_view optionLines) {
+PageStart ParsePageStart(std::span<const ProgramDescription> programs, std::string_view name,
+                         std::string_view optionLines) {
     PageStart start;
-    const WebProgram* chosen = nullptr;
+    const ProgramDescription* chosen = nullptr;
     std::string known;
-    for (const WebProgram& p : programs) {
+    for (const ProgramDescription& p : programs) {
         if (p.name == name) chosen = &p;
         known += (known.empty() ? "" : ", ") + std::string(p.name);
     }
@@ -60,35 +61,22 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
         start.error = std::string(question) + " is not available in the browser";
         return start;
     }
+    const std::vector<OptionSpec> table = OptionTableFor(chosen->options);
     HostOptions options;
     GivenOptions given;
     std::vector<std::string> warnings;
-    start.error = ReadOptionWords(args, given);
-    if (start.error.empty()) start.error = ApplyGivenOptions(given, options, warnings);
+    start.error = ReadOptionWords(table, args, given);
+    if (start.error.empty()) start.error = ApplyGivenOptions(table, given, options, warnings);
     if (!start.error.empty()) return start;
     if (const char* option = OptionNotForAPage(options)) {
         start.error = std::string(option) + " is not available in the browser";
         return start;
     }
-    start.programs = chosen->programs;
-    if (!options.content.empty()) {
-        bool taken = false;
-        for (ProgramInfo& program : start.programs) {
-            if (!program.withContent) continue;
-            try {
-                program.run = program.withContent(options.content);
-            } catch (const std::exception& e) {
-                start.error = e.what();
-                start.programs.clear();
-                return start;
-            }
-            taken = true;
-        }
-        if (!taken) {
-            start.error = "--content: this program has no content sets";
-            start.programs.clear();
-            return start;
-        }
+    try {
+        start.programs = chosen->make(options.programOptions);
+    } catch (const std::exception& e) {
+        start.error = e.what();
+        return start;
     }
     start.session = ToSessionOptions(options);
     start.session.promptAtEnd = chosen->promptAtEnd;

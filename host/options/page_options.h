@@ -1,7 +1,8 @@
 // What the browser page asks for when it starts a run: a program by name and
-// host options, one per line ("--machine=486dx2-66"), which the page makes
-// from its URL parameters. The options are the command line's, less those
-// that make no sense in a page (files written, headless, window size).
+// options, one per line ("--machine=486dx2-66"), which the page makes from
+// its URL parameters. The options are the command line's (the program's own
+// among them), less those that make no sense in a page (files written,
+// headless, window size).
 #pragma once
 
 #include <span>
@@ -9,25 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run/program_info.h"
+#include "host/run/program_description.h"
 #include "host/run/session.h"
 
 namespace host {
 
-// One entry of the page's choice: a program, or several run one after
-// another on one machine (the presentation).
-struct WebProgram {
-    std::string_view name;  // as the page and its URL name it, e.g. "intro"
-    std::vector<ProgramInfo> programs;
-    bool promptAtEnd = false;  // DOS's prompt written as soon as the last one ends
-};
-
 struct PageStart {
-    std::vector<ProgramInfo> programs;  // with the content set chosen, when one was
+    std::vector<ProgramInfo> programs;  // as the program's own options made them
     SessionOptions session;
     std::string error;  // one line; empty when the run can start
 };
 
-PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view name, std::string_view optionLines);
+// `programs`: the page's choice, by name as the page and its URL name them
+// ("intro"); the presentation runs several one after another on one machine.
+PageStart ParsePageStart(std::span<const ProgramDescription> programs, std::string_view name,
+                         std::string_view optionLines);
 
 }  // namespace host

@@ -13,23 +13,28 @@ namespace {
 
 namespace tp = test_programs;
 
-// A program with one content set, "keywait".
-ProgramInfo WithSets() {
-    ProgramInfo info = tp::kKeyWait;
-    info.withContent = [](std::string_view set) -> ProgramRun {
-        if (set != "keywait") throw std::runtime_error(std::string(set) + ": no such content set");
-        return tp::kKeyWait.run;
-    };
-    return info;
+// A program with an option of its own: --content, of which it has one set, "keywait".
+ProgramDescription WithSets(std::string_view name, std::vector<ProgramInfo> before, bool promptAtEnd = false) {
+    return {.name = name,
+            .options = {{"content", "NAME", "a set name", "the set"}},
+            .make =
+                [before](const ProgramOptionValues& values) {
+                    std::vector<ProgramInfo> programs = before;
+                    if (const auto set = values.find("content"); set != values.end() && set->second != "keywait") {
+                        throw std::runtime_error(set->second + ": no such content set");
+                    }
+                    programs.push_back(tp::kKeyWait);
+                    return programs;
+                },
+            .promptAtEnd = promptAtEnd};
 }
 
 class PageStartTest : public ::testing::Test {
 protected:
     PageStart parse(std::string_view name, std::string_view lines) const { return ParsePageStart(programs_, name, lines); }
 
-    const WebProgram programs_[3] = {{"bands", {tp::kRetraceBands}},
-                                     {"sets", {WithSets()}},
-                                     {"both", {tp::kRetraceBands, WithSets()}, true}};
+    const ProgramDescription programs_[3] = {DescribeProgram("bands", tp::kRetraceBands), WithSets("sets", {}),
+                                             WithSets("both", {tp::kRetraceBands}, true)};
 };
 
 TEST_F(PageStartTest, OptionsOfTheCommandLineOnePerLine) {
@@ -62,7 +67,7 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
         {"bands", "--headless", "--headless is not available in the browser"},
         {"bands", "--help", "--help is not available in the browser"},
         {"bands", "--no-adlib=1", "--no-adlib takes no value"},
-        {"bands", "--content=keywait", "--content: this program has no content sets"},
+        {"bands", "--content=keywait", "unknown option '--content'"},
         {"sets", "--content=other", "other: no such content set"},
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.name, c.lines).error, c.error) << c.name << " " << c.lines;

@@ -31,11 +31,20 @@ std::string Written(const std::string& value) {
     return quoted ? '"' + value + '"' : value;
 }
 
+bool IsOptionOfAny(std::span<const ProgramDescription> programs, std::string_view key) {
+    for (const ProgramDescription& program : programs) {
+        for (const ProgramOption& option : program.options) {
+            if (option.name == key) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-std::string ReadSettings(std::string_view text, const std::string& fileName, std::string_view program,
+std::string ReadSettings(std::span<const OptionSpec> table, std::span<const ProgramDescription> others,
+                         std::string_view text, const std::string& fileName, std::string_view program,
                          SettingsSections& sections) {
-    const std::span<const OptionSpec> table = HostOptionTable();
     sections.all.assign(table.size(), {});
     sections.program.assign(table.size(), {});
     GivenOptions* section = &sections.all;  // keys before any section are everyone's
@@ -58,7 +67,8 @@ std::string ReadSettings(std::string_view text, const std::string& fileName, std
         const std::string_view key = Trimmed(line.substr(0, eq));
         std::string_view value = Trimmed(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-        const OptionSpec* spec = FindHostOption(key);
+        const OptionSpec* spec = FindOption(table, key);
+        if (spec == nullptr && section != &sections.program && IsOptionOfAny(others, key)) continue;
         if (spec == nullptr) return where + ": unknown key '" + std::string(key) + "'";
         std::string given(value);
         if (spec->isFlag()) {
@@ -76,7 +86,7 @@ std::string ReadSettings(std::string_view text, const std::string& fileName, std
     return {};
 }
 
-std::string SettingsText(const HostOptions& options, std::string_view program) {
+std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& options, std::string_view program) {
     static constexpr const char* kGroupNames[] = {"Run", "Machine", "Capture", "Window"};
     const std::string section = program.empty() ? "all" : std::string(program);
     std::string text =
@@ -85,9 +95,8 @@ std::string SettingsText(const HostOptions& options, std::string_view program) {
         "# over both. Options at their default are commented out.\n"
         "[" + section + "]\n";
     int group = -1;
-    for (const OptionSpec& spec : HostOptionTable()) {
+    for (const OptionSpec& spec : table) {
         const std::vector<std::string> values = spec.current(options);
-        if (spec.name == "programs" && values.empty()) continue;  // the presentation's alone
         if (static_cast<int>(spec.group) != group) {
             group = static_cast<int>(spec.group);
             text += "\n# --- " + std::string(kGroupNames[group]) + "\n";

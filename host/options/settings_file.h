@@ -1,4 +1,4 @@
-// The settings file: the host options as INI keys ("machine = 8088", the long
+// The settings file: the options of a run as INI keys ("machine = 8088", the long
 // option without its dashes), in a shared [all] section and a section for
 // each program ([intro]); the program's own section goes over [all].
 //
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,15 +28,18 @@ struct SettingsSections {
     GivenOptions program;  // [<program>]
 };
 
-// Reads a settings file's text; `fileName` is for the places in values and
-// messages. Empty on success, else one line: "FILE:LINE: what is wrong".
-std::string ReadSettings(std::string_view text, const std::string& fileName, std::string_view program,
+// Reads a settings file's text for the options of `table`; `fileName` is for
+// the places in values and messages. A key of another program's own options
+// (`others`) is passed over outside the program's section. Empty on success,
+// else one line: "FILE:LINE: what is wrong".
+std::string ReadSettings(std::span<const OptionSpec> table, std::span<const ProgramDescription> others,
+                         std::string_view text, const std::string& fileName, std::string_view program,
                          SettingsSections& sections);
 
 // The options of a program as a settings file of its section, every option
 // with its help as a comment, those at their default commented out. Throws
 // std::runtime_error for a value no settings file can hold (a line break).
-std::string SettingsText(const HostOptions& options, std::string_view program);
+std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& options, std::string_view program);
 
 // $XDG_CONFIG_HOME/xmas-presentation/<program>.ini, with ~/.config when
 // XDG_CONFIG_HOME is unset or not absolute; empty without either.

@@ -64,8 +64,20 @@ protected:
         text << std::ifstream(path).rdbuf();
         return text.str();
     }
+    // "bands" has an option of its own, --content; another program has --level.
+    static const std::vector<ProgramOption>& Own() {
+        static const std::vector<ProgramOption> own{{"content", "NAME|DIR", "a content set", "the set"}};
+        return own;
+    }
+    static std::span<const ProgramDescription> Programs() {
+        static const ProgramDescription programs[] = {
+            {.name = "bands", .options = Own()},
+            {.name = "other", .options = {{"level", "N", "a level", "the level"}}},
+        };
+        return programs;
+    }
     static CommandLine Parse(std::vector<std::string_view> args, std::string_view program = "bands") {
-        return ParseCommandLine(args, program);
+        return ParseCommandLine(args, program, Own(), Programs());
     }
     fs::path dir_;
 };
@@ -79,11 +91,14 @@ TEST_F(SettingsFileTest, CommandLineGoesOverTheProgramsSectionWhichGoesOverAll) 
                                    "no-sb = yes\n"
                                    "keys = 1:a\n"
                                    "keys = 2:b\n"
+                                   "level = 2\n"
                                    "[bands]\n"
                                    "machine = 486dx2-66\n"
                                    "no-sb = false\n"
+                                   "content = set\n"
                                    "[other]\n"
-                                   "scale = 4\n");
+                                   "scale = 4\n"
+                                   "level = 4\n");
     {
         const CommandLine c = Parse({"--config", file, "--wav=cli.wav"});
         ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
@@ -92,6 +107,8 @@ TEST_F(SettingsFileTest, CommandLineGoesOverTheProgramsSectionWhichGoesOverAll) 
         EXPECT_FALSE(c.options.noSoundBlaster) << "[bands] turns the flag of [all] off";
         ASSERT_EQ(c.options.keys.size(), 2u) << "a repeatable option on several lines";
         EXPECT_EQ(c.options.scale, 0) << "another program's section";
+        EXPECT_EQ(c.options.programOptions, (ProgramOptionValues{{"content", "set"}}))
+            << "its own option, not another program's";
     }
     // The command line's --keys replaces the file's, and another program sees only [all].
     const std::string configWord = "--config=" + file;
@@ -111,6 +128,8 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
     } cases[] = {
         {"[all]\nmachine = 8088\nmachin = 8088\n", "3: unknown key 'machin'"},
         {"[intro]\n--wav = a.wav\n", "2: unknown key '--wav'"},
+        {"[other]\nlevl = 3\n", "2: unknown key 'levl'"},
+        {"[bands]\nlevel = 3\n", "2: unknown key 'level'"},  // another program's own option
         {"[bands]\nmachine = vax\n", "2: --machine: unknown machine 'vax' (see --help)"},
         {"headless = maybe\n", "1: headless: 'maybe' is neither true nor false"},
         {"[all]\nwav = a.wav\n\nwav = b.wav\n", "4: wav given twice in [all]"},
@@ -152,7 +171,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackAsTheSameOptions) {
     const CommandLine given = Parse(writing);
     ASSERT_EQ(given.action, CommandLine::Action::WriteSettings) << given.error;
     EXPECT_EQ(given.settingsOut, out);
-    ASSERT_EQ(WriteSettingsFile(given, "bands"), 0);
+    ASSERT_EQ(WriteSettingsFile(given, "bands", Own()), 0);
     const std::string text = Read(out);
     EXPECT_NE(text.find("[bands]\n"), std::string::npos) << text;
     EXPECT_NE(text.find("# no window and no audio device\n# headless = true\n"), std::string::npos) << text;
@@ -163,7 +182,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackAsTheSameOptions) {
     EXPECT_EQ(read.options.screenshots[0].file, " spaced name.png");
     EXPECT_EQ(read.options.keys[1].seconds, 2.25);
     // Defaults only: every line commented out, and read back as the defaults.
-    ASSERT_EQ(WriteSettingsFile(Parse({"--write-config", out}), "bands"), 0);
+    ASSERT_EQ(WriteSettingsFile(Parse({"--write-config", out}), "bands", Own()), 0);
     EXPECT_TRUE(Parse({"--config", out}).options == HostOptions{}) << Read(out);
 
     // From the program: status 0, nothing run.

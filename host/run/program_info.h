@@ -16,11 +16,6 @@ using ProgramRun = std::function<void(pc::Machine& machine)>;
 struct ProgramInfo {
     std::string_view dosName;  // typed at the DOS prompt, e.g. "ENDPIC"
     ProgramRun run;
-    // Programs built from content sets: the program with the set that
-    // `--content NAME|DIR` names, made before the machine starts. Throws an
-    // exception whose what() is one line when the set cannot be used. Empty
-    // when the program takes no content sets.
-    std::function<ProgramRun(std::string_view content)> withContent{};
 };
 
 }  // namespace host

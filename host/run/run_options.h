@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/capture/screenshot.h"
+#include "host/run/program_description.h"
 #include "host/run/session.h"
 #include "pc/profile.h"
 
@@ -33,8 +34,7 @@ struct HostOptions {
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
     int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
-    std::string content;  // --content NAME|DIR; empty: the program's built-in set
-    std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
+    ProgramOptionValues programOptions;  // the program's own options (host/run/program_description.h)
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).

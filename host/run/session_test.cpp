@@ -208,11 +208,15 @@ struct RunOutcome {
     std::string err;
 };
 
-RunOutcome Headless(const ProgramInfo& program, std::vector<const char*> args) {
+RunOutcome Headless(const ProgramDescription& program, std::vector<const char*> args) {
     args.insert(args.begin(), {"prog", "--headless"});
     ::testing::internal::CaptureStderr();
     const int status = ProgramMain(static_cast<int>(args.size()), const_cast<char**>(args.data()), program);
     return RunOutcome{status, ::testing::internal::GetCapturedStderr()};
+}
+
+RunOutcome Headless(const ProgramInfo& program, std::vector<const char*> args) {
+    return Headless(DescribeProgram("prog", program), std::move(args));
 }
 
 // A run of several programs ends early at a power-off or at a program that
@@ -255,11 +259,6 @@ TEST(HeadlessRunner, ARunOfSeveralProgramsEndsWithItsLastOne) {
         EXPECT_EQ(r.status, 124);
         EXPECT_EQ(r.err, "show: powered off at 0.5 s of virtual time (--max-seconds), during KEYWAIT\n");
     }
-    {
-        const RunOutcome r = run({tp::kKeyWait, tp::kReturnsWithoutTerminate}, {"--content", "x"});
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "show: --content: none of these programs has content sets\n");
-    }
 }
 
 TEST(HeadlessRunner, ExitStatusAndMessages) {
@@ -288,22 +287,32 @@ TEST(HeadlessRunner, ExitStatusAndMessages) {
     }
 }
 
-TEST(HeadlessRunner, ContentSetsOnlyForProgramsBuiltFromThem) {
+TEST(HeadlessRunner, ProgramOptionsOnlyForTheProgramsThatDeclareThem) {
     {
         const RunOutcome r = Headless(tp::kKeyWait, {"--content", "showcase"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "prog: --content: this program has no content sets\n");
+        EXPECT_EQ(r.err, "prog: unknown option '--content'\n");
     }
     {
         const RunOutcome r = Headless(tp::kKeyWait, {"--programs", "intro"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "prog: --programs: this program runs alone (the presentation runs a list)\n");
+        EXPECT_EQ(r.err, "prog: unknown option '--programs'\n");
     }
-    ProgramInfo withSets = tp::kKeyWait;
-    withSets.withContent = [](std::string_view set) -> ProgramRun {
-        if (set != "keywait") throw std::runtime_error(std::string(set) + ": no such content set");
-        return tp::kKeyWait.run;
-    };
+    const ProgramDescription withSets{
+        .name = "prog",
+        .options = {{"content", "NAME", "a set name", "the set"}},
+        .make = [](const ProgramOptionValues& values) {
+            const auto set = values.find("content");
+            if (set != values.end() && set->second != "keywait") {
+                throw std::runtime_error(set->second + ": no such content set");
+            }
+            return std::vector<ProgramInfo>{tp::kKeyWait};
+        }};
+    {
+        const RunOutcome r = Headless(withSets, {"--content"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "prog: --content needs a set name\n");
+    }
     {
         const RunOutcome r = Headless(withSets, {"--content", "other"});
         EXPECT_EQ(r.status, 2);

@@ -3,4 +3,6 @@
 #include "host/main/program_main.h"
 #include "host/testing/test_programs.h"
 
-int main(int argc, char** argv) { return host::ProgramMain(argc, argv, host::test_programs::kRetraceBands); }
+int main(int argc, char** argv) {
+    return host::ProgramMain(argc, argv, host::DescribeProgram("hostcheck", host::test_programs::kRetraceBands));
+}

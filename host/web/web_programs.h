@@ -8,6 +8,6 @@
 
 namespace host {
 
-std::span<const WebProgram> WebPrograms();
+std::span<const ProgramDescription> WebPrograms();
 
 }  // namespace host

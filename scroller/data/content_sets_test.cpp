@@ -18,7 +18,7 @@
 #include "host/run/session.h"
 #include "pc/mixer.h"
 #include "scroller/content_check.h"
-#include "scroller/program.h"
+#include "scroller/description.h"
 
 namespace scroller {
 namespace {
@@ -68,7 +68,7 @@ Outcome RunWith(const std::string& content, std::vector<std::string> extra = {})
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     ::testing::internal::CaptureStderr();
-    const int status = host::ProgramMain(static_cast<int>(argv.size()), argv.data(), ScrollerProgram());
+    const int status = host::ProgramMain(static_cast<int>(argv.size()), argv.data(), Description());
     return {status, ::testing::internal::GetCapturedStderr()};
 }
 
@@ -179,8 +179,7 @@ private:
 
 TEST(ContentSets, TheShowcaseRunsForMinutesWithItsTuneAndEndsCleanlyOnAKey) {
     Levels levels;
-    host::ProgramInfo program = ScrollerProgram();
-    program.run = program.withContent("showcase");
+    const host::ProgramInfo program = Description().make({{"content", "showcase"}}).at(0);
     host::Session session(program, {.keys = {{150.0, 0x39}}, .maxSeconds = 200, .audio = &levels});
     const host::SessionResult result = session.run();
     EXPECT_EQ(result.end, host::SessionEnd::Exited);

@@ -1,0 +1,10 @@
+// The end screen as it declares itself to the host: it takes no options of its own.
+#pragma once
+
+#include "host/run/program_description.h"
+
+namespace endpic {
+
+host::ProgramDescription Description();
+
+}  // namespace endpic
