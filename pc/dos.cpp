@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "pc/machine.h"
+#include "lib/text/ascii.h"
 
 namespace pc {
 namespace {
@@ -29,16 +30,6 @@ bool IsPlainName(std::string_view name) {
     return name.find('\0') == std::string_view::npos;
 }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-    }
-    return true;
-}
-
 // The directory entry that `name` means: the exact spelling if present,
 // otherwise the first (in byte order) that differs only in case, so that a
 // directory holding both "bank.bnk" and "BANK.BNK" always gives the same one.
@@ -53,7 +44,7 @@ bool FindEntry(int directoryFd, std::string_view name, char (&found)[256]) {
     bool any = false;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view candidate = entry->d_name;
-        if (!SameNameIgnoringCase(candidate, name)) continue;
+        if (!xp::EqualIgnoringAsciiCase(candidate, name)) continue;
         if (candidate == name) {
             std::strcpy(found, entry->d_name);
             any = true;

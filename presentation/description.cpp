@@ -1,17 +1,12 @@
 #include "presentation/description.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
+
+#include "lib/text/ascii.h"
 
 namespace presentation {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // The values of `values` that are options of `program`.
 host::ProgramOptionValues OwnValues(const host::ProgramDescription& program, const host::ProgramOptionValues& values) {
@@ -49,7 +44,7 @@ ProgramList ParseProgramList(std::string_view text, std::span<const host::Progra
             return refuse("an empty name in the list (the programs are " + DefaultProgramList(programs) + ")");
         }
         const auto entry = std::find_if(programs.begin(), programs.end(), [&](const host::ProgramDescription& p) {
-            return SameName(p.name, name);
+            return xp::EqualIgnoringAsciiCase(p.name, name);
         });
         if (entry == programs.end()) {
             return refuse("unknown program '" + std::string(name) + "' (the programs are " +

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lib/files/output_file.h"
+#include "lib/bytes/little_endian.h"
+#include "lib/text/ascii.h"
 
 namespace host {
 namespace {
@@ -56,42 +56,30 @@ private:
     std::vector<std::uint8_t> block_;
 };
 
-void Put16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* at, std::uint32_t v) {
-    Put16(at, static_cast<std::uint16_t>(v));
-    Put16(at + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 // The header of a WAV stream whose length is not known when it starts:
 // RIFF and data sizes FFFFFFFFh, as streamed WAV has them (libsndfile writes
 // WAV to files only).
 std::array<std::uint8_t, 44> StreamedWavHeader() {
     std::array<std::uint8_t, 44> h{};
     std::memcpy(&h[0], "RIFF", 4);
-    Put32(&h[4], 0xFFFFFFFFu);
+    xp::StoreLe32(&h[4], 0xFFFFFFFFu);
     std::memcpy(&h[8], "WAVEfmt ", 8);
-    Put32(&h[16], 16);  // fmt chunk size
-    Put16(&h[20], 1);   // PCM
-    Put16(&h[22], 1);   // mono
-    Put32(&h[24], pc::Mixer::kSampleRate);
-    Put32(&h[28], pc::Mixer::kSampleRate * 2);
-    Put16(&h[32], 2);   // block align
-    Put16(&h[34], 16);  // bits per sample
+    xp::StoreLe32(&h[16], 16);  // fmt chunk size
+    xp::StoreLe16(&h[20], 1);   // PCM
+    xp::StoreLe16(&h[22], 1);   // mono
+    xp::StoreLe32(&h[24], pc::Mixer::kSampleRate);
+    xp::StoreLe32(&h[28], pc::Mixer::kSampleRate * 2);
+    xp::StoreLe16(&h[32], 2);   // block align
+    xp::StoreLe16(&h[34], 16);  // bits per sample
     std::memcpy(&h[36], "data", 4);
-    Put32(&h[40], 0xFFFFFFFFu - 36);
+    xp::StoreLe32(&h[40], 0xFFFFFFFFu - 36);
     return h;
 }
 
 }  // namespace
 
 std::optional<AudioFormat> AudioFormatForName(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = xp::AsciiLower(path.extension().string());
     if (extension == ".wav") return AudioFormat::Wav;
     if (extension == ".flac") return AudioFormat::Flac;
     if (extension == ".w64") return AudioFormat::W64;
@@ -227,10 +215,10 @@ void AudioFileWriter::makeFmtPlain() {
     if (at + 8 + 40 > head_.size() || le32(at + 4) != 40 || head_[at + 8] != 0xFE || head_[at + 9] != 0xFF) return;
     std::array<std::uint8_t, 48> plain{};
     std::memcpy(&plain[0], &head_[at], 8 + 16);  // "fmt ", its size, then the PCM fields
-    Put32(&plain[4], 16);
-    Put16(&plain[8], 1);  // PCM
+    xp::StoreLe32(&plain[4], 16);
+    xp::StoreLe16(&plain[8], 1);  // PCM
     std::memcpy(&plain[24], "JUNK", 4);
-    Put32(&plain[28], 16);
+    xp::StoreLe32(&plain[28], 16);
     bytes_->rewrite(at, plain);
 }
 

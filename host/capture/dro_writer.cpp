@@ -1,6 +1,7 @@
 #include "host/capture/dro_writer.h"
 
 #include "lib/files/output_file.h"
+#include "lib/bytes/little_endian.h"
 
 #include <algorithm>
 #include <array>
@@ -29,16 +30,6 @@ bool IsChipRegister(std::uint8_t reg) {
 }
 
 std::int64_t RoundedMilliseconds(pc::Nanoseconds time) { return (time + 500'000) / 1'000'000; }
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // Delay pairs for `ms` milliseconds: long delays of up to 256 x 256 ms, then
 // one short delay of up to 256 ms.
@@ -97,10 +88,10 @@ bool WriteDro(const std::filesystem::path& path, std::span<const pc::OplWrite> w
     std::vector<std::uint8_t> file;
     file.reserve(26 + codemap.size() + data.size());
     for (char c : std::string_view("DBRAWOPL")) file.push_back(static_cast<std::uint8_t>(c));
-    Put16(file, 2);
-    Put16(file, 0);
-    Put32(file, static_cast<std::uint32_t>(data.size() / 2));
-    Put32(file, static_cast<std::uint32_t>(elapsedMs));
+    xp::AppendLe16(file, 2);
+    xp::AppendLe16(file, 0);
+    xp::AppendLe32(file, static_cast<std::uint32_t>(data.size() / 2));
+    xp::AppendLe32(file, static_cast<std::uint32_t>(elapsedMs));
     file.push_back(0);  // OPL2
     file.push_back(0);  // interleaved
     file.push_back(0);  // uncompressed

@@ -9,12 +9,12 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <vector>
 
 #include "lib/files/output_file.h"
 #include "pc/mixer.h"
+#include "lib/text/ascii.h"
 
 namespace host {
 namespace {
@@ -24,12 +24,7 @@ constexpr AVRational kFramePeriod{1796, 125875};
 constexpr int kAacRate = 48000;
 constexpr int kIoBufferBytes = 1 << 16;
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-bool IsMp4(const std::filesystem::path& path) { return Lower(path.extension().string()) == ".mp4"; }
+bool IsMp4(const std::filesystem::path& path) { return xp::AsciiLower(path.extension().string()) == ".mp4"; }
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

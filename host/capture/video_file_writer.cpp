@@ -1,9 +1,8 @@
 #include "host/capture/video_file_writer.h"
+#include "lib/text/ascii.h"
 
 #include <dlfcn.h>
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -48,8 +47,7 @@ OpenVideoEncoderFunction LoadEncoderModule() {
 }  // namespace
 
 bool VideoWriter::KnownExtension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = xp::AsciiLower(path.extension().string());
     return extension == ".mkv" || extension == ".mp4";
 }
 

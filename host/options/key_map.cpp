@@ -1,7 +1,6 @@
 #include "host/options/key_map.h"
+#include "lib/text/ascii.h"
 
-#include <algorithm>
-#include <cctype>
 
 namespace host {
 namespace {
@@ -133,10 +132,7 @@ std::optional<PcKey> PcKeyForDomCode(std::string_view code) {
 }
 
 std::optional<pc::KeyCode> ScriptedKeyForName(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return pc::Keyboard::KeyCodeForName(lower);
+    return pc::Keyboard::KeyCodeForName(xp::AsciiLower(name));
 }
 
 std::string ScriptedKeyNames() {

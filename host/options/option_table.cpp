@@ -2,27 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "host/options/key_map.h"
 #include "pc/keyboard.h"
+#include "lib/text/seconds.h"
 
 namespace host {
 namespace {
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-// The shortest text that reads back as the same number.
-std::string FormatSeconds(double seconds) {
-    char text[32];
-    for (const int digits : {6, 15, 17}) {
-        std::snprintf(text, sizeof text, "%.*g", digits, seconds);
-        if (std::strtod(text, nullptr) == seconds) break;
-    }
-    return text;
-}
 
 // A decimal number ("2", "0.25", "1e3"), as std::from_chars reads one; the
 // browser build's library has no floating-point from_chars, so strtod reads it
@@ -137,7 +127,7 @@ std::vector<OptionSpec> MakeTable() {
          [](const HostOptions& o) {
              std::string text;
              for (const ScriptedKey& key : o.keys) {
-                 text += (text.empty() ? "" : ",") + FormatSeconds(key.seconds) + ":" + KeyName(key);
+                 text += (text.empty() ? "" : ",") + xp::ExactSecondsText(key.seconds) + ":" + KeyName(key);
              }
              return TextValue(text);
          }},
@@ -148,7 +138,7 @@ std::vector<OptionSpec> MakeTable() {
              if (!seconds || *seconds <= 0) return "--max-seconds: " + Quoted(v) + " is not a positive number";
              return SetTime(o.maxSeconds, "max-seconds", v);
          },
-         [](const HostOptions& o) { return o.maxSeconds > 0 ? One(FormatSeconds(o.maxSeconds)) : None(); }},
+         [](const HostOptions& o) { return o.maxSeconds > 0 ? One(xp::ExactSecondsText(o.maxSeconds)) : None(); }},
         {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
          [](HostOptions& o, std::string_view v) {
              o.machine = pc::FindProfile(v);
@@ -185,7 +175,7 @@ std::vector<OptionSpec> MakeTable() {
          },
          [](const HostOptions& o) {
              std::vector<std::string> values;
-             for (const ScreenshotRequest& s : o.screenshots) values.push_back(FormatSeconds(s.seconds) + ":" + s.file.string());
+             for (const ScreenshotRequest& s : o.screenshots) values.push_back(xp::ExactSecondsText(s.seconds) + ":" + s.file.string());
              return values;
          }},
         {"text-dump", "FILE", "a file name", G::Capture, false, "at the end, the 80x25 text screen and the cursor",
@@ -215,7 +205,7 @@ std::vector<OptionSpec> MakeTable() {
          "the outputs begin at virtual time T; the run before it goes\n"
          "as fast as it can",
          [](HostOptions& o, std::string_view v) { return SetTime(o.fromSeconds, "from", v); },
-         [](const HostOptions& o) { return o.fromSeconds != 0 ? One(FormatSeconds(o.fromSeconds)) : None(); }},
+         [](const HostOptions& o) { return o.fromSeconds != 0 ? One(xp::ExactSecondsText(o.fromSeconds)) : None(); }},
         {"to", "T", "a time in seconds", G::Capture, false,
          "the outputs end at virtual time T; a headless run ends there",
          [](HostOptions& o, std::string_view v) {
@@ -223,7 +213,7 @@ std::vector<OptionSpec> MakeTable() {
              if (o.toSeconds == 0) return std::string("--to: the outputs would cover no time at all");
              return std::string();
          },
-         [](const HostOptions& o) { return o.toSeconds != 0 ? One(FormatSeconds(o.toSeconds)) : None(); }},
+         [](const HostOptions& o) { return o.toSeconds != 0 ? One(xp::ExactSecondsText(o.toSeconds)) : None(); }},
         {"trace", "FILE", "a file name", G::Capture, false,
          "port writes, BIOS/DOS/console calls, interrupts, vectors and\n"
          "mode sets, one line each with the virtual time in ns",
@@ -311,7 +301,7 @@ std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOpti
                            " has no effect with --headless (there is no window)");
     }
     if (options.toSeconds > 0 && options.toSeconds <= options.fromSeconds) {
-        return "--to " + FormatSeconds(options.toSeconds) + " is not after --from " + FormatSeconds(options.fromSeconds);
+        return "--to " + xp::ExactSecondsText(options.toSeconds) + " is not after --from " + xp::ExactSecondsText(options.fromSeconds);
     }
     if (options.traceReads && options.trace.empty()) return "--trace-reads needs --trace FILE";
     return {};

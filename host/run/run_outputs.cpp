@@ -1,10 +1,8 @@
 #include "host/run/run_outputs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <csignal>
 #include <cmath>
-#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
@@ -21,24 +19,11 @@
 #include "host/capture/text_dump.h"
 #include "lib/files/output_file.h"
 #include "pc/opl.h"
+#include "lib/text/ascii.h"
+#include "lib/text/seconds.h"
 
 namespace host {
 namespace {
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    const std::string_view tail = text.substr(text.size() - suffix.size());
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != suffix[i]) return false;
-    }
-    return true;
-}
-
-std::string FormatSeconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
-}
 
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
@@ -83,7 +68,7 @@ int RunOutputs::check() const {
 
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
-        if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
+        if (!o.extension.empty() && !xp::EndsWithIgnoringAsciiCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
             error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
                   " (the file would not be what its name says)");
             return 2;
@@ -194,8 +179,8 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         const auto at = std::find(unreached.begin(), unreached.end(), shot.seconds);
         if (at == unreached.end()) continue;
         unreached.erase(at);
-        error("screenshot at " + FormatSeconds(shot.seconds) + " s not taken: the run ended at " +
-              FormatSeconds(result.endSeconds()) + " s");
+        error("screenshot at " + xp::SecondsText(shot.seconds) + " s not taken: the run ended at " +
+              xp::SecondsText(result.endSeconds()) + " s");
         written = false;
     }
     std::string problem;
@@ -207,8 +192,8 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     // range is left behind (their temporaries go with them).
     const bool recorded = result.endTime >= range_.from;
     if (!recorded) {
-        error("the run ended at " + FormatSeconds(result.endSeconds()) + " s, before --from " +
-              FormatSeconds(options_.fromSeconds) + " s: nothing recorded");
+        error("the run ended at " + xp::SecondsText(result.endSeconds()) + " s, before --from " +
+              xp::SecondsText(options_.fromSeconds) + " s: nothing recorded");
         written = false;
     }
     if (recorded && !options_.oplCapture.empty() &&
@@ -240,12 +225,12 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     // In a run of several programs the messages name the one they are about.
     const std::string program = session.programs().size() > 1 ? result.programs.back().dosName : "";
     if (result.end == SessionEnd::TimeLimit) {
-        error("powered off at " + FormatSeconds(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
+        error("powered off at " + xp::SecondsText(options_.maxSeconds) + " s of virtual time (--max-seconds)" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
         error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
-              " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" +
+              " at " + xp::SecondsText(result.endSeconds()) + " s of virtual time" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;
     }

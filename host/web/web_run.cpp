@@ -1,13 +1,13 @@
 #include "host/web/web_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <utility>
 
 #include "host/run/exit_status.h"
 #include "host/capture/text_dump.h"
 #include "pc/keyboard.h"
+#include "lib/text/seconds.h"
 
 namespace host {
 namespace {
@@ -15,12 +15,6 @@ namespace {
 SessionOptions WithSink(SessionOptions options, pc::AudioSink* sink) {
     options.audio = sink;
     return options;
-}
-
-std::string FormatSeconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
-    return text;
 }
 
 }  // namespace
@@ -82,7 +76,7 @@ void WebRun::finish(const SessionResult& result) {
     if (!result.changedVectors.empty()) {
         endMessage_ = "interrupt vectors not restored at exit:\n" + DescribeVectorChanges(result);
     } else if (result.end == SessionEnd::TimeLimit) {
-        endMessage_ = "powered off at " + FormatSeconds(result.endSeconds()) + " s of virtual time (max-seconds)";
+        endMessage_ = "powered off at " + xp::SecondsText(result.endSeconds()) + " s of virtual time (max-seconds)";
     }
 }
 

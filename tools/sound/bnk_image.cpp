@@ -3,17 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "lib/bytes/little_endian.h"
+
 namespace sound_tools {
 namespace {
-
-void PutWord(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {
-    out[at] = static_cast<std::uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void PutLong(std::vector<std::uint8_t>& out, std::size_t at, unsigned long value) {
-    for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
-}
 
 void PutOperator(InstrumentRecord& record, std::size_t at, const OperatorParams& op) {
     const std::array<std::uint8_t, 13> bytes{op.ksl, op.mult, op.fb, op.ar, op.sl, op.eg, op.dr,
@@ -44,10 +37,10 @@ std::vector<std::uint8_t> BuildBankImage(const InstrumentList& list) {
     image[1] = 0;
     const std::string signature = "ADLIB-";
     std::copy(signature.begin(), signature.end(), image.begin() + 2);
-    PutWord(image, 8, static_cast<unsigned>(list.instruments.size()));
-    PutWord(image, 10, static_cast<unsigned>(entries));
-    PutLong(image, 12, namesAt);
-    PutLong(image, 16, dataAt);
+    xp::StoreLe16(&image[8], static_cast<unsigned>(list.instruments.size()));
+    xp::StoreLe16(&image[10], static_cast<unsigned>(entries));
+    xp::StoreLe32(&image[12], static_cast<std::uint32_t>(namesAt));
+    xp::StoreLe32(&image[16], static_cast<std::uint32_t>(dataAt));
 
     std::vector<const Instrument*> byName;
     std::vector<bool> used(entries, false);
@@ -63,13 +56,13 @@ std::vector<std::uint8_t> BuildBankImage(const InstrumentList& list) {
     std::size_t slot = 0;
     for (const Instrument* instrument : byName) {
         const std::size_t at = namesAt + kNameRecordSize * slot++;
-        PutWord(image, at, static_cast<unsigned>(instrument->index));
+        xp::StoreLe16(&image[at], static_cast<unsigned>(instrument->index));
         image[at + 2] = 1;
         std::copy(instrument->name.begin(), instrument->name.end(), image.begin() + static_cast<std::ptrdiff_t>(at + 3));
     }
     for (std::size_t index = 0; index < entries; ++index) {
         if (used[index]) continue;
-        PutWord(image, namesAt + kNameRecordSize * slot++, static_cast<unsigned>(index));  // free: flag 0, no name
+        xp::StoreLe16(&image[namesAt + kNameRecordSize * slot++], static_cast<unsigned>(index));  // free: flag 0, no name
     }
     return image;
 }
