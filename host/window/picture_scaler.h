@@ -1,17 +1,20 @@
 // The window's picture: the VGA's frame scaled into a rectangle of the
-// window's pixels in one pass, by area: each window pixel takes the average
-// of the source pixels its footprint covers. Enlarging, that is sharp (a
-// pixel is one colour except at the edges between source pixels, which blend
-// over one window pixel); shrinking (720 x 400 text in a small window), no
-// source column or row is dropped.
+// window's pixels by area (host/capture/area_scaler.h, the screenshots'
+// scaler): each window pixel takes the average of the source pixels its
+// footprint covers. Enlarging, that is sharp (a pixel is one colour except at
+// the edges between source pixels, which blend over one window pixel);
+// shrinking (720 x 400 text in a small window), no source column or row is
+// dropped.
 //
 // Only what changed is redone: the source rows that differ from the previous
 // frame are scaled again, and the window rows they reach are reported.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "host/capture/area_scaler.h"
 #include "host/window/display_geometry.h"
 #include "pc/vga.h"
 
@@ -25,15 +28,6 @@ struct RowSpan {
 
 class PictureScaler {
 public:
-    // Source pixels of one output pixel along one axis, weights in 1/256.
-    struct Taps {
-        int first = 0;
-        int count = 0;
-        std::uint16_t weights[4]{};
-    };
-    // The taps of each of `outputSize` pixels covering `sourceSize` pixels.
-    static std::vector<Taps> AxisTaps(int sourceSize, int outputSize);
-
     // A canvas of canvasWidth x canvasHeight pixels (0x00RRGGBB); the picture
     // goes into `area`, black around it.
     void configure(int canvasWidth, int canvasHeight, const Rect& area);
@@ -47,14 +41,13 @@ public:
 
 private:
     void prepare(int sourceWidth, int sourceHeight);
-    void scaleRow(const std::uint32_t* source, std::uint32_t* out) const;
 
     int canvasWidth_ = 0, canvasHeight_ = 0;
     Rect area_;
     int sourceWidth_ = 0, sourceHeight_ = 0;
     bool full_ = true;  // the next draw redoes the whole canvas
-    std::vector<Taps> columns_, rows_;
-    std::vector<std::uint32_t> scaledRows_;  // each source row at the area's width
+    std::optional<AreaScaler> scaler_;
+    std::vector<AreaScaler::WideRow> wideRows_;  // each source row widened to the area's width
 };
 
 }  // namespace host

@@ -15,6 +15,7 @@
 #include "host/window/picture_scaler.h"
 #include "host/window/window_hotkeys.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -65,34 +66,28 @@ TEST(DisplayGeometry, FourByThreeCentredAndScales) {
     EXPECT_EQ(LargestScaleThatFits(300, 200), 1);
 }
 
-TEST(PictureScaler, AreaTapsAreSharpWhenEnlargingAndDropNothingWhenShrinking) {
-    for (const auto& [source, output] : {std::pair{320, 1280}, {200, 960}, {720, 1280}, {400, 960}, {720, 320},
-                                         {400, 240}, {320, 320}, {200, 333}}) {
-        const auto taps = PictureScaler::AxisTaps(source, output);
-        ASSERT_EQ(taps.size(), static_cast<std::size_t>(output));
-        std::vector<int> weightOf(static_cast<std::size_t>(source));
-        int blended = 0;
-        for (const auto& t : taps) {
-            int sum = 0;
-            for (int k = 0; k < t.count; ++k) {
-                sum += t.weights[k];
-                weightOf[static_cast<std::size_t>(t.first + k)] += t.weights[k];
+TEST(PictureScaler, TheWindowsPictureIsTheScreenshotsScalerAtTheWindowsSize) {
+    auto frame = std::make_unique<pc::RgbFrame>();
+    for (const auto& [width, height] : {std::pair{320, 200}, {720, 400}}) {
+        frame->width = width;
+        frame->height = height;
+        for (int i = 0; i < width * height; ++i) {
+            frame->pixels[static_cast<std::size_t>(i)] = (i / 7) % 3 == 0 ? 0xA0B0C0u : static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+        }
+        for (const auto& [canvasWidth, canvasHeight] : {std::pair{1440, 960}, {1000, 700}, {300, 260}}) {
+            const Rect area = FitFourByThree(canvasWidth, canvasHeight);
+            std::vector<std::uint32_t> canvas(static_cast<std::size_t>(canvasWidth) * canvasHeight);
+            PictureScaler scaler;
+            scaler.configure(canvasWidth, canvasHeight, area);
+            scaler.draw(*frame, nullptr, canvas.data(), canvasWidth);
+            const std::vector<std::uint32_t> expected = AreaAverage(*frame, area.width, area.height);
+            for (int y = 0; y < area.height; ++y) {
+                const auto at = canvas.begin() + static_cast<std::ptrdiff_t>(area.y + y) * canvasWidth + area.x;
+                ASSERT_TRUE(std::equal(at, at + area.width, expected.begin() + static_cast<std::ptrdiff_t>(y) * area.width))
+                    << width << "x" << height << " into " << canvasWidth << "x" << canvasHeight << ", row " << y;
             }
-            EXPECT_EQ(sum, 256) << source << " -> " << output;
-            if (t.count > 1) ++blended;
-        }
-        // Every source pixel counts as much as its share of the output (shrinking: none is skipped).
-        for (int s = 0; s < source; ++s) {
-            EXPECT_NEAR(weightOf[static_cast<std::size_t>(s)], 256.0 * output / source, 256.0)
-                << source << " -> " << output << " pixel " << s;
-        }
-        if (output >= source) {
-            EXPECT_LE(blended, source) << "at most one blended pixel per edge: sharp";
         }
     }
-    const auto exact = PictureScaler::AxisTaps(320, 1280);
-    EXPECT_EQ(exact[5].first, 1);
-    EXPECT_EQ(exact[5].count, 1) << "a whole factor is plain enlargement";
 }
 
 TEST(PictureScaler, RedrawsOnlyTheRowsThatChanged) {
@@ -113,6 +108,11 @@ TEST(PictureScaler, RedrawsOnlyTheRowsThatChanged) {
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0], (RowSpan{720, 5})) << "source row 150 is window rows 720 to 724";
     EXPECT_EQ(canvas[722 * 1440 + 80 + 7 * 4 + 1], next->pixels[150 * 320 + 7]);
+    const std::vector<std::uint32_t> whole = AreaAverage(*next, 1280, 960);
+    for (int y = 0; y < 960; ++y) {
+        const auto at = canvas.begin() + y * 1440 + 80;
+        ASSERT_TRUE(std::equal(at, at + 1280, whole.begin() + y * 1280)) << "redrawn in part, row " << y;
+    }
 }
 
 TEST(KeyMap, HostKeysToScanCodeSet1) {
