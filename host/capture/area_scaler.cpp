@@ -36,22 +36,35 @@ AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
     : width_(width),
       columns_(Weights(sourceWidth, width)),
       rows_(Weights(sourceHeight, height)),
-      divide_(std::uint64_t{columns_.total} * rows_.total) {}
+      divide_(std::uint64_t{columns_.total} * rows_.total),
+      divideColumns_(columns_.total) {}
 
 AreaScaler::WideRow AreaScaler::makeRow() const {
     return {std::vector<std::uint32_t>(static_cast<std::size_t>(width_) * 3),
+            std::vector<std::uint32_t>(static_cast<std::size_t>(width_)),
             std::vector<std::uint32_t>(static_cast<std::size_t>(width_))};
 }
 
 void AreaScaler::widen(const std::uint32_t* source, WideRow& row) const {
     std::uint32_t* sums = row.sums.data();
     std::uint32_t* plain = row.plain.data();
+    std::uint32_t* alone = row.alone.data();
     for (const Coverage& c : columns_.cells) {
+        const std::uint32_t* covered = source + c.first;
+        const std::size_t count = c.weights.size();
+        std::uint32_t same = covered[0];
+        for (std::size_t k = 1; k < count; ++k) {
+            if (covered[k] != same) same = WideRow::kMixed;
+        }
+        *plain++ = same;
+        if (same != WideRow::kMixed) {  // its sums follow from its colour (combine)
+            *alone++ = same;
+            sums += 3;
+            continue;
+        }
         std::uint32_t r = 0, g = 0, b = 0;
-        std::uint32_t same = source[c.first];
-        for (std::size_t k = 0; k < c.weights.size(); ++k) {
-            const std::uint32_t p = source[static_cast<std::size_t>(c.first) + k], w = c.weights[k];
-            if (p != same) same = WideRow::kMixed;
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::uint32_t p = covered[k], w = c.weights[k];
             r += w * Channel(p, 16);
             g += w * Channel(p, 8);
             b += w * Channel(p, 0);
@@ -59,7 +72,8 @@ void AreaScaler::widen(const std::uint32_t* source, WideRow& row) const {
         *sums++ = r;
         *sums++ = g;
         *sums++ = b;
-        *plain++ = same;
+        // Alone, the row's share is the whole: round(rows * sum / (columns * rows)).
+        *alone++ = (divideColumns_(r) << 16) | (divideColumns_(g) << 8) | divideColumns_(b);
     }
 }
 
@@ -72,16 +86,28 @@ bool AreaScaler::sameAsRowAbove(int y) const {
 
 void AreaScaler::combine(int y, std::span<const WideRow* const> taps, std::uint32_t* out) const {
     const Coverage& c = rows_.cells[static_cast<std::size_t>(y)];
-    const auto channel = [&](std::size_t i) {
+    // Channel i (0 red, 1 green, 2 blue) of output column x; a plain column's
+    // sums are its colour's times the shares of a column, which add up to the total.
+    const auto channel = [&](std::size_t x, int i) {
         std::uint32_t sum = 0;
-        for (std::size_t k = 0; k < taps.size(); ++k) sum += c.weights[k] * taps[k]->sums[i];
+        for (std::size_t k = 0; k < taps.size(); ++k) {
+            const std::uint32_t plain = taps[k]->plain[x];
+            const std::uint32_t part = plain != WideRow::kMixed ? columns_.total * Channel(plain, 16 - 8 * i)
+                                                                : taps[k]->sums[3 * x + static_cast<std::size_t>(i)];
+            sum += c.weights[k] * part;
+        }
         return divide_(sum);
     };
+    const auto mixed = [&](std::size_t x) { return (channel(x, 0) << 16) | (channel(x, 1) << 8) | channel(x, 2); };
+    if (taps.size() == 1) {
+        std::copy_n(taps[0]->alone.data(), width_, out);
+        return;
+    }
     for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
         const std::uint32_t same = taps[0]->plain[x];
         bool plain = same != WideRow::kMixed;
         for (std::size_t k = 1; k < taps.size() && plain; ++k) plain = taps[k]->plain[x] == same;
-        out[x] = plain ? same : (channel(3 * x) << 16) | (channel(3 * x + 1) << 8) | channel(3 * x + 2);
+        out[x] = plain ? same : mixed(x);
     }
 }
 

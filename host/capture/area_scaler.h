@@ -16,13 +16,14 @@ namespace host {
 
 class AreaScaler {
 public:
-    // One source row widened to the output's columns: for each column its
-    // weighted RGB sums, and the colour when every source pixel it covers has
-    // the same one (most of a picture), which then needs no arithmetic.
+    // One source row widened to the output's columns: for each column the
+    // colour when every source pixel it covers has the same one (most of a
+    // picture), which then needs no arithmetic, else its weighted RGB sums.
     struct WideRow {
         static constexpr std::uint32_t kMixed = 0xFFFFFFFF;  // no 0x00RRGGBB colour
         std::vector<std::uint32_t> sums;
         std::vector<std::uint32_t> plain;
+        std::vector<std::uint32_t> alone;  // the output row of an output row that covers only this one
     };
 
     // Source pixels of source width x height to width x height, each at least 1.
@@ -72,7 +73,8 @@ private:
 
     int width_;
     Axis columns_, rows_;
-    RoundedDivision divide_;
+    RoundedDivision divide_;         // by the shares of an output pixel
+    RoundedDivision divideColumns_;  // by the shares of an output column
 };
 
 // The whole picture at width x height, row-major 0x00RRGGBB.
