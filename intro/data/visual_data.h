@@ -16,7 +16,7 @@ extern const std::span<const std::uint8_t> SpriteBlock1Bytes;
 // Sprite block 2, scene 2: the title picture's left (158 x 151) and right
 // (162 x 151) parts, then the strip frame's left (158 x 49) and right (162 x 49).
 extern const std::span<const std::uint8_t> SpriteBlock2Bytes;
-// Sprite block 3, the scroller font: 28 glyphs 50 rows high, a-z, hyphen, space.
+// Sprite block 3, the scroll line's font: 28 glyphs 50 rows high, a-z, hyphen, space.
 extern const std::span<const std::uint8_t> FontBlockBytes;
 
 // The scroll text: section 1 (307 characters), section 2 (490), a zero byte.

@@ -52,7 +52,7 @@ TEST(VisualData, PaletteIsBlackAtZeroAndWhiteAt255) {
 }
 
 // Walking each block sprite after sprite ends exactly at the block's end,
-// and every sprite has the size the scenes and the scroller draw it at.
+// and every sprite has the size the scenes and the scroll line draw it at.
 TEST(VisualData, BlocksHoldTheirSpritesAndEndAfterTheLast) {
     constexpr std::array<int, 28> kGlyphWidths = {46, 35, 47, 40, 44, 39, 52, 42, 25, 43, 41, 49, 49, 47,
                                                   30, 40, 42, 39, 38, 46, 37, 38, 57, 55, 35, 48, 47, 46};

@@ -114,7 +114,7 @@ void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer 
     // The horizontal clip, decided once: sprite columns [firstVisible, endVisible) are on screen.
     const int firstVisible = x < 0 ? -x : 0;
     const int endVisible = x + width - 1 > kScreenWidth - 1 ? kScreenWidth - x : width;
-    // Rows from the bottom edge on are not drawn (the scroller keeps its glyphs above it).
+    // Rows from the bottom edge on are not drawn (the scroll line keeps its glyphs above it).
     const int endRow = std::min(height, kScreenHeight - y);
 
     int destination = PageOffset(x, y + row);

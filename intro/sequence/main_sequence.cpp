@@ -8,7 +8,7 @@
 #include "intro/sequence/fades.h"
 #include "intro/sequence/keyboard_handler.h"
 #include "intro/sequence/scene_table.h"
-#include "intro/sequence/scroller.h"
+#include "intro/sequence/scroll_line.h"
 #include "intro/sound/sound.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"

@@ -1,4 +1,4 @@
-// Records of the main sequence, the scroller, the keyboard handler and the fades.
+// Records of the main sequence, the scroll line, the keyboard handler and the fades.
 #pragma once
 
 #include <array>

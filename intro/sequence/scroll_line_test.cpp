@@ -1,4 +1,4 @@
-#include "intro/sequence/scroller.h"
+#include "intro/sequence/scroll_line.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ SpritePointer GlyphOf(const Intro& intro, char c) {
     return intro.graphics.sprites.font[n];
 }
 
-class ScrollerTest : public ::testing::Test {
+class ScrollLineTest : public ::testing::Test {
 protected:
-    ScrollerTest() { StartScroll(intro->sequence.scroll, 0, kSection1Length); }
+    ScrollLineTest() { StartScroll(intro->sequence.scroll, 0, kSection1Length); }
 
     // One frame as the scene draws it: the strip cleared, cursor at the first character.
     void Frame() {
@@ -60,7 +60,7 @@ protected:
     std::unique_ptr<Intro> intro = std::make_unique<Intro>(machine);
 };
 
-TEST_F(ScrollerTest, FirstFrameShowsTwentyColumnsOfTheFirstGlyph) {
+TEST_F(ScrollLineTest, FirstFrameShowsTwentyColumnsOfTheFirstGlyph) {
     ScrollState& scroll = intro->sequence.scroll;
     scroll.firstIndex = FirstOf("abcdefghijklmnopqrstuvwxyz");
     const char first = ScrollText()[scroll.firstIndex];
@@ -77,7 +77,7 @@ TEST_F(ScrollerTest, FirstFrameShowsTwentyColumnsOfTheFirstGlyph) {
     EXPECT_EQ(scroll.firstWidth, GlyphOf(*intro, first)[0]);
 }
 
-TEST_F(ScrollerTest, WideGlyphIsDroppedAtMinus51WithItsLastColumnsOnScreen) {
+TEST_F(ScrollLineTest, WideGlyphIsDroppedAtMinus51WithItsLastColumnsOnScreen) {
     ScrollState& scroll = intro->sequence.scroll;
     const std::uint16_t wide = FirstOf("gwx");
     const std::string line = ScrollText().substr(wide, 10);
@@ -100,7 +100,7 @@ TEST_F(ScrollerTest, WideGlyphIsDroppedAtMinus51WithItsLastColumnsOnScreen) {
     EXPECT_TRUE(intro->graphics.page == *Expected(ScrollText().substr(wide + 1, 10), -51 + width - 4));
 }
 
-TEST_F(ScrollerTest, LineContinuesWithTheSectionsStartInTheSameFrame) {
+TEST_F(ScrollLineTest, LineContinuesWithTheSectionsStartInTheSameFrame) {
     ScrollState& scroll = intro->sequence.scroll;
     scroll.firstIndex = 300;
     scroll.firstX = 0;
@@ -111,7 +111,7 @@ TEST_F(ScrollerTest, LineContinuesWithTheSectionsStartInTheSameFrame) {
     EXPECT_EQ(scroll.textWrapped, 0);
 }
 
-TEST_F(ScrollerTest, TextWrappedIsSetForExactlyTheFrameOfTheWrap) {
+TEST_F(ScrollLineTest, TextWrappedIsSetForExactlyTheFrameOfTheWrap) {
     ScrollState& scroll = intro->sequence.scroll;
     scroll.firstIndex = kSection1Length - 1;
     scroll.firstX = -40;

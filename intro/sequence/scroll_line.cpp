@@ -1,4 +1,4 @@
-#include "intro/sequence/scroller.h"
+#include "intro/sequence/scroll_line.h"
 
 #include "intro/data/visual_data.h"
 #include "intro/graphics/sprite.h"
