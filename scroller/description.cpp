@@ -11,8 +11,8 @@ host::ProgramDescription Description() {
     return {
         .name = "scroller",
         .options = {{"content", "NAME|DIR", "a content set name or directory",
-                     "the content set: one compiled in by name (builtin, the default;\n"
-                     "showcase) or a directory laid over the built-in set"}},
+                     "a compiled-in set by name (builtin, the default; showcase)\n"
+                     "or a directory laid over the built-in set"}},
         .make =
             [](const host::ProgramOptionValues& values) {
                 const auto set = values.find("content");
