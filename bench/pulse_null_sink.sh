@@ -14,7 +14,7 @@ PA
 HOME="$dir" XDG_RUNTIME_DIR="$dir" pulseaudio -n -F "$dir/bench.pa" --exit-idle-time=-1 --daemonize=no \
     --disallow-exit --log-target=file:"$dir/log.txt" >/dev/null 2>&1 &
 echo $! >"$dir/pid"
-for _ in $(seq 50); do
+for _ in $(seq 300); do  # up to 30 s on a loaded machine
     [ -S "$dir/native" ] && break
     sleep 0.1
 done

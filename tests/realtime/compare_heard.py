@@ -7,9 +7,13 @@
 HEARD.raw is mono signed 16-bit little-endian sound as recorded from the
 sound server (parec), REFERENCE.wav the headless run's sound at the same
 rate. The reference's SECONDS from FROM is looked for in the recording at
-every lag (cross-correlation by FFT); at the best one the normalised
-correlation and the level difference (recorded over reference, RMS) are
-printed and checked. Exit status 1 when a check fails, 2 on bad input.
+every lag (cross-correlation by FFT). A host that fell behind for a moment
+leaves a gap that delays the rest, so each quarter second is then aligned
+again, at the same lag or up to 0.4 s later than the one before: the
+normalised correlation of the pieces so aligned and the level difference
+(recorded over reference, RMS) are printed and checked, with the lags at
+which the recording was found. Exit status 1 when a check fails, 2 on bad
+input.
 """
 import argparse
 import sys
@@ -45,6 +49,39 @@ def best_alignment(segment, heard):
     return lag, float(correlation[lag])
 
 
+def piecewise(segment, heard, lag, rate):
+    """Correlation and energies of `segment` against `heard`, each quarter
+    second aligned again at `lag` or later; also the lags where it moved."""
+    # Where the first second is: the whole segment's best lag may be that of
+    # its part after a gap.
+    first = max(lag - int(1.5 * rate), 0)
+    found, _ = best_alignment(segment[:rate], heard[first : lag + int(0.4 * rate) + rate])
+    if found is not None:
+        lag = first + found
+    start_lag = lag
+    block = rate // 4
+    dot = segment_energy = heard_energy = 0.0
+    moves = []
+    for start in range(0, len(segment) - block + 1, block):
+        piece = segment[start : start + block]
+        first = max(lag - rate // 200 + start, 0)
+        window = heard[first : first + block + int(0.4 * rate)]
+        if len(window) < block:
+            return None
+        found, _ = best_alignment(piece, window)
+        if found is None:
+            found = lag + start - first
+        matched = window[found : found + block]
+        moved = first + found - start
+        if abs(moved - lag) > rate // 500:  # more than 2 ms: a gap, not the resampler's jitter
+            moves.append(moved)
+        lag = moved
+        dot += float(np.dot(piece, matched))
+        segment_energy += float(np.dot(piece, piece))
+        heard_energy += float(np.dot(matched, matched))
+    return dot / np.sqrt(max(segment_energy * heard_energy, 1e-30)), heard_energy / segment_energy, start_lag, moves
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("heard")
@@ -70,9 +107,18 @@ def main():
         print(f"the recording ({len(heard) / rate:.2f} s) is silent")
         return 1
     matched = heard[lag : lag + len(segment)]
-    level = 10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment))
-    print(f"reference {args.start:g}-{args.start + args.seconds:g} s found at {lag / rate:.3f} s of the recording: "
-          f"correlation {correlation:.4f}, level {level:+.2f} dB")
+    whole = f"found at {lag / rate:.3f} s of the recording (correlation {correlation:.4f} at that lag)"
+    pieces = piecewise(segment, heard, lag, rate)
+    if pieces is None:  # the pieces ran off the recording's end: the whole segment's figures
+        level = 10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment))
+        print(f"reference {args.start:g}-{args.start + args.seconds:g} s {whole}, level {level:+.2f} dB; "
+              f"aligned again each quarter second, it runs off the recording's end")
+    else:
+        correlation, energy_ratio, lag, moves = pieces
+        level = 10.0 * np.log10(energy_ratio)
+        gaps = "".join(f", at {m / rate:.3f} s after a gap" for m in moves)
+        print(f"reference {args.start:g}-{args.start + args.seconds:g} s {whole}; each quarter second aligned "
+              f"again, from {lag / rate:.3f} s{gaps}: correlation {correlation:.4f}, level {level:+.2f} dB")
     failed = []
     if correlation < args.min_correlation:
         failed.append(f"correlation below {args.min_correlation}")

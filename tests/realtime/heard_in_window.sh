@@ -9,32 +9,15 @@
 #
 #   bash tests/realtime/heard_in_window.sh PROGRAM SECONDS FROM LENGTH [PROGRAM OPTIONS...]
 #
-# Exit status 77 (a skip) without xvfb-run, pulseaudio, parec, sox or numpy.
+# Exit status 77 (a skip) without Xvfb, pulseaudio, parec, sox or numpy.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-if [ "${1:-}" = "--inner" ]; then
-    shift
-    program="$1" seconds="$2"
-    shift 4
-    parec -d bench.monitor --format=s16le --rate=48000 --channels=1 --latency-msec=20 >heard.raw &
-    recorder=$!
-    sleep 0.5
-    SDL_AUDIODRIVER=pulseaudio timeout $((seconds + 120)) "$program" --max-seconds "$seconds" "$@" 2>window-stderr.txt
-    status=$?
-    sleep 0.5
-    kill "$recorder"
-    wait "$recorder" 2>/dev/null
-    # --max-seconds ends the run with 124.
-    [ "$status" -eq 124 ] || { echo "FAIL: the window run ended with status $status"; cat window-stderr.txt; exit 1; }
-    exit 0
-fi
-
 [ $# -ge 4 ] || { sed -n '2,14p' "$0"; exit 2; }
 program="$(realpath "$1")" seconds="$2" from="$3" length="$4"
 shift 4
-for tool in xvfb-run pulseaudio pactl parec sox; do
+for tool in Xvfb pulseaudio pactl parec sox; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
         exit 77
@@ -52,8 +35,11 @@ if [ -z "$python" ]; then
     exit 77
 fi
 
+# shellcheck source=tests/realtime/private_display.sh
+. "$here/private_display.sh"
 work="$(mktemp -d)"
 cleanup() {
+    stop_display
     [ -s "$work/pulse/pid" ] && kill "$(cat "$work/pulse/pid")" 2>/dev/null
     rm -rf "$work"
 }
@@ -70,7 +56,17 @@ sox reference.wav -r 48000 reference-48k.wav || { echo "FAIL: sox could not resa
 eval "$(bash "$root/bench/pulse_null_sink.sh" "$work/pulse")"
 pactl info >/dev/null 2>&1 || { echo "FAIL: the private PulseAudio server did not start"; cat "$work/pulse/log.txt"; exit 1; }
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --inner "$program" "$seconds" "$from" "$length" "$@" || exit 1
+start_display 1280x1024 || { echo "FAIL: Xvfb did not start"; exit 1; }
+parec -d bench.monitor --format=s16le --rate=48000 --channels=1 --latency-msec=20 >heard.raw &
+recorder=$!
+sleep 0.5
+SDL_AUDIODRIVER=pulseaudio timeout $((seconds + 120)) "$program" --max-seconds "$seconds" "$@" 2>window-stderr.txt
+status=$?
+sleep 0.5
+kill "$recorder"
+wait "$recorder" 2>/dev/null
+# --max-seconds ends the run with 124.
+[ "$status" -eq 124 ] || { echo "FAIL: the window run ended with status $status"; cat window-stderr.txt; exit 1; }
 "$python" "$here/compare_heard.py" heard.raw reference-48k.wav "$from" "$length" || {
     echo "the window's stderr:"
     cat window-stderr.txt

@@ -7,35 +7,14 @@
 #
 #   bash tests/realtime/window_picture.sh PROGRAM T [PROGRAM OPTIONS...]
 #
-# Exit status 77 (a skip) without xvfb-run, xdotool, xwd or python3 with PIL.
+# Exit status 77 (a skip) without Xvfb, xdotool, xwd or python3 with PIL.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-if [ "${1:-}" = "--inner" ]; then
-    shift
-    program="$1" at="$2"
-    shift 2
-    SDL_AUDIODRIVER=dummy "$program" --scale 4 --max-seconds $((at + 60)) "$@" 2>window-stderr.txt &
-    pid=$!
-    window="$(timeout 30 xdotool search --sync --name "^$(basename "$program") ")" || { echo "FAIL: no window"; kill "$pid"; exit 1; }
-    window="${window%%$'\n'*}"
-    # Virtual time runs with the wall clock in the window: T s after the window appeared is past T.
-    sleep "$at"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    echo "$X $Y $WIDTH $HEIGHT" >geometry.txt
-    # The screen as a viewer sees it, not the window's own buffer.
-    xwd -silent -root >screen.xwd
-    status=$?
-    kill "$pid"
-    wait "$pid" 2>/dev/null
-    [ "$status" -eq 0 ] || { echo "FAIL: xwd could not dump the window"; exit 1; }
-    exit 0
-fi
-
 [ $# -ge 2 ] || { sed -n '2,9p' "$0"; exit 2; }
 program="$(realpath "$1")" at="$2"
 shift 2
-for tool in xvfb-run xdotool xwd; do
+for tool in Xvfb xdotool xwd; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
         exit 77
@@ -53,8 +32,10 @@ if [ -z "$python" ]; then
     exit 77
 fi
 
+# shellcheck source=tests/realtime/private_display.sh
+. "$here/private_display.sh"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'stop_display; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 export HOME="$work" XDG_CONFIG_HOME="$work/config"
 
@@ -65,6 +46,18 @@ if ! cmp -s before.png at.png || ! cmp -s at.png after.png; then
     echo "FAIL: the picture is not still from $((at - 1)) s to $((at + 1)) s"
     exit 1
 fi
-xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inner "$program" "$at" "$@" || exit 1
-# shellcheck disable=SC2046
-"$python" "$here/compare_picture.py" screen.xwd $(cat geometry.txt) at.png
+start_display 1920x1080 || { echo "FAIL: Xvfb did not start"; exit 1; }
+SDL_AUDIODRIVER=dummy "$program" --scale 4 --max-seconds $((at + 60)) "$@" 2>window-stderr.txt &
+pid=$!
+window="$(timeout 30 xdotool search --sync --name "^$(basename "$program") ")" || { echo "FAIL: no window"; kill "$pid"; exit 1; }
+window="${window%%$'\n'*}"
+# Virtual time runs with the wall clock in the window: T s after the window appeared is past T.
+sleep "$at"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The screen as a viewer sees it, not the window's own buffer.
+xwd -silent -root >screen.xwd
+status=$?
+kill "$pid"
+wait "$pid" 2>/dev/null
+[ "$status" -eq 0 ] || { echo "FAIL: xwd could not dump the screen"; exit 1; }
+"$python" "$here/compare_picture.py" screen.xwd "$X" "$Y" "$WIDTH" "$HEIGHT" at.png
