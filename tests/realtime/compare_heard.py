@@ -7,13 +7,12 @@
 HEARD.raw is mono signed 16-bit little-endian sound as recorded from the
 sound server (parec), REFERENCE.wav the headless run's sound at the same
 rate. The reference's SECONDS from FROM is looked for in the recording at
-every lag (cross-correlation by FFT). A host that fell behind for a moment
-leaves a gap that delays the rest, so each quarter second is then aligned
-again, at the same lag or up to 0.4 s later than the one before: the
-normalised correlation of the pieces so aligned and the level difference
-(recorded over reference, RMS) are printed and checked, with the lags at
-which the recording was found. Exit status 1 when a check fails, 2 on bad
-input.
+every lag (cross-correlation by FFT). A host that falls behind for a moment
+leaves a gap that moves the rest, so from there each eighth of a second that
+no longer matches (correlation below 0.9) is aligned again, up to 0.4 s
+either way. The normalised correlation of the pieces so aligned and the
+level difference (recorded over reference, RMS) are printed and checked,
+with the gaps found. Exit status 1 when a check fails, 2 on bad input.
 """
 import argparse
 import sys
@@ -50,36 +49,36 @@ def best_alignment(segment, heard):
 
 
 def piecewise(segment, heard, lag, rate):
-    """Correlation and energies of `segment` against `heard`, each quarter
-    second aligned again at `lag` or later; also the lags where it moved."""
-    # Where the first second is: the whole segment's best lag may be that of
-    # its part after a gap.
-    first = max(lag - int(1.5 * rate), 0)
-    found, _ = best_alignment(segment[:rate], heard[first : lag + int(0.4 * rate) + rate])
-    if found is not None:
-        lag = first + found
-    start_lag = lag
-    block = rate // 4
+    """Correlation and energy ratio of `segment` against `heard` from `lag`,
+    each eighth of a second that no longer matches aligned again; and the
+    moves of more than 2 ms (gaps), as (time in the segment, ms)."""
+    block = rate // 8
+    reach = int(0.4 * rate)
     dot = segment_energy = heard_energy = 0.0
     moves = []
     for start in range(0, len(segment) - block + 1, block):
         piece = segment[start : start + block]
-        first = max(lag - rate // 200 + start, 0)
-        window = heard[first : first + block + int(0.4 * rate)]
-        if len(window) < block:
+        piece_energy = float(np.dot(piece, piece))
+        here = heard[lag + start : lag + start + block]
+        if len(here) < block:
             return None
-        found, _ = best_alignment(piece, window)
-        if found is None:
-            found = lag + start - first
-        matched = window[found : found + block]
-        moved = first + found - start
-        if abs(moved - lag) > rate // 500:  # more than 2 ms: a gap, not the resampler's jitter
-            moves.append(moved)
-        lag = moved
+        matches = float(np.dot(piece, here)) >= 0.9 * np.sqrt(piece_energy * float(np.dot(here, here)))
+        # A piece with next to no sound of its own has nothing to align by.
+        if not matches and piece_energy > 1e-4 * block:
+            first = max(lag + start - reach, 0)
+            found, _ = best_alignment(piece, heard[first : lag + start + block + reach])
+            if found is not None:
+                moved = first + found - start
+                if abs(moved - lag) > rate // 500:
+                    moves.append((start / rate, 1000.0 * (moved - lag) / rate))
+                lag = moved
+        matched = heard[lag + start : lag + start + block]
+        if len(matched) < block:
+            return None
         dot += float(np.dot(piece, matched))
-        segment_energy += float(np.dot(piece, piece))
+        segment_energy += piece_energy
         heard_energy += float(np.dot(matched, matched))
-    return dot / np.sqrt(max(segment_energy * heard_energy, 1e-30)), heard_energy / segment_energy, start_lag, moves
+    return dot / np.sqrt(max(segment_energy * heard_energy, 1e-30)), heard_energy / segment_energy, moves
 
 
 def main():
@@ -100,25 +99,27 @@ def main():
         print(f"the reference has no sound from {args.start} s for {args.seconds} s")
         return 2
     if len(heard) < len(segment):
-        print(f"the recording holds only {len(heard) / rate:.2f} s")
+        print(f"FAIL: the recording holds only {len(heard) / rate:.2f} s")
         return 1
     lag, correlation = best_alignment(segment, heard)
     if lag is None:
-        print(f"the recording ({len(heard) / rate:.2f} s) is silent")
+        print(f"FAIL: the recording ({len(heard) / rate:.2f} s) is silent")
         return 1
-    matched = heard[lag : lag + len(segment)]
-    whole = f"found at {lag / rate:.3f} s of the recording (correlation {correlation:.4f} at that lag)"
+    found = f"reference {args.start:g}-{args.start + args.seconds:g} s found at {lag / rate:.3f} s of the recording"
     pieces = piecewise(segment, heard, lag, rate)
-    if pieces is None:  # the pieces ran off the recording's end: the whole segment's figures
+    if pieces is None:  # ran off the recording's end: the figures at the one lag
+        matched = heard[lag : lag + len(segment)]
         level = 10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment))
-        print(f"reference {args.start:g}-{args.start + args.seconds:g} s {whole}, level {level:+.2f} dB; "
-              f"aligned again each quarter second, it runs off the recording's end")
+        print(f"{found}: correlation {correlation:.4f}, level {level:+.2f} dB at that lag")
     else:
-        correlation, energy_ratio, lag, moves = pieces
+        matched = heard[lag : lag + len(segment)]
+        whole = f"{correlation:.4f} and {10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment)):+.2f} dB"
+        correlation, energy_ratio, moves = pieces
         level = 10.0 * np.log10(energy_ratio)
-        gaps = "".join(f", at {m / rate:.3f} s after a gap" for m in moves)
-        print(f"reference {args.start:g}-{args.start + args.seconds:g} s {whole}; each quarter second aligned "
-              f"again, from {lag / rate:.3f} s{gaps}: correlation {correlation:.4f}, level {level:+.2f} dB")
+        gaps = "".join(f"; a gap of {ms:+.0f} ms at {t:.2f} s" for t, ms in moves[:5])
+        if len(moves) > 5:
+            gaps += f"; {len(moves) - 5} more gaps"
+        print(f"{found}: correlation {correlation:.4f}, level {level:+.2f} dB ({whole} at that one lag){gaps}")
     failed = []
     if correlation < args.min_correlation:
         failed.append(f"correlation below {args.min_correlation}")
