@@ -12,7 +12,7 @@ leaves a gap that moves the rest, so from there each eighth of a second that
 no longer matches (correlation below 0.9) is aligned again, up to 0.4 s
 either way. The normalised correlation of the pieces so aligned and the
 level difference (recorded over reference, RMS) are printed and checked,
-with the gaps found. Exit status 1 when a check fails, 2 on bad input.
+with the moves of more than 2 ms. Exit status 1 when a check fails, 2 on bad input.
 """
 import argparse
 import sys
@@ -51,7 +51,7 @@ def best_alignment(segment, heard):
 def piecewise(segment, heard, lag, rate):
     """Correlation and energy ratio of `segment` against `heard` from `lag`,
     each eighth of a second that no longer matches aligned again; and the
-    moves of more than 2 ms (gaps), as (time in the segment, ms)."""
+    moves of more than 2 ms, as (time in the segment, ms)."""
     block = rate // 8
     reach = int(0.4 * rate)
     dot = segment_energy = heard_energy = 0.0
@@ -105,21 +105,21 @@ def main():
     if lag is None:
         print(f"FAIL: the recording ({len(heard) / rate:.2f} s) is silent")
         return 1
+    matched = heard[lag : lag + len(segment)]
+    whole_level = 10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment))
     found = f"reference {args.start:g}-{args.start + args.seconds:g} s found at {lag / rate:.3f} s of the recording"
     pieces = piecewise(segment, heard, lag, rate)
     if pieces is None:  # ran off the recording's end: the figures at the one lag
-        matched = heard[lag : lag + len(segment)]
-        level = 10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment))
+        level = whole_level
         print(f"{found}: correlation {correlation:.4f}, level {level:+.2f} dB at that lag")
     else:
-        matched = heard[lag : lag + len(segment)]
-        whole = f"{correlation:.4f} and {10.0 * np.log10(np.dot(matched, matched) / np.dot(segment, segment)):+.2f} dB"
+        whole = f"{correlation:.4f} and {whole_level:+.2f} dB at that one lag"
         correlation, energy_ratio, moves = pieces
         level = 10.0 * np.log10(energy_ratio)
-        gaps = "".join(f"; a gap of {ms:+.0f} ms at {t:.2f} s" for t, ms in moves[:5])
+        moved = "".join(f"; moved {ms:+.0f} ms at {t:.2f} s" for t, ms in moves[:5])
         if len(moves) > 5:
-            gaps += f"; {len(moves) - 5} more gaps"
-        print(f"{found}: correlation {correlation:.4f}, level {level:+.2f} dB ({whole} at that one lag){gaps}")
+            moved += f"; {len(moves) - 5} more moves"
+        print(f"{found}: correlation {correlation:.4f}, level {level:+.2f} dB ({whole}){moved}")
     failed = []
     if correlation < args.min_correlation:
         failed.append(f"correlation below {args.min_correlation}")
