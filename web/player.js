@@ -563,6 +563,7 @@ window.xpPage = {
   state: () => state,
   timings,
   seconds: () => xp._xp_seconds(),
+  audioRate: () => xp._xp_audio_rate(),
   // While held, only runTo moves virtual time.
   holdClock(on) { clockHeld = on; lastTimestamp = null; },
   runTo(seconds) { targetSeconds = seconds; advanceTo(seconds); },
