@@ -66,11 +66,17 @@ function parameterProblem() {
   return null;
 }
 
+// A content set the page made in the module's file system (a greeting, a
+// dropped set): it takes the place of the URL's `content`.
+let pageContent = null;  // { dir, label }
+
 function optionLines() {
   const lines = [];
   for (const [name, value] of params) {
-    if (!PAGE_PARAMS.has(name)) lines.push(value === '' ? `--${name}` : `--${name}=${value}`);
+    if (PAGE_PARAMS.has(name) || (pageContent && name === 'content')) continue;
+    lines.push(value === '' ? `--${name}` : `--${name}=${value}`);
   }
+  if (pageContent) lines.push(`--content=${pageContent.dir}`);
   return lines.join('\n');
 }
 
@@ -342,7 +348,7 @@ function becomeReady() {
   if (problem) { fail(problem); return; }
   state = 'ready';
   setStatus('');
-  showOverlay(`Start ${ui.program.value}`, true);
+  showOverlay(`Start ${pageContent ? pageContent.label : ui.program.value}`, true);
   updateButtons();
 }
 
@@ -541,6 +547,7 @@ ui.overlay.addEventListener('click', () => {
 });
 ui.screen.addEventListener('pointerdown', () => { if (state === 'running') ui.screen.focus(); });
 ui.program.addEventListener('change', () => {
+  if (ui.program.value !== 'scroller') pageContent = null;
   params.set('program', ui.program.value);
   history.replaceState(null, '', `?${params}${location.hash}`);
   const wasRunning = state === 'running';
@@ -581,6 +588,33 @@ window.xpPage = {
   async audioCapture() { return audioCapture ? Array.from(await audioCapture) : null; },
 };
 
+// ---- the page's own content sets (web/greeting.js, web/content_drop.js) ----
+
+// Runs the scroller with the content set in `dir` of the module's file
+// system: null, or the line it is refused with (as --content gives it).
+async function playContent(dir, label, startNow) {
+  if (!xp) return 'the virtual PC is still loading';
+  const problem = parameterProblem();
+  if (problem) return problem;
+  pageContent = { dir, label };
+  ui.program.value = 'scroller';
+  params.set('program', 'scroller');
+  history.replaceState(null, '', `?${params}${location.hash}`);
+  showPoster();
+  if (state === 'running') { state = 'ready'; document.body.classList.remove('playing'); }
+  becomeReady();
+  if (state !== 'ready') return xp.UTF8ToString(xp._xp_error()) || 'refused';
+  if (startNow) await start();
+  return null;
+}
+let onModuleReady = [];
+window.xpPlayer = {
+  module: () => xp,
+  whenReady(f) { if (xp) f(xp); else onModuleReady.push(f); },
+  playContent,
+  setStatus,
+};
+
 // ---- start-up -------------------------------------------------------------
 
 applySound();
@@ -608,6 +642,8 @@ if (location.protocol === 'file:') {
     }
     showPoster();
     updateButtons();
+    for (const f of onModuleReady) f(xp);
+    onModuleReady = [];
   }, (e) => {
     state = 'failed';
     showOverlay(`The virtual PC could not be loaded: ${e}`);

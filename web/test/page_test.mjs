@@ -134,6 +134,36 @@ function compareSound(a, b, maxLag) {
   return { ...best, levelDb: 10 * Math.log10(eb / ea) };
 }
 
+// A .zip of stored (uncompressed) files.
+function storedZip(files) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const locals = [], central = [];
+  let offset = 0;
+  for (const [name, data] of Object.entries(files)) {
+    const n = Buffer.from(name), crc = crc32(data);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt32LE(crc, 14);
+    head.writeUInt32LE(data.length, 18); head.writeUInt32LE(data.length, 22); head.writeUInt16LE(n.length, 26);
+    const dir = Buffer.alloc(46);
+    dir.writeUInt32LE(0x02014b50, 0); dir.writeUInt16LE(20, 4); dir.writeUInt16LE(20, 6); dir.writeUInt32LE(crc, 16);
+    dir.writeUInt32LE(data.length, 20); dir.writeUInt32LE(data.length, 24); dir.writeUInt16LE(n.length, 28);
+    dir.writeUInt32LE(offset, 42);
+    locals.push(head, n, data);
+    central.push(dir, n);
+    offset += 30 + n.length + data.length;
+  }
+  const size = central.reduce((s, b) => s + b.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(Object.keys(files).length, 8);
+  end.writeUInt16LE(Object.keys(files).length, 10); end.writeUInt32LE(size, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, ...central, end]);
+}
+
 // An element's size in CSS pixels.
 const boxOf = (page, selector) => page.$$eval(selector, (els) => els.map((e) => {
   const r = e.getBoundingClientRect();
@@ -426,6 +456,88 @@ try {
     check(`${name} phone: axe-core finds no serious or critical problem`, axePhone.length === 0, axePhone.join('; '));
     await e.close();
   }
+
+
+  // ---- a greeting: written, linked, opened in a new page, compared with native ----
+  const GREETING_S = 10;
+  const writer = await openPage('');
+  await writer.click('#greeting-text', { clickCount: 3 });
+  await writer.keyboard.press('Backspace');
+  await writer.type('#greeting-text', 'HELLO FROM THE PAGE TEST ');
+  await writer.click('#greeting-copy');
+  await writer.waitForFunction(() => document.getElementById('greeting-url').value !== '', { timeout: 10000 });
+  const link = await writer.$eval('#greeting-url', (e) => e.value);
+  const script = await writer.evaluate(() => xpGreeting.script());
+  await writer.close();
+  const linkUrl = new URL(link);
+  check('the greeting travels in the link\'s fragment, not its query', /^#greeting=[A-Za-z0-9_-]+$/.test(linkUrl.hash) &&
+    !linkUrl.search.includes('HELLO'), `${linkUrl.search} ${linkUrl.hash.slice(0, 40)}...`);
+  const reader = await openPage(`${linkUrl.search}${linkUrl.hash}`);
+  const startLabel = await reader.$eval('#overlay', (e) => e.textContent);
+  await reader.click('#overlay');
+  await reader.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
+  await reader.evaluate(() => xpPage.holdClock(true));
+  await reader.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.1)) xpPage.runTo(t); xpPage.runTo(s); }, GREETING_S);
+  // The set the page ran, from the module's file system, for the native run.
+  const blocks = await reader.evaluate(() => {
+    const fs = xpPlayer.module().FS;
+    return Object.fromEntries(fs.readdir('/greeting').filter((f) => f.endsWith('.bin'))
+      .map((f) => [f, Array.from(fs.readFile(`/greeting/${f}`))]));
+  });
+  const setDir = (name, files) => {
+    const dir = path.join(work, name);
+    fs.mkdirSync(dir, { recursive: true });
+    for (const [f, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, f), Buffer.from(bytes));
+    return dir;
+  };
+  const nativeScroller = (dir, at, png) => spawnSync(path.join(nativeBin, 'scroller'), ['--headless', '--content', dir,
+    '--max-seconds', String(at + 0.1), '--screenshot', `${at}:${path.join(work, png)}`], { cwd: work, encoding: 'utf8' });
+  const greetingDir = setDir('greeting', blocks);
+  nativeScroller(greetingDir, GREETING_S, 'greeting.png');
+  const sameScript = Buffer.from(blocks['script.bin'] || []).equals(Buffer.from(script));
+  const greeting = fs.existsSync(path.join(work, 'greeting.png')) ? await compareWithNative(reader, nativeShot('greeting.png')) : { differ: -1 };
+  // The same blocks with the text blanked: the strip must differ, so the text shows.
+  const blankScript = Buffer.from(script.map((b, i) => (i >= script.length - 'HELLO FROM THE PAGE TEST '.length - 15 &&
+    i < script.length - 15 ? 0x20 : b)));
+  nativeScroller(setDir('blank', { ...blocks, 'script.bin': Array.from(blankScript) }), GREETING_S, 'blank.png');
+  const blank = fs.existsSync(path.join(work, 'blank.png')) ? await compareWithNative(reader, nativeShot('blank.png')) : { differ: 0 };
+  check(`a greeting link plays that greeting: at ${GREETING_S} s the picture equals a native run of the same script, and its text shows`,
+    /your greeting/.test(startLabel) && sameScript && greeting.differ === 0 && blank.differ > 200,
+    `"${startLabel}"; script as typed ${sameScript}; ${greeting.differ} dots differ from native, ${blank.differ} from the blank text`);
+  await shot(reader, 'greeting-link-playing.png');
+  await reader.close();
+
+  // ---- your own content set: picked files and a dropped .zip ---------------------
+  const DROP_S = 8;
+  const own = setDir('own', { 'script.bin': Array.from(Buffer.from('[Tf 2][Tc 15]DROPPED SET FROM THE TEST          [END]')) });
+  nativeScroller(own, DROP_S, 'own.png');
+  const picker = await openPage('?program=intro');
+  await shot(picker, 'greeting-panel.png');
+  const input = await picker.$('#set-files');
+  await input.uploadFile(path.join(own, 'script.bin'));
+  await picker.waitForFunction(() => /^Ready/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  await picker.click('#overlay');
+  await picker.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
+  await picker.evaluate(() => xpPage.holdClock(true));
+  await picker.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.1)) xpPage.runTo(t); xpPage.runTo(s); }, DROP_S);
+  const dropped = await compareWithNative(picker, nativeShot('own.png'));
+  check(`a picked content set runs as --content DIR does: at ${DROP_S} s the picture equals the native run's`, dropped.differ === 0,
+    `${dropped.differ} of ${dropped.dots} dots differ`);
+  // A .zip with a palette of the wrong size, dropped: refused with the line --content gives.
+  const bad = setDir('bad', { 'palette.bin': new Array(100).fill(0) });
+  const nativeBad = spawnSync(path.join(nativeBin, 'scroller'), ['--headless', '--content', bad, '--max-seconds', '1'], { encoding: 'utf8' });
+  const nativeWhy = /palette\.bin: (.*)/.exec(nativeBad.stderr)?.[1];
+  const zip = storedZip({ 'set/palette.bin': Buffer.alloc(100) });
+  await picker.evaluate(async (bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'set.zip', { type: 'application/zip' }));
+    document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, Array.from(zip));
+  await picker.waitForFunction(() => /^Refused/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  const refusal = await picker.$eval('#set-report', (e) => e.textContent);
+  check('a dropped .zip is checked as --content checks a directory: the same refusal', nativeBad.status === 2 && nativeWhy &&
+    refusal.endsWith(`palette.bin: ${nativeWhy}`), `page "${refusal}", native "${nativeWhy}"`);
+  await picker.close();
 
   check('no script errors on the page', errors.length === 0, errors.join('; '));
 } catch (e) {
