@@ -384,6 +384,27 @@ try {
       why.test(status) && !status.includes('\n') && after.state === 'failed' && after.seconds === 0, `"${status}"; ${after.state}`);
     await p.close();
   }
+  // ?fullscreen starts in fullscreen without an exception; Ctrl+M mutes, and the page remembers it.
+  const full = await openPage('?program=endpic&fullscreen');
+  await full.click('#overlay');
+  await full.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
+  await sleep(300);
+  const fullState = await full.evaluate(() => ({ full: document.fullscreenElement?.id, exit: !document.getElementById('exit-fullscreen').hidden }));
+  check('?fullscreen starts the program in fullscreen, with a way out on it', fullState.full === 'screen' && fullState.exit,
+    JSON.stringify(fullState));
+  await full.keyboard.down('Control');
+  await full.keyboard.press('KeyM');
+  await full.keyboard.up('Control');
+  const mutedState = await full.evaluate(() => ({ pressed: document.getElementById('mute').getAttribute('aria-pressed'),
+    state: xpPage.state(), held: xpPage.textScreen().length }));
+  await full.reload({ waitUntil: 'load' });
+  await full.waitForFunction(() => window.xpPage && xpPage.state() === 'ready', { timeout: 30000 });
+  const remembered = await full.$eval('#mute', (e) => e.getAttribute('aria-pressed'));
+  await full.click('#mute');
+  check('Ctrl+M mutes without stopping the program, and the page remembers it', mutedState.pressed === 'true' &&
+    mutedState.state === 'running' && remembered === 'true', `${JSON.stringify(mutedState)}, after a reload ${remembered}`);
+  await full.close();
+
   const anyCase = await openPage('?program=InTrO');
   check('program names are taken in any case', await anyCase.$eval('#program', (e) => e.value) === 'intro');
 
@@ -512,7 +533,7 @@ try {
   const own = setDir('own', { 'script.bin': Array.from(Buffer.from('[Tf 2][Tc 15]DROPPED SET FROM THE TEST          [END]')) });
   nativeScroller(own, DROP_S, 'own.png');
   const picker = await openPage('?program=intro');
-  await shot(picker, 'greeting-panel.png');
+  if (shotsDir) await (await picker.$('#greeting')).screenshot({ path: path.join(shotsDir, 'greeting-panel.png') });
   const input = await picker.$('#set-files');
   await input.uploadFile(path.join(own, 'script.bin'));
   await picker.waitForFunction(() => /^Ready/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
