@@ -419,6 +419,12 @@ try {
     `${afterTabs.state} at ${afterTabs.seconds} s`);
   const poster = await anyCase.$eval('#display', (e) => getComputedStyle(e).backgroundImage);
   check('a poster of the program shows before it starts', /poster-intro\.png/.test(poster), poster);
+  const controls = await anyCase.$$eval('button:not([hidden]), select, input:not([type=file]):not(#type-input), textarea', (els) => els
+    .filter((e) => e.offsetParent !== null && e.id !== 'overlay')
+    .map((e) => { const r = e.getBoundingClientRect(); return { id: e.id || e.textContent, w: r.width, h: r.height }; }));
+  const small = controls.filter((c) => c.w < 24 || c.h < 24);
+  check('every control is at least 24 x 24 CSS px', controls.length >= 10 && small.length === 0,
+    `${controls.length} controls; too small: ${small.map((c) => `${c.id} ${c.w.toFixed(0)}x${c.h.toFixed(0)}`).join(', ')}`);
   const axeReady = await axeProblems(anyCase);
   check('axe-core finds no serious or critical problem on the page before start', axeReady.length === 0, axeReady.join('; '));
   await anyCase.close();
