@@ -393,7 +393,9 @@ window.addEventListener('keydown', (e) => {
   if (e.ctrlKey && e.code === 'F10') {  // the keyboard back to the page
     e.preventDefault();
     releaseHeldKeys();
-    ui.start.focus();
+    // Out of fullscreen first: nothing outside the fullscreen element takes focus.
+    const giveBack = () => ui.start.focus();
+    if (document.fullscreenElement) document.exitFullscreen().then(giveBack, giveBack); else giveBack();
     setStatus('The keyboard is the page\'s again: Tab moves on; click the picture to give it back');
     return;
   }

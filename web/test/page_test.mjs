@@ -392,6 +392,16 @@ try {
   const fullState = await full.evaluate(() => ({ full: document.fullscreenElement?.id, exit: !document.getElementById('exit-fullscreen').hidden }));
   check('?fullscreen starts the program in fullscreen, with a way out on it', fullState.full === 'screen' && fullState.exit,
     JSON.stringify(fullState));
+  await full.focus('#screen');
+  await full.keyboard.down('Control');
+  await full.keyboard.press('F10');
+  await full.keyboard.up('Control');
+  await full.waitForFunction(() => document.activeElement.id !== 'screen', { timeout: 5000 }).catch(() => {});
+  const released = await full.evaluate(() => document.activeElement.id);
+  await full.keyboard.press('Tab');
+  const next = await full.evaluate(() => ({ focus: document.activeElement.id, state: xpPage.state() }));
+  check('Ctrl+F10 gives the keyboard back to the page and Tab then moves on', released === 'start' && next.focus === 'pause' &&
+    next.state === 'running', `focus on ${released}, then ${next.focus}; ${next.state}`);
   await full.keyboard.down('Control');
   await full.keyboard.press('KeyM');
   await full.keyboard.up('Control');
@@ -471,13 +481,18 @@ try {
     await e.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
     await e.evaluate(() => xpPage.holdClock(true));
     await e.evaluate(() => xpPage.runTo(2));
-    await tap(e, '#touch-keys button[data-code="Space"]');
+    if (name === 'portrait') {
+      await tap(e, '#touch-keys button[data-code="Space"]');
+    } else {  // the device's keyboard: a letter typed is that key
+      await tap(e, '#type-keys');
+      await e.type('#type-input', 'a');
+    }
     await e.evaluate(() => xpPage.runTo(6));
     const credit = await e.evaluate((line) => xpPage.textScreen().includes(line), CREDIT_LINE);
     await tap(e, '#touch-keys button[data-code="Enter"]');
     await e.evaluate(() => xpPage.runTo(6.5));
     const endState = await e.evaluate(() => xpPage.state());
-    check(`${name} phone: touch keys end the end screen's picture and its prompt`, credit && endState === 'over',
+    check(`${name} phone: ${name === 'portrait' ? 'Space' : 'a letter typed on the device keyboard'} ends the end screen's picture, Enter its prompt`, credit && endState === 'over',
       `credit line ${credit}, then ${endState}`);
     const axePhone = await axeProblems(e);
     check(`${name} phone: axe-core finds no serious or critical problem`, axePhone.length === 0, axePhone.join('; '));
@@ -489,6 +504,16 @@ try {
   const GREETING_S = 10;
   const writer = await openPage('');
   await writer.click('#greeting-text', { clickCount: 3 });
+  await writer.keyboard.press('Backspace');
+  await writer.type('#greeting-text', 'first line\nsecond [Tf 9]line');
+  const findings = await writer.$eval('#greeting-problems', (e) => (e.hidden ? '' : e.textContent));
+  const counter = await writer.$eval('#greeting-count', (e) => e.textContent);
+  check('the greeting\'s checker names a command the engine would draw, by line and column, and counts the room',
+    /line 2, column 8: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  await writer.click('#greeting-text', { clickCount: 3 });
+  await writer.keyboard.down('Control');
+  await writer.keyboard.press('KeyA');
+  await writer.keyboard.up('Control');
   await writer.keyboard.press('Backspace');
   await writer.type('#greeting-text', 'HELLO FROM THE PAGE TEST ');
   await writer.click('#greeting-copy');
