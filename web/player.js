@@ -23,7 +23,7 @@ const params = new URLSearchParams(location.search);
 const LONG_ESCAPE_MS = 1000;  // Escape held this long leaves fullscreen
 
 let xp = null;            // the module
-let state = 'loading';    // loading, ready, running, over, failed
+let state = 'loading';    // loading, ready, starting, running, over, failed
 const pausedBy = new Set(); // 'user', 'hidden'
 let clockHeld = false;    // a test drives virtual time itself
 let targetSeconds = 0;    // the instant virtual time is run to
@@ -278,16 +278,18 @@ async function start() {
   if (state !== 'ready' && state !== 'over') return;
   const problem = startProblem();
   if (problem) { fail(problem); return; }
+  state = 'starting';  // a second click while the sound opens starts nothing
   timings.startMs = performance.now();
   timings.firstFrameMs = null;
   if (params.has('fullscreen') && !document.fullscreenElement) enterFullscreen();
+  let soundProblem = '';
   try {
     // Browsers let a page make sound only from a user's gesture: this is one.
     if (!audio) audio = await Audio.open(xp._xp_audio_rate());
     await audio.resume();
   } catch (e) {
     audio = null;
-    setStatus(`No sound: ${e.message}`);
+    soundProblem = ` (no sound: ${e.message})`;
   }
   const rc = withStrings([ui.program.value, optionLines()], (p, o) => xp._xp_start(p, o));
   if (rc !== 0) {
@@ -307,7 +309,7 @@ async function start() {
   state = 'running';
   document.body.classList.add('playing');
   showOverlay(null);
-  setStatus(`${ui.program.value} is running`);
+  setStatus(`${pageContent ? pageContent.label : ui.program.value} is running${soundProblem}`);
   updateButtons();
   present();
   ui.screen.focus();
