@@ -429,7 +429,7 @@ try {
     `${afterTabs.state} at ${afterTabs.seconds} s`);
   const poster = await anyCase.$eval('#display', (e) => getComputedStyle(e).backgroundImage);
   check('a poster of the program shows before it starts', /poster-intro\.png/.test(poster), poster);
-  const controls = await anyCase.$$eval('button:not([hidden]), select, input:not([type=file]):not(#type-input), textarea', (els) => els
+  const controls = await anyCase.$$eval('button:not([hidden]), select, input:not(#type-input), textarea', (els) => els
     .filter((e) => e.offsetParent !== null && e.id !== 'overlay')
     .map((e) => { const r = e.getBoundingClientRect(); return { id: e.id || e.textContent, w: r.width, h: r.height }; }));
   const small = controls.filter((c) => c.w < 24 || c.h < 24);
@@ -564,7 +564,8 @@ try {
   const own = setDir('own', { 'script.bin': Array.from(Buffer.from('[Tf 2][Tc 15]DROPPED SET FROM THE TEST          [END]')) });
   nativeScroller(own, DROP_S, 'own.png');
   const picker = await openPage('?program=intro');
-  if (shotsDir) await (await picker.$('#greeting')).screenshot({ path: path.join(shotsDir, 'greeting-panel.png') });
+  await picker.$eval('.panels', (e) => e.scrollIntoView());
+  await shot(picker, 'greeting-panel.png');
   const input = await picker.$('#set-files');
   await input.uploadFile(path.join(own, 'script.bin'));
   await picker.waitForFunction(() => /^Ready/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
