@@ -622,35 +622,26 @@ window.xpPlayer = {
 // ---- start-up -------------------------------------------------------------
 
 applySound();
-if (location.protocol === 'file:') {
-  state = 'failed';
-  const text = 'This page cannot run from a file: browsers load its WebAssembly module only from a web server.\n' +
-    'Serve the folder, e.g. scripts/serve-web (or python3 -m http.server in it), and open http://127.0.0.1:8080/.';
-  showOverlay(text);
-  setStatus(text);
+createXpModule().then((module) => {
+  xp = module;
+  timings.moduleReadyMs = performance.now();
+  const names = programNames();
+  for (const name of names) ui.program.add(new Option(name, name));
+  const wanted = params.get('program');
+  const match = wanted === null ? names[0] : names.find((n) => n.toLowerCase() === wanted.toLowerCase());
+  state = 'loading';
+  if (match === undefined) {
+    fail(`unknown program '${wanted.replace(/[\u0000-\u001f\u007f]/g, '?')}' (${names.join(', ')})`);
+  } else {
+    ui.program.value = match;
+    becomeReady();
+  }
+  showPoster();
   updateButtons();
-} else {
-  createXpModule().then((module) => {
-    xp = module;
-    timings.moduleReadyMs = performance.now();
-    const names = programNames();
-    for (const name of names) ui.program.add(new Option(name, name));
-    const wanted = params.get('program');
-    const match = wanted === null ? names[0] : names.find((n) => n.toLowerCase() === wanted.toLowerCase());
-    state = 'loading';
-    if (match === undefined) {
-      fail(`unknown program '${wanted.replace(/[\u0000-\u001f\u007f]/g, '?')}' (${names.join(', ')})`);
-    } else {
-      ui.program.value = match;
-      becomeReady();
-    }
-    showPoster();
-    updateButtons();
-    for (const f of onModuleReady) f(xp);
-    onModuleReady = [];
-  }, (e) => {
-    state = 'failed';
-    showOverlay(`The virtual PC could not be loaded: ${e}`);
-    setStatus(`The virtual PC could not be loaded: ${e}`);
-  });
-}
+  for (const f of onModuleReady) f(xp);
+  onModuleReady = [];
+}, (e) => {
+  state = 'failed';
+  showOverlay(`The virtual PC could not be loaded: ${e}`);
+  setStatus(`The virtual PC could not be loaded: ${e}`);
+});

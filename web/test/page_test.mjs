@@ -415,6 +415,13 @@ try {
     mutedState.state === 'running' && remembered === 'true', `${JSON.stringify(mutedState)}, after a reload ${remembered}`);
   await full.close();
 
+  const local = await browser.newPage();
+  await local.goto(`file://${path.join(pageDir, 'index.html')}`, { waitUntil: 'load' });
+  const localSays = await local.$eval('#status', (e) => e.textContent);
+  check('opened from file:// the page says why it cannot run and how to serve it', /cannot run from a file/.test(localSays) &&
+    /serve-web/.test(localSays), localSays.split('\n')[0]);
+  await local.close();
+
   const anyCase = await openPage('?program=InTrO');
   check('program names are taken in any case', await anyCase.$eval('#program', (e) => e.value) === 'intro');
 
