@@ -82,16 +82,13 @@ function check(xp, g) {
 
 function writeSet(xp, bytes) {
   try { xp.FS.mkdir(DIR); } catch { /* there already */ }
-  if (xp._xp_write_showcase(withString(xp, DIR)) !== 0) throw new Error('cannot write the showcase blocks');
+  const size = xp.lengthBytesUTF8(DIR) + 1;
+  const dir = xp._malloc(size);
+  xp.stringToUTF8(DIR, dir, size);
+  const rc = xp._xp_write_showcase(dir);
+  xp._free(dir);
+  if (rc !== 0) throw new Error('cannot write the showcase blocks');
   xp.FS.writeFile(`${DIR}/script.bin`, bytes);
-}
-function withString(xp, s) {
-  // A short-lived copy on the module's heap, freed at the next call.
-  if (withString.last) xp._free(withString.last);
-  const size = xp.lengthBytesUTF8(s) + 1;
-  withString.last = xp._malloc(size);
-  xp.stringToUTF8(s, withString.last, size);
-  return withString.last;
 }
 
 let previewing = false;
@@ -101,7 +98,12 @@ async function play(startNow) {
   const g = current();
   const { bytes, refused } = check(xp, g);
   if (refused) { window.xpPlayer.setStatus('The greeting is refused: see the problems under the text'); return; }
-  writeSet(xp, bytes);
+  try {
+    writeSet(xp, bytes);
+  } catch (e) {
+    window.xpPlayer.setStatus(`The greeting cannot be prepared: ${e.message}`);
+    return;
+  }
   const problem = await window.xpPlayer.playContent(DIR, 'your greeting', startNow);
   if (problem) window.xpPlayer.setStatus(`The greeting is refused: ${problem}`);
   previewing = startNow && !problem;
