@@ -53,8 +53,8 @@ status=$?
 [ "$status" -eq 124 ] || { echo "FAIL: the headless run ended with status $status"; cat headless-stderr.txt; exit 1; }
 sox reference.wav -r 48000 reference-48k.wav || { echo "FAIL: sox could not resample the headless sound"; exit 1; }
 
-# It ends by itself 30 s after its last client, should this script be killed.
-eval "$(bash "$root/bench/pulse_null_sink.sh" "$work/pulse" 30)"
+# It ends by itself 2 min after its last client, should this script be killed.
+eval "$(bash "$root/bench/pulse_null_sink.sh" "$work/pulse" 120)"
 pactl info >/dev/null 2>&1 || { echo "FAIL: the private PulseAudio server did not start"; cat "$work/pulse/log.txt"; exit 1; }
 
 start_display 1280x1024 || { echo "FAIL: Xvfb did not start"; exit 1; }
