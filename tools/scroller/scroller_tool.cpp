@@ -6,10 +6,12 @@
 #include <system_error>
 
 #include "scroller/content_check.h"
-#include "tools/scroller/content_set.h"
-#include "tools/scroller/source_error.h"
+#include "scroller/source/content_set.h"
+#include "scroller/source/source_error.h"
 
 namespace xp::scroller_tool {
+
+using namespace scroller::source;
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "lib/png/png_image.h"
 
 namespace xp::scroller_tool {
+
 namespace {
 
 namespace fs = std::filesystem;

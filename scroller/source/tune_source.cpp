@@ -1,13 +1,13 @@
-#include "tools/scroller/tune_source.h"
+#include "scroller/source/tune_source.h"
 
 #include <charconv>
 #include <numeric>
 #include <optional>
 
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 __extension__ typedef __int128 Wide;
@@ -221,4 +221,4 @@ std::vector<std::uint8_t> CompileTuneSource(std::string_view text, const std::st
     return compiler.finish();
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

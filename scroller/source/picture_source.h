@@ -10,7 +10,7 @@
 #include "scroller/content.h"
 #include "lib/png/png_image.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 struct PictureBlocks {
     std::array<std::uint8_t, scroller::kPictureBytes> picture{};
@@ -19,6 +19,6 @@ struct PictureBlocks {
 
 // Throws SourceError naming the file and the first component that is not a
 // 6-bit value in its 8-bit form.
-PictureBlocks ConvertPicture(const png::IndexedImage& image, const std::string& file);
+PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::string& file);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scroller/source_error.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 struct CompiledScript {
     std::vector<std::uint8_t> bytes;
@@ -29,4 +29,4 @@ struct CompiledScript {
 // than its 7,000-byte block.
 CompiledScript CompileScriptSource(std::string_view text, const std::string& file);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,9 +1,9 @@
-#include "tools/scroller/script_source.h"
+#include "scroller/source/script_source.h"
 
 #include "scroller/content.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 std::string Hex(unsigned v) {
@@ -81,4 +81,4 @@ CompiledScript CompileScriptSource(std::string_view text, const std::string& fil
     return script;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

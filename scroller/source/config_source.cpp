@@ -1,13 +1,13 @@
-#include "tools/scroller/config_source.h"
+#include "scroller/source/config_source.h"
 
 #include <charconv>
 #include <map>
 #include <vector>
 
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 using scroller::EngineConfig;
@@ -135,4 +135,4 @@ EngineConfig ParseConfigSource(std::string_view text, const std::string& file) {
     return config;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "scroller/content_check.h"
-#include "tools/scroller/script_source.h"
+#include "scroller/source/script_source.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 struct BuiltBlock {
     scroller::Block block;
@@ -39,4 +39,4 @@ CompiledSet CompileScriptFile(const std::filesystem::path& file);
 // failure removes what it wrote and throws SourceError. Creates OUT if missing.
 void WriteBlocks(const std::filesystem::path& outDir, const std::vector<BuiltBlock>& blocks);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 // A place in a source text, counted from 1; 0 where it does not apply.
 struct SourcePlace {
@@ -29,4 +29,4 @@ public:
     SourceError(const std::string& file, const std::string& message) : SourceError(file, {}, message) {}
 };
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,12 +1,12 @@
-#include "tools/scroller/picture_source.h"
+#include "scroller/source/picture_source.h"
 
 #include <algorithm>
 
-#include "tools/scroller/source_error.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
-PictureBlocks ConvertPicture(const png::IndexedImage& image, const std::string& file) {
+PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::string& file) {
     if (image.width != scroller::kPictureWidth || image.height != scroller::kPictureHeight) {
         throw SourceError(file, "is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                                     ", the picture is 320 x 200");
@@ -32,4 +32,4 @@ PictureBlocks ConvertPicture(const png::IndexedImage& image, const std::string& 
     return blocks;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,4 +1,4 @@
-#include "tools/scroller/content_set.h"
+#include "scroller/source/content_set.h"
 
 #include <functional>
 #include <memory>
@@ -9,13 +9,13 @@
 #include "lib/files/output_file.h"
 #include "lib/png/png_image.h"
 #include "scroller/content.h"
-#include "tools/scroller/config_source.h"
-#include "tools/scroller/font_sheet.h"
-#include "tools/scroller/picture_source.h"
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/tune_source.h"
+#include "scroller/source/config_source.h"
+#include "scroller/source/font_sheet.h"
+#include "scroller/source/picture_source.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/tune_source.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +45,7 @@ public:
             return true;
         } catch (const SourceError& e) {
             set_.errors.push_back(e.what());
-        } catch (const png::PngError& e) {
+        } catch (const xp::png::PngError& e) {
             set_.errors.push_back(e.what());
         }
         return false;
@@ -136,7 +136,7 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
                                    std::to_string(font) + " = 16, 0\" in config.txt)");
         }
         sheetsGood = compiler.attempt([&] {
-            const auto packed = PackFontSheet(png::ReadIndexed(sheet), entry.height, sheet.string());
+            const auto packed = PackFontSheet(xp::png::ReadIndexed(sheet), entry.height, sheet.string());
             std::copy(packed.begin(), packed.end(),
                       fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
         }) && sheetsGood;
@@ -147,7 +147,7 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
 
     if (const fs::path file = sourceDir / "picture.png"; present(file)) {
         compiler.attempt([&] {
-            const PictureBlocks blocks = ConvertPicture(png::ReadIndexed(file), file.string());
+            const PictureBlocks blocks = ConvertPicture(xp::png::ReadIndexed(file), file.string());
             compiler.add(Block::kPalette, {blocks.palette.begin(), blocks.palette.end()}, file.string());
             compiler.add(Block::kPicture, {blocks.picture.begin(), blocks.picture.end()}, file.string());
         });
@@ -182,4 +182,4 @@ void WriteBlocks(const fs::path& outDir, const std::vector<BuiltBlock>& blocks) 
     }
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

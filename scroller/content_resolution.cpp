@@ -1,0 +1,53 @@
+#include "scroller/content_resolution.h"
+
+#include <system_error>
+
+#include "scroller/data/content_sets.h"
+#include "scroller/source/content_set.h"
+
+namespace scroller {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSourceNames[] = {"config.txt", "script.txt", "tune.txt", "fonts", "picture.png"};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+ResolvedContent CompileSources(const fs::path& directory) {
+    const source::CompiledSet set = source::CompileContentSet(directory);
+    if (!set.errors.empty()) throw ContentError(Joined(set.errors));
+    ResolvedContent resolved{BuiltinContent(), set.warnings};
+    resolved.warnings.insert(resolved.warnings.end(), set.drawnCommands.begin(), set.drawnCommands.end());
+    for (const source::BuiltBlock& block : set.blocks) ReplaceBlock(resolved.content, block.block, block.bytes, block.source);
+    return resolved;
+}
+
+}  // namespace
+
+bool HoldsSources(const fs::path& directory) {
+    for (const std::string_view name : kSourceNames) {
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(directory / name, error))) return true;
+    }
+    return false;
+}
+
+ResolvedContent ResolveContent(std::string_view nameOrDirectory) {
+    if (nameOrDirectory == kBuiltinSet || nameOrDirectory == kShowcaseSet) return {SelectContent(nameOrDirectory), {}};
+    const fs::path directory{std::string(nameOrDirectory)};
+    std::error_code error;
+    if (!fs::is_directory(directory, error)) throw ContentError(NoSuchSet(directory));
+    if (HoldsSources(directory)) return CompileSources(directory);
+    if (HoldsBlocks(directory)) return {LoadContentDirectory(directory, BuiltinContent()), {}};
+    throw ContentError(directory.string() +
+                       ": holds no content set: expected its sources (config.txt, script.txt, tune.txt, "
+                       "fonts/font3.png ... fonts/font7.png, picture.png) or its built blocks (config.bin, "
+                       "script.bin, tune.bin, fonts.bin, palette.bin, picture.bin)");
+}
+
+}  // namespace scroller
