@@ -14,7 +14,8 @@ constexpr std::string_view kSourceNames[] = {"config.txt", "script.txt", "tune.t
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
-    for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+    // The host writes the first line after the program's name; the others get it here.
+    for (const std::string& line : lines) text += (text.empty() ? "" : "\nscroller: ") + line;
     return text;
 }
 
