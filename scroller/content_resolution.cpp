@@ -21,9 +21,14 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 ResolvedContent CompileSources(const fs::path& directory) {
     const source::CompiledSet set = source::CompileContentSet(directory);
-    if (!set.errors.empty()) throw ContentError(Joined(set.errors));
-    ResolvedContent resolved{BuiltinContent(), set.warnings};
-    resolved.warnings.insert(resolved.warnings.end(), set.drawnCommands.begin(), set.drawnCommands.end());
+    std::vector<std::string> errors = set.errors;
+    ResolvedContent resolved{BuiltinContent(), {}};
+    for (const std::string& w : set.warnings) resolved.warnings.push_back("warning: " + w);
+    for (const source::PlacedFinding& f : set.scriptFindings) {
+        const bool stops = source::StopsBuild(f.severity, false);
+        (stops ? errors : resolved.warnings).push_back(source::FindingLine(f, stops));
+    }
+    if (!errors.empty()) throw ContentError(Joined(errors));
     for (const source::BuiltBlock& block : set.blocks) ReplaceBlock(resolved.content, block.block, block.bytes, block.source);
     return resolved;
 }

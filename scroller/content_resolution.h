@@ -16,7 +16,7 @@ namespace scroller {
 
 struct ResolvedContent {
     Content content;
-    std::vector<std::string> warnings;  // one line each, naming the file
+    std::vector<std::string> warnings;  // one line each, naming the file: "...: warning: ..."
 };
 
 // Whether `directory` holds any of the sources of a content set.

@@ -12,7 +12,7 @@ host::ProgramInfo ScrollerStudioProgram() {
     host::ProgramInfo info = ScrollerProgram();
     info.withContent = [](std::string_view set) {
         ResolvedContent resolved = ResolveContent(set);
-        for (const std::string& w : resolved.warnings) std::cerr << "scroller: warning: " << w << '\n';
+        for (const std::string& w : resolved.warnings) std::cerr << "scroller: " << w << '\n';
         return RunWith(std::make_shared<const Content>(std::move(resolved.content)));
     };
     return info;

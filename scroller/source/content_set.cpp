@@ -43,6 +43,8 @@ public:
         try {
             compile();
             return true;
+        } catch (const SourceErrors& e) {
+            set_.errors.insert(set_.errors.end(), e.lines.begin(), e.lines.end());
         } catch (const SourceError& e) {
             set_.errors.push_back(e.what());
         } catch (const xp::png::PngError& e) {
@@ -62,7 +64,8 @@ public:
         attempt([&] {
             const CompiledScript compiled = CompileScriptSource(ReadText(file), name);
             for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(compiled.bytes)) {
-                set_.drawnCommands.push_back(Located(name, compiled.PlaceOf(f.offset), f.message));
+                const std::string place = Located(name, compiled.PlaceOf(f.offset), "");
+                set_.scriptFindings.push_back({f.severity, place.substr(0, place.size() - 2), f.message});
             }
             // A marker written but not read: point at it.
             const std::string fault = scroller::BlockFault(Block::kScript, compiled.bytes);
@@ -80,7 +83,23 @@ private:
 
 }  // namespace
 
-CompiledSet CompileContentSet(const fs::path& sourceDir) {
+bool StopsBuild(scroller::Severity severity, bool strict) {
+    return severity == scroller::Severity::kUnclosed || (strict && severity != scroller::Severity::kNote);
+}
+
+bool FailsCheck(scroller::Severity severity, bool strict) {
+    return severity == scroller::Severity::kDrawn || severity == scroller::Severity::kUnclosed ||
+           (strict && severity == scroller::Severity::kWarning);
+}
+
+std::string FindingLine(const PlacedFinding& finding, bool stops) {
+    const std::string_view label = stops                                          ? "error"
+                                   : finding.severity == scroller::Severity::kNote ? "note"
+                                                                                   : "warning";
+    return finding.place + ": " + std::string(label) + ": " + finding.message;
+}
+
+CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& options) {
     CompiledSet set;
     SetCompiler compiler(set);
     std::error_code ec;
@@ -147,7 +166,11 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
 
     if (const fs::path file = sourceDir / "picture.png"; present(file)) {
         compiler.attempt([&] {
-            const PictureBlocks blocks = ConvertPicture(xp::png::ReadIndexed(file), file.string());
+            const PictureBlocks blocks = ConvertPicture(xp::png::ReadIndexed(file), file.string(), options.snapPalette);
+            if (blocks.snappedEntries > 0) {
+                set.notes.push_back(file.string() + ": " + std::to_string(blocks.snappedEntries) +
+                                    " palette entries rounded from 8-bit to 6-bit values");
+            }
             compiler.add(Block::kPalette, {blocks.palette.begin(), blocks.palette.end()}, file.string());
             compiler.add(Block::kPicture, {blocks.picture.begin(), blocks.picture.end()}, file.string());
         });

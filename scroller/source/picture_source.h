@@ -15,10 +15,13 @@ namespace scroller::source {
 struct PictureBlocks {
     std::array<std::uint8_t, scroller::kPictureBytes> picture{};
     std::array<std::uint8_t, scroller::kPaletteBytes> palette{};  // entries the PNG lacks are 0
+    std::size_t snappedEntries = 0;  // entries with a component rounded to 6 bits
 };
 
-// Throws SourceError naming the file and the first component that is not a
-// 6-bit value in its 8-bit form.
-PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::string& file);
+// Throws SourceErrors naming the file and every entry (up to the cap) with a
+// component that is not a 6-bit value in its 8-bit form; with `snapPalette`
+// such components are rounded to the nearest 6-bit value instead (an 8-bit
+// palette, as a converter writes one) and counted.
+PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::string& file, bool snapPalette = false);
 
 }  // namespace scroller::source

@@ -100,5 +100,35 @@ TEST(Picture, FaultsNameTheFile) {
     }
 }
 
+// A palette converted the usual way holds 8-bit values: every bad entry is
+// named up to the cap, and snapping rounds them to the nearest 6-bit value.
+TEST(Picture, EightBitPalettesAreNamedEntryByEntryOrSnapped) {
+    xp::png::IndexedImage eightBit = Blank(320, 200);
+    eightBit.palette.clear();
+    for (int i = 0; i < 200; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        eightBit.palette.push_back({v, 0, static_cast<std::uint8_t>(255 - i)});
+    }
+    try {
+        ConvertPicture(eightBit, "picture.png");
+        ADD_FAILURE() << "accepted";
+    } catch (const SourceErrors& e) {
+        ASSERT_EQ(e.lines.size(), 52u) << "50 entries, the rest counted, the hint";
+        EXPECT_EQ(e.lines[0], "picture.png: palette entry 1: red 1, blue 254 are not 6-bit values v stored as (v << 2) | (v >> 4)");
+        EXPECT_EQ(e.lines[50], "picture.png: 100 more faults not shown");
+        EXPECT_EQ(e.lines[51], "picture.png: 150 palette entries hold 8-bit values; build --snap-palette rounds them to 6 bits");
+    }
+    const PictureBlocks snapped = ConvertPicture(eightBit, "picture.png", true);
+    EXPECT_EQ(snapped.snappedEntries, 150u);
+    const struct {
+        std::size_t entry;
+        std::uint8_t red, blue;
+    } expected[] = {{0, 0, 63}, {1, 0, 63}, {2, 0, 63}, {128, 32, 31}, {199, 49, 14}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(snapped.palette[3 * e.entry], e.red) << e.entry;
+        EXPECT_EQ(snapped.palette[3 * e.entry + 2], e.blue) << e.entry;
+    }
+}
+
 }  // namespace
 }  // namespace scroller::source

@@ -2,8 +2,10 @@
 // line and column where they apply.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace scroller::source {
 
@@ -27,6 +29,43 @@ public:
     SourceError(const std::string& file, SourcePlace place, const std::string& message)
         : std::runtime_error(Located(file, place, message)) {}
     SourceError(const std::string& file, const std::string& message) : SourceError(file, {}, message) {}
+
+protected:
+    struct WholeLine {};
+    SourceError(WholeLine, const std::string& line) : std::runtime_error(line) {}
+};
+
+// The faults of one source, all of them up to a cap: a source is read to its
+// end so that one run names every slip.
+class SourceFaults {
+public:
+    static constexpr std::size_t kCap = 50;
+
+    explicit SourceFaults(std::string file) : file_(std::move(file)) {}
+    void add(const SourceError& e) {
+        if (lines_.size() < kCap) lines_.push_back(e.what());
+        ++count_;
+    }
+    bool empty() const { return count_ == 0; }
+    // The lines, the last saying how many more there were past the cap.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> all = lines_;
+        if (count_ > lines_.size()) all.push_back(file_ + ": " + std::to_string(count_ - lines_.size()) + " more faults not shown");
+        return all;
+    }
+
+private:
+    std::string file_;
+    std::vector<std::string> lines_;
+    std::size_t count_ = 0;
+};
+
+// Thrown when a source has faults: every line of them.
+class SourceErrors : public SourceError {
+public:
+    explicit SourceErrors(const SourceFaults& faults) : SourceErrors(faults.lines()) {}
+    explicit SourceErrors(std::vector<std::string> all) : SourceError(WholeLine{}, all.front()), lines(std::move(all)) {}
+    std::vector<std::string> lines;
 };
 
 }  // namespace scroller::source
