@@ -38,6 +38,8 @@ const char* OptionNotForAPage(const HostOptions& o) {
     if (!o.oplCapture.empty()) return "--opl-capture";
     if (o.scale != 0) return "--scale";
     if (o.fullscreen) return "--fullscreen";
+    if (o.watchContent) return "--watch";
+    if (!o.startAt.empty()) return "--start-at";
     return nullptr;
 }
 

@@ -2,19 +2,50 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "scroller/content_resolution.h"
+#include "scroller/data/content_sets.h"
+#include "scroller/live_run.h"
 #include "scroller/program.h"
+#include "scroller/scroller.h"
 
 namespace scroller {
+namespace {
+
+ResolvedContent Resolved(std::string_view set) {
+    ResolvedContent resolved = ResolveContent(set.empty() ? kDefaultSet : set);
+    for (const std::string& w : resolved.warnings) std::cerr << "scroller: " << w << '\n';
+    return resolved;
+}
+
+host::ProgramRun WithChoice(const host::ProgramInfo::ContentChoice& choice) {
+    ResolvedContent resolved = Resolved(choice.content);
+    std::optional<std::uint16_t> start;
+    if (!choice.startAt.empty()) start = StartIndex(choice.startAt, resolved);
+    if (choice.watch) {
+        const std::filesystem::path sources{std::string(choice.content)};
+        std::error_code error;
+        if (choice.content.empty() || !std::filesystem::is_directory(sources, error) || !HoldsSources(sources)) {
+            throw ContentError("--watch: give --content a directory of sources (config.txt, script.txt, tune.txt, "
+                               "fonts/, picture.png) to watch");
+        }
+        auto first = std::make_shared<ResolvedContent>(std::move(resolved));
+        return [sources, first, start](pc::Machine& machine) { RunLive(machine, sources, std::move(*first), start); };
+    }
+    auto content = std::make_shared<const Content>(std::move(resolved.content));
+    return [content, start](pc::Machine& machine) { Run(machine, *content, start); };
+}
+
+}  // namespace
 
 host::ProgramInfo ScrollerStudioProgram() {
     host::ProgramInfo info = ScrollerProgram();
     info.withContent = [](std::string_view set) {
-        ResolvedContent resolved = ResolveContent(set);
-        for (const std::string& w : resolved.warnings) std::cerr << "scroller: " << w << '\n';
-        return RunWith(std::make_shared<const Content>(std::move(resolved.content)));
+        return RunWith(std::make_shared<const Content>(std::move(Resolved(set).content)));
     };
+    info.withContentChoice = WithChoice;
     return info;
 }
 

@@ -74,6 +74,7 @@ public:
                 throw SourceError(name, compiled.PlaceOf(marker), fault);
             }
             add(Block::kScript, compiled.bytes, name);
+            set_.labels = compiled.labels;
         });
     }
 

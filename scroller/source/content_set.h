@@ -32,6 +32,7 @@ struct CompiledSet {
     std::vector<std::string> warnings;        // one line each: the set builds, but see here
     std::vector<std::string> notes;           // one line each: what the build changed (a snapped palette)
     std::vector<PlacedFinding> scriptFindings;  // every one, in script order
+    std::vector<ScriptLabel> labels;            // the script's "#@ name" positions
     bool anySource = false;
 };
 
