@@ -72,16 +72,22 @@ void RunLive(pc::Machine& machine, const std::filesystem::path& sources, Resolve
     auto content = std::make_shared<const Content>(std::move(first.content));
     auto current = std::make_unique<Scroller>(machine, *content);
     SourceWatcher watcher(sources);
+    // A save ends an S w wait at its next tick, so that it is taken up at once.
+    bool saved = false;
+    const auto watch = [&] { return saved = saved || watcher.changed(); };
+    current->waitEnds = watch;
     StartUp(*current);
     if (startIndex) SeekScript(*current, *startIndex);
     while (!Frame(*current)) {
-        if (!watcher.changed()) continue;
+        if (!watch()) continue;
+        saved = false;
         try {
             ResolvedContent rebuilt = ResolveContent(sources.string());
             for (const std::string& w : rebuilt.warnings) std::cerr << "scroller: " << w << '\n';
             auto next = std::make_shared<const Content>(std::move(rebuilt.content));
             auto fresh = std::make_unique<Scroller>(machine, *next);
             const auto position = static_cast<std::uint16_t>(current->glyphIndex);
+            fresh->waitEnds = watch;
             TakeOver(*fresh, *current);
             SeekScript(*fresh, position == kBeforeFirstChar ? 0 : position);
             current = std::move(fresh);

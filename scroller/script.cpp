@@ -76,7 +76,7 @@ void RunPaletteCommand(Scroller& scroller, std::uint8_t sub) {
 void RunScreenCommand(Scroller& scroller, std::uint8_t sub) {
     const std::uint16_t value = ReadArgument(scroller);
     if (sub == 'w') {
-        if (!scroller.seeking) DelayHundredths(scroller.machine, value);
+        if (!scroller.seeking) DelayHundredths(scroller.machine, value, scroller.waitEnds);
     } else if (value == 0) {
         DisplayOff(scroller.machine);
     } else {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "pc/types.h"
@@ -95,6 +96,7 @@ struct Scroller {
     std::uint16_t textIndex = kBeforeFirstChar;  // the script byte read last
     std::uint16_t glyphIndex = kBeforeFirstChar;  // the script byte of the glyph that entered the strip last
     bool seeking = false;  // reading on to a script position: S w does not wait
+    std::function<bool()> waitEnds{};  // asked at each tick of an S w wait: true ends it (a watched run's save)
     std::array<std::uint8_t, kArgumentBytes> argumentBuffer{};
     TuneState tune{};
     pc::FarPtr previousTickHandler{};  // INT 1Ch as it was at start-up
