@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "pc/mixer.h"
 #include "scroller/data/content_sets.h"
 #include "scroller/studio_program.h"
+#include "tools/scroller/scroller_tool.h"
 
 namespace scroller {
 namespace {
@@ -102,6 +104,44 @@ TEST(SourceDirectories, AScriptAndATuneOfOnesOwnShowTheTextAndPlayTheTune) {
     EXPECT_NE(own.strip, builtin.strip);
     EXPECT_GT(own.loudSamples, 49716u) << "over a second of tone";
     EXPECT_EQ(builtin.loudSamples, 0u);
+}
+
+int Tool(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = xp::scroller_tool::RunScrollerTool(args, out, err);
+    EXPECT_EQ(err.str(), "") << args[0];
+    return status;
+}
+
+TEST(SourceDirectories, TheStarterSetShowsItsTextAndPlaysItsTune) {
+    const TempDir dir;
+    ASSERT_EQ(Tool({"init", (dir.path() / "mine").string()}), 0);
+    const ResolvedContent resolved = ResolveContent((dir.path() / "mine").string());
+    EXPECT_TRUE(resolved.warnings.empty()) << resolved.warnings.front();
+    EXPECT_EQ(resolved.labels.size(), 3u);
+    const Seen starter = RunFor(ScrollerStudioProgram().withContent((dir.path() / "mine").string()), 8.0);
+    const Seen builtin = RunFor(ScrollerStudioProgram().withContent("builtin"), 8.0);
+    // The text is in palette entries 200-255, which the picture leaves to it.
+    EXPECT_GT(std::count_if(starter.strip.begin(), starter.strip.end(), [](std::uint8_t c) { return c >= 200; }), 500);
+    EXPECT_GT(starter.loudSamples, 3u * 49716u) << "the tune plays";
+    EXPECT_EQ(builtin.loudSamples, 0u);
+}
+
+TEST(SourceDirectories, AnExportedShowcaseRunsAsTheCompiledInOne) {
+    const TempDir dir;
+    ASSERT_EQ(Tool({"export", "showcase", (dir.path() / "show").string()}), 0);
+    const ResolvedContent resolved = ResolveContent((dir.path() / "show").string());
+    const Content& showcase = ShowcaseContent();
+    EXPECT_EQ(resolved.content.config, showcase.config);
+    EXPECT_EQ(resolved.content.script, showcase.script);
+    EXPECT_EQ(resolved.content.tune, showcase.tune);
+    EXPECT_EQ(resolved.content.fonts, showcase.fonts);
+    EXPECT_EQ(resolved.content.palette, showcase.palette);
+    EXPECT_EQ(resolved.content.picture, showcase.picture);
+    ASSERT_EQ(Tool({"export", "builtin", (dir.path() / "plain").string()}), 0);
+    const ResolvedContent plain = ResolveContent((dir.path() / "plain").string());
+    EXPECT_EQ(plain.content.picture, BuiltinContent().picture);
+    EXPECT_EQ(plain.content.script, BuiltinContent().script);
 }
 
 TEST(SourceDirectories, ThePlainProgramShowsTheShowcaseWithItsTune) {

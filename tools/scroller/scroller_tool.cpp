@@ -10,6 +10,7 @@
 #include "scroller/content_check.h"
 #include "scroller/source/content_set.h"
 #include "scroller/source/source_error.h"
+#include "tools/scroller/source_files.h"
 
 namespace xp::scroller_tool {
 
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage = R"(usage: xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR
        xp_scroller check [--strict] SRC_DIR|SCRIPT.txt
+       xp_scroller init DIR
+       xp_scroller export showcase|builtin DIR
        xp_scroller --help
 
 Compiles the sources of a scroller content set into the blocks that the
@@ -48,6 +51,18 @@ blocks).
       every other fault of the set (or of the script alone) on stderr, all of
       them up to 50 a source. Writes nothing. Exit status 1 when it reports
       an error (with --strict, a warning too).
+
+  xp_scroller init DIR
+      Writes a starter set into DIR (created if missing): picture.png with a
+      palette laid out for text and cycling (README.txt lists it), the font
+      sheets fonts/font3.png (glyphs of 8 rows) and fonts/font4.png (16
+      rows) drawn from the BIOS fonts as templates, config.txt, a short
+      script.txt using the main commands, and tune.txt. It builds and runs
+      as it is: scroller --content DIR --watch.
+
+  xp_scroller export showcase|builtin DIR
+      Writes the sources of a compiled-in set into DIR, its picture
+      included. Neither init nor export writes over an existing file.
 
 Sources of SRC_DIR (every one optional):
 
@@ -151,7 +166,8 @@ Exit status: 0 done, 1 bad input or findings of check, 2 bad usage.
 )";
 
 constexpr std::string_view kShortUsage =
-    "xp_scroller: usage: xp_scroller build SRC_DIR OUT_DIR | check SRC_DIR|SCRIPT.txt (see --help)\n";
+    "xp_scroller: usage: xp_scroller build SRC_DIR OUT_DIR | check SRC_DIR|SCRIPT.txt | init DIR | export NAME DIR "
+    "(see --help)\n";
 
 constexpr std::string_view kSources =
     "config.txt, script.txt, tune.txt, fonts/font3.png ... fonts/font7.png, picture.png";
@@ -249,6 +265,19 @@ int Check(const fs::path& target, const Flags& flags, std::ostream& out, std::os
     return 0;
 }
 
+int WriteSet(const std::vector<SourceFile>& files, const fs::path& dir, const std::string& what, std::ostream& out,
+             std::ostream& err) {
+    try {
+        WriteSourceFiles(dir, files);
+    } catch (const SourceError& e) {
+        err << "xp_scroller: " << e.what() << "\n";
+        return 1;
+    }
+    for (const SourceFile& file : files) out << (dir / file.name).string() << "\n";
+    out << dir.string() << ": " << what << "; run it with scroller --content " << dir.string() << " --watch\n";
+    return 0;
+}
+
 }  // namespace
 
 int RunScrollerTool(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -266,6 +295,16 @@ int RunScrollerTool(std::span<const std::string> args, std::ostream& out, std::o
         } else {
             words.push_back(a);
         }
+    }
+    const bool plain = !flags.strict && !flags.snapPalette;
+    if (plain && words.size() == 2 && words[0] == "init") return WriteSet(StarterSet(), words[1], "a starter set", out, err);
+    if (plain && words.size() == 3 && words[0] == "export") {
+        const std::vector<SourceFile> files = ExportedSet(words[1]);
+        if (files.empty()) {
+            err << "xp_scroller: export: no compiled-in set \"" << words[1] << "\" (showcase, builtin)\n";
+            return 2;
+        }
+        return WriteSet(files, words[2], "the " + words[1] + " set's sources", out, err);
     }
     if (!words.empty() && words[0] == "build" && words.size() == 3) return Build(words[1], words[2], flags, out, err);
     if (!words.empty() && words[0] == "check" && words.size() == 2 && !flags.snapPalette) {

@@ -301,6 +301,37 @@ TEST_F(ScrollerToolTest, SnapPaletteRoundsAnEightBitPaletteAndCountsTheEntries) 
     EXPECT_EQ(Bytes(palette.begin(), palette.begin() + 12), (Bytes{0, 0, 0, 49, 25, 12, 63, 63, 63, 2, 5, 7}));
 }
 
+TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) {
+    ASSERT_EQ(Run({"init", Path("starter")}), 0) << err_.str();
+    EXPECT_EQ(Files("starter"), (std::vector<std::string>{"README.txt", "config.txt", "fonts", "picture.png", "script.txt",
+                                                          "tune.txt"}));
+    EXPECT_EQ(Files("starter/fonts"), (std::vector<std::string>{"font3.png", "font4.png"}));
+    const png::IndexedImage font3 = png::ReadIndexed(dir_ / "starter/fonts/font3.png", 128, 256);
+    const png::IndexedImage font4 = png::ReadIndexed(dir_ / "starter/fonts/font4.png", 128, 256);
+    const auto setBelow = [](const png::IndexedImage& sheet, int row) {
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                if (y % 16 >= row && sheet.at(x, y) != 0) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(setBelow(font3, 8)) << "font 3's glyphs keep to 8 rows";
+    EXPECT_TRUE(setBelow(font4, 8)) << "font 4's use all 16";
+    EXPECT_EQ(Run({"check", "--strict", Path("starter")}), 0) << out_.str() << err_.str();
+    EXPECT_EQ(out_.str(), Path("starter") + ": no faults, every command runs\n");
+    EXPECT_EQ(Run({"init", Path("starter")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("starter/README.txt") +
+                              ": exists already; nothing was written (give a new or empty directory)\n");
+
+    ASSERT_EQ(Run({"export", "showcase", Path("show")}), 0) << err_.str();
+    EXPECT_EQ(Files("show"), (std::vector<std::string>{"config.txt", "fonts", "picture.png", "script.txt", "tune.txt"}));
+    EXPECT_EQ(Run({"check", "--strict", Path("show")}), 0) << out_.str();
+    EXPECT_EQ(Run({"export", "nothing", Path("none")}), 2);
+    EXPECT_EQ(err_.str(), "xp_scroller: export: no compiled-in set \"nothing\" (showcase, builtin)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+}
+
 TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
     EXPECT_EQ(Run({"--help"}), 0);
     for (const char* part : {"xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
