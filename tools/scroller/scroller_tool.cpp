@@ -11,6 +11,7 @@
 #include "scroller/source/content_set.h"
 #include "scroller/source/source_error.h"
 #include "tools/scroller/source_files.h"
+#include "tools/scroller/timeline.h"
 
 namespace xp::scroller_tool {
 
@@ -23,6 +24,7 @@ constexpr std::string_view kUsage = R"(usage: xp_scroller build [--strict] [--sn
        xp_scroller check [--strict] SRC_DIR|SCRIPT.txt
        xp_scroller init DIR
        xp_scroller export showcase|builtin DIR
+       xp_scroller timeline SRC_DIR [--machine NAME]
        xp_scroller --help
 
 Compiles the sources of a scroller content set into the blocks that the
@@ -63,6 +65,14 @@ blocks).
   xp_scroller export showcase|builtin DIR
       Writes the sources of a compiled-in set into DIR, its picture
       included. Neither init nor export writes over an existing file.
+
+  xp_scroller timeline SRC_DIR [--machine NAME]
+      Runs the set headless on the machine profile (default 386dx40) and
+      prints when each line of script.txt and each label enters the strip,
+      when the opening effects end and how long one pass of the script
+      takes, in seconds of the machine's time. On 386dx40 and 486dx2-66 the
+      frame loop runs at 35 frames a second (two waits for the 70 Hz
+      retrace), on the 8088 at about 4.7.
 
 Sources of SRC_DIR (every one optional):
 
@@ -305,6 +315,10 @@ int RunScrollerTool(std::span<const std::string> args, std::ostream& out, std::o
             return 2;
         }
         return WriteSet(files, words[2], "the " + words[1] + " set's sources", out, err);
+    }
+    if (plain && words.size() >= 2 && words[0] == "timeline") {
+        if (words.size() == 2) return PrintTimeline(words[1], "", out, err);
+        if (words.size() == 4 && words[2] == "--machine") return PrintTimeline(words[1], words[3], out, err);
     }
     if (!words.empty() && words[0] == "build" && words.size() == 3) return Build(words[1], words[2], flags, out, err);
     if (!words.empty() && words[0] == "check" && words.size() == 2 && !flags.snapPalette) {

@@ -332,6 +332,34 @@ TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) 
     EXPECT_FALSE(fs::exists(dir_ / "none"));
 }
 
+// At speed 2 a glyph enters every frame: 35 a second on the default machine,
+// about 4.7 on the 8088.
+TEST_F(ScrollerToolTest, TimelineTimesLabelsFromTheMachinesOwnFrames) {
+    WriteText("src/config.txt", "entry_effect = 0\n");
+    WriteText("src/script.txt", "[Ts 2]\n#@ first\n" + std::string(70, 'A') + "\n#@ second\n" + std::string(70, 'B') +
+                                    "[END]\n");
+    const auto labelTime = [](const std::string& out, const std::string& label) {
+        const std::size_t at = out.find("#@ " + label);
+        if (at == std::string::npos) return -1.0;
+        const std::size_t lineStart = out.rfind('\n', at) + 1;
+        return std::stod(out.substr(lineStart, at - lineStart));
+    };
+    const struct {
+        const char* machine;
+        double perSecond;
+    } cases[] = {{"386dx40", 35.0}, {"8088", 4.7}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"timeline", Path("src"), "--machine", c.machine}), 0) << err_.str();
+        const std::string out = out_.str();
+        const double first = labelTime(out, "first"), second = labelTime(out, "second");
+        ASSERT_GE(first, 0) << out;
+        EXPECT_NEAR(second - first, 71 / c.perSecond, 0.1 * 71 / c.perSecond) << c.machine << "\n" << out;
+        EXPECT_NE(out.find("pass ends"), std::string::npos) << out;
+    }
+    EXPECT_EQ(Run({"timeline", Path("src"), "--machine", "z80"}), 2);
+    EXPECT_NE(err_.str().find("unknown machine \"z80\" (386dx40, "), std::string::npos) << err_.str();
+}
+
 TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
     EXPECT_EQ(Run({"--help"}), 0);
     for (const char* part : {"xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
