@@ -151,6 +151,39 @@ TEST(SourceDirectories, ThePlainProgramShowsTheShowcaseWithItsTune) {
     EXPECT_GT(plain.loudSamples, 5u * 49716u);
 }
 
+// The text screen's characters (every other byte of the text page at B8000h).
+std::string TextScreen(pc::Machine& m) {
+    std::string text;
+    for (std::uint32_t i = 0; i < 80 * 25; ++i) text += static_cast<char>(m.read8(0xB8000 + 2 * i));
+    return text;
+}
+
+TEST(SourceDirectories, TheShowcaseOnItsOwnTakesDownAFullScreenOfItsDisksSession) {
+    const struct {
+        host::ProgramRun run;
+        bool staged;
+    } cases[] = {{ScrollerStudioProgram().run, true},
+                 {ScrollerStudioProgram().withContent("showcase"), true},
+                 {ScrollerStudioProgram().withContent("builtin"), false}};
+    for (const auto& c : cases) {
+        host::ProgramInfo program = ScrollerStudioProgram();
+        program.run = c.run;
+        // During the slide the characters stay in the text page; their shapes go.
+        std::string before;
+        host::Session session(program, {.maxSeconds = 1});
+        session.at(0.4, [&](pc::Machine& m) { before = TextScreen(m); });
+        session.run();
+        const std::size_t printed = static_cast<std::size_t>(std::count_if(
+            before.begin(), before.end(), [](char ch) { return ch != ' ' && ch != 0; }));
+        if (c.staged) {
+            EXPECT_NE(before.find("C:\\SNOWDRIFT>SCROLLER"), std::string::npos) << before;
+            EXPECT_GT(printed, 450u) << "a full screen of text";
+        } else {
+            EXPECT_EQ(before.find("SNOWDRIFT"), std::string::npos);
+        }
+    }
+}
+
 TEST(SourceDirectories, EveryFaultOfEverySourceIsReportedAndNothingRuns) {
     const TempDir dir;
     dir.write("script.txt", "bad \\q escape[END]\n");

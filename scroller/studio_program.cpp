@@ -7,6 +7,7 @@
 
 #include "scroller/content_resolution.h"
 #include "scroller/data/content_sets.h"
+#include "scroller/dos_stage.h"
 #include "scroller/live_run.h"
 #include "scroller/program.h"
 #include "scroller/scroller.h"
@@ -18,6 +19,15 @@ ResolvedContent Resolved(std::string_view set) {
     ResolvedContent resolved = ResolveContent(set.empty() ? kDefaultSet : set);
     for (const std::string& w : resolved.warnings) std::cerr << "scroller: " << w << '\n';
     return resolved;
+}
+
+// The showcase on its own starts from a screen of its disk's DOS session.
+host::ProgramRun Staged(std::string_view set, host::ProgramRun run) {
+    if (!set.empty() && set != kShowcaseSet) return run;
+    return [run = std::move(run)](pc::Machine& machine) {
+        ShowDiskSession(machine);
+        run(machine);
+    };
 }
 
 host::ProgramRun WithChoice(const host::ProgramInfo::ContentChoice& choice) {
@@ -35,15 +45,16 @@ host::ProgramRun WithChoice(const host::ProgramInfo::ContentChoice& choice) {
         return [sources, first, start](pc::Machine& machine) { RunLive(machine, sources, std::move(*first), start); };
     }
     auto content = std::make_shared<const Content>(std::move(resolved.content));
-    return [content, start](pc::Machine& machine) { Run(machine, *content, start); };
+    return Staged(choice.content, [content, start](pc::Machine& machine) { Run(machine, *content, start); });
 }
 
 }  // namespace
 
 host::ProgramInfo ScrollerStudioProgram() {
     host::ProgramInfo info = ScrollerProgram();
+    info.run = Staged({}, info.run);
     info.withContent = [](std::string_view set) {
-        return RunWith(std::make_shared<const Content>(std::move(Resolved(set).content)));
+        return Staged(set, RunWith(std::make_shared<const Content>(std::move(Resolved(set).content))));
     };
     info.withContentChoice = WithChoice;
     return info;
