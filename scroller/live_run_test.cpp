@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "host/session.h"
@@ -81,10 +80,11 @@ TEST(WatchedRun, ASavedScriptGoesOnWithTheNewTextFromTheSamePosition) {
 
     EXPECT_GT(before.colour15, 1000u);
     EXPECT_EQ(before.colour13 + before.colour14, 0u);
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(err, match, std::regex(": rebuilt, going on from script position ([0-9]+)\n"))) << err;
+    const std::string said = ": rebuilt, going on from script position ";
+    const std::size_t at = err.find(said);
+    ASSERT_NE(at, std::string::npos) << err;
     // About 2 s of glyphs at 35 a second after the 13 bytes of commands.
-    const int position = std::stoi(match[1]);
+    const int position = std::stoi(err.substr(at + said.size()));
     EXPECT_GT(position, 60);
     EXPECT_LT(position, 110);
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
