@@ -10,7 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSourceNames[] = {"config.txt", "script.txt", "tune.txt", "fonts", "picture.png"};
+constexpr std::string_view kSourceNames[] = {"config.txt",      "script.txt",      "tune.txt",        "picture.png",
+                                             "fonts/font3.png", "fonts/font4.png", "fonts/font5.png", "fonts/font6.png",
+                                             "fonts/font7.png"};
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;

@@ -206,7 +206,7 @@ TEST(SourceDirectories, ADirectoryHoldingNeitherSourcesNorBlocksIsRefusedSayingW
     const TempDir empty;
     const TempDir unrelated;
     unrelated.write("notes.md", "my set\n");
-    fs::create_directories(unrelated.path() / "images");
+    fs::create_directories(unrelated.path() / "fonts");  // but no sheet in it
     for (const fs::path& dir : {empty.path(), unrelated.path()}) {
         const Outcome r = RunMain({"--headless", "--content", dir.string(), "--max-seconds", "5"});
         EXPECT_EQ(r.status, 2);
