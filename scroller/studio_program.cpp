@@ -33,7 +33,16 @@ host::ProgramRun Staged(std::string_view set, host::ProgramRun run) {
 host::ProgramRun WithChoice(const host::ProgramInfo::ContentChoice& choice) {
     ResolvedContent resolved = Resolved(choice.content);
     std::optional<std::uint16_t> start;
-    if (!choice.startAt.empty()) start = StartIndex(choice.startAt, resolved);
+    const bool named = choice.content.empty() || choice.content == kShowcaseSet || choice.content == kBuiltinSet;
+    if (!choice.startAt.empty()) {
+        if (named && choice.startAt.find_first_not_of("0123456789") != std::string_view::npos) {
+            throw ContentError("--start-at: labels come from a directory's script.txt; give --content the set's sources "
+                               "(xp_scroller export " +
+                               std::string(choice.content.empty() ? kDefaultSet : choice.content) +
+                               " DIR writes them) or a byte index");
+        }
+        start = StartIndex(choice.startAt, resolved);
+    }
     if (choice.watch) {
         const std::filesystem::path sources{std::string(choice.content)};
         std::error_code error;
