@@ -112,7 +112,8 @@ Sources of SRC_DIR (every one optional):
       itself. A line break is one blank, except after a line that ends in a
       backslash, which joins the next line directly; the line break at the
       end of the file adds nothing. Lines whose first character is '#' are
-      dropped whole. Escapes: \xHH any byte (two hex digits), \\ a backslash.
+      dropped whole; a line "#@ name" names the position after it (a label
+      for scroller --start-at and timeline; nothing in the block). Escapes: \xHH any byte (two hex digits), \\ a backslash.
       Any other byte (tab, carriage return, non-ASCII) or escape is an error.
       Write "[END]" yourself where the text starts over (it draws one blank);
       reading must reach it before the block's last byte. "[[" draws "[".
@@ -156,7 +157,8 @@ Sources of SRC_DIR (every one optional):
       Each event ends on the timer tick (1,193,182 / 65,536 Hz, about 18.2
       a second) nearest to the running total of time, so the tempo never
       drifts; an event lasts at least 1 tick, and one longer than 255 ticks
-      is an error.
+      is an error. A tempo of a whole number of ticks a beat keeps every
+      note even: 136.549 is 8 ticks a beat, 109.239 10, 91.033 12.
 
   fonts/font3.png ... fonts/font7.png -> fonts.bin (5 x 4,096 bytes)
       Built-in fonts 3-7, used where the font table gives the font selector
