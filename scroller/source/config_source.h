@@ -16,9 +16,9 @@
 
 #include "scroller/content.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 // Throws SourceError naming file and line.
 scroller::EngineConfig ParseConfigSource(std::string_view text, const std::string& file);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,13 +1,13 @@
-#include "tools/scroller/tune_source.h"
+#include "scroller/source/tune_source.h"
 
 #include <charconv>
 #include <numeric>
 #include <optional>
 
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 __extension__ typedef __int128 Wide;
@@ -217,8 +217,21 @@ private:
 std::vector<std::uint8_t> CompileTuneSource(std::string_view text, const std::string& file) {
     const std::vector<Token> tokens = Tokenize(text);
     TuneCompiler compiler(file);
-    for (std::size_t i = 0; i < tokens.size(); ++i) compiler.item(tokens, i);
-    return compiler.finish();
+    SourceFaults faults(file);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        try {
+            compiler.item(tokens, i);
+        } catch (const SourceError& e) {
+            faults.add(e);
+        }
+    }
+    try {
+        std::vector<std::uint8_t> bytes = compiler.finish();
+        if (faults.empty()) return bytes;
+    } catch (const SourceError& e) {
+        if (faults.empty()) faults.add(e);
+    }
+    throw SourceErrors(faults);
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

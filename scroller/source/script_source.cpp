@@ -1,9 +1,9 @@
-#include "tools/scroller/script_source.h"
+#include "scroller/source/script_source.h"
 
 #include "scroller/content.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 std::string Hex(unsigned v) {
@@ -33,6 +33,17 @@ CompiledScript CompileScriptSource(std::string_view text, const std::string& fil
     int lineNumber = 0;
     for (std::string_view line : Lines(text)) {
         ++lineNumber;
+        if (line.rfind("#@", 0) == 0) {
+            const std::string name(Trimmed(line.substr(2)));
+            if (name.empty() || name.find_first_of(" \t") != std::string::npos) {
+                throw SourceError(file, {lineNumber, 3}, "a label is one word: #@ name");
+            }
+            for (const ScriptLabel& label : script.labels) {
+                if (label.name == name) throw SourceError(file, {lineNumber, 4}, "label \"" + name + "\" is given twice");
+            }
+            script.labels.push_back({name, script.bytes.size()});
+            continue;
+        }
         if (!line.empty() && line.front() == '#') continue;
         if (!joined) {
             script.bytes.push_back(' ');
@@ -81,4 +92,4 @@ CompiledScript CompileScriptSource(std::string_view text, const std::string& fil
     return script;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 // The tune block as stored: 36-byte header, then 4-byte events. Throws
 // SourceError naming file, line and column.
 std::vector<std::uint8_t> CompileTuneSource(std::string_view text, const std::string& file);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,10 +1,10 @@
-#include "tools/scroller/font_sheet.h"
+#include "scroller/source/font_sheet.h"
 
-#include "tools/scroller/source_error.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
-std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const png::IndexedImage& sheet, int height,
+std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const xp::png::IndexedImage& sheet, int height,
                                                              const std::string& file) {
     if (sheet.width != kSheetWidth || sheet.height != kSheetHeight) {
         throw SourceError(file, "is " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
@@ -34,4 +34,4 @@ std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const png::IndexedI
     return font;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,4 +1,4 @@
-#include "tools/scroller/content_set.h"
+#include "scroller/source/content_set.h"
 
 #include <functional>
 #include <memory>
@@ -9,13 +9,13 @@
 #include "lib/files/output_file.h"
 #include "lib/png/png_image.h"
 #include "scroller/content.h"
-#include "tools/scroller/config_source.h"
-#include "tools/scroller/font_sheet.h"
-#include "tools/scroller/picture_source.h"
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/tune_source.h"
+#include "scroller/source/config_source.h"
+#include "scroller/source/font_sheet.h"
+#include "scroller/source/picture_source.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/tune_source.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,9 +43,11 @@ public:
         try {
             compile();
             return true;
+        } catch (const SourceErrors& e) {
+            set_.errors.insert(set_.errors.end(), e.lines.begin(), e.lines.end());
         } catch (const SourceError& e) {
             set_.errors.push_back(e.what());
-        } catch (const png::PngError& e) {
+        } catch (const xp::png::PngError& e) {
             set_.errors.push_back(e.what());
         }
         return false;
@@ -62,7 +64,8 @@ public:
         attempt([&] {
             const CompiledScript compiled = CompileScriptSource(ReadText(file), name);
             for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(compiled.bytes)) {
-                set_.drawnCommands.push_back(Located(name, compiled.PlaceOf(f.offset), f.message));
+                const std::string place = Located(name, compiled.PlaceOf(f.offset), "");
+                set_.scriptFindings.push_back({f.severity, place.substr(0, place.size() - 2), f.message});
             }
             // A marker written but not read: point at it.
             const std::string fault = scroller::BlockFault(Block::kScript, compiled.bytes);
@@ -71,6 +74,7 @@ public:
                 throw SourceError(name, compiled.PlaceOf(marker), fault);
             }
             add(Block::kScript, compiled.bytes, name);
+            set_.labels = compiled.labels;
         });
     }
 
@@ -80,7 +84,23 @@ private:
 
 }  // namespace
 
-CompiledSet CompileContentSet(const fs::path& sourceDir) {
+bool StopsBuild(scroller::Severity severity, bool strict) {
+    return severity == scroller::Severity::kUnclosed || (strict && severity != scroller::Severity::kNote);
+}
+
+bool FailsCheck(scroller::Severity severity, bool strict) {
+    return severity == scroller::Severity::kDrawn || severity == scroller::Severity::kUnclosed ||
+           (strict && severity == scroller::Severity::kWarning);
+}
+
+std::string FindingLine(const PlacedFinding& finding, bool stops) {
+    const std::string_view label = stops                                          ? "error"
+                                   : finding.severity == scroller::Severity::kNote ? "note"
+                                                                                   : "warning";
+    return finding.place + ": " + std::string(label) + ": " + finding.message;
+}
+
+CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& options) {
     CompiledSet set;
     SetCompiler compiler(set);
     std::error_code ec;
@@ -136,7 +156,7 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
                                    std::to_string(font) + " = 16, 0\" in config.txt)");
         }
         sheetsGood = compiler.attempt([&] {
-            const auto packed = PackFontSheet(png::ReadIndexed(sheet), entry.height, sheet.string());
+            const auto packed = PackFontSheet(xp::png::ReadIndexed(sheet), entry.height, sheet.string());
             std::copy(packed.begin(), packed.end(),
                       fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
         }) && sheetsGood;
@@ -147,7 +167,11 @@ CompiledSet CompileContentSet(const fs::path& sourceDir) {
 
     if (const fs::path file = sourceDir / "picture.png"; present(file)) {
         compiler.attempt([&] {
-            const PictureBlocks blocks = ConvertPicture(png::ReadIndexed(file), file.string());
+            const PictureBlocks blocks = ConvertPicture(xp::png::ReadIndexed(file), file.string(), options.snapPalette);
+            if (blocks.snappedEntries > 0) {
+                set.notes.push_back(file.string() + ": " + std::to_string(blocks.snappedEntries) +
+                                    " palette entries rounded from 8-bit to 6-bit values");
+            }
             compiler.add(Block::kPalette, {blocks.palette.begin(), blocks.palette.end()}, file.string());
             compiler.add(Block::kPicture, {blocks.picture.begin(), blocks.picture.end()}, file.string());
         });
@@ -182,4 +206,4 @@ void WriteBlocks(const fs::path& outDir, const std::vector<BuiltBlock>& blocks) 
     }
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,13 +1,13 @@
-#include "tools/scroller/config_source.h"
+#include "scroller/source/config_source.h"
 
 #include <charconv>
 #include <map>
 #include <vector>
 
-#include "tools/scroller/source_error.h"
-#include "tools/scroller/source_lines.h"
+#include "scroller/source/source_error.h"
+#include "scroller/source/source_lines.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 using scroller::EngineConfig;
@@ -115,24 +115,30 @@ void ApplySetting(EngineConfig& config, const LineParser& p, std::string_view ke
 EngineConfig ParseConfigSource(std::string_view text, const std::string& file) {
     EngineConfig config = scroller::BuiltinEngineConfig();
     std::map<std::string, int> seen;  // normalised key -> line
+    SourceFaults faults(file);
     int lineNumber = 0;
     for (std::string_view line : Lines(text)) {
         ++lineNumber;
         const LineParser p(file, lineNumber);
         line = Trimmed(line.substr(0, line.find('#')));
         if (line.empty()) continue;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) p.fail("expected KEY = VALUE");
-        const std::string_view key = line.substr(0, equals);
-        std::string normalised;
-        for (std::string_view word : Words(key)) normalised += (normalised.empty() ? "" : " ") + std::string(word);
-        if (normalised.empty()) p.fail("a value without a key");
-        if (const auto [at, fresh] = seen.emplace(normalised, lineNumber); !fresh) {
-            p.fail("\"" + normalised + "\" is given twice (first on line " + std::to_string(at->second) + ")");
+        try {
+            const std::size_t equals = line.find('=');
+            if (equals == std::string_view::npos) p.fail("expected KEY = VALUE");
+            const std::string_view key = line.substr(0, equals);
+            std::string normalised;
+            for (std::string_view word : Words(key)) normalised += (normalised.empty() ? "" : " ") + std::string(word);
+            if (normalised.empty()) p.fail("a value without a key");
+            if (const auto [at, fresh] = seen.emplace(normalised, lineNumber); !fresh) {
+                p.fail("\"" + normalised + "\" is given twice (first on line " + std::to_string(at->second) + ")");
+            }
+            ApplySetting(config, p, normalised, line.substr(equals + 1));
+        } catch (const SourceError& e) {
+            faults.add(e);
         }
-        ApplySetting(config, p, normalised, line.substr(equals + 1));
     }
+    if (!faults.empty()) throw SourceErrors(faults);
     return config;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

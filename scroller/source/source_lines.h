@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -43,4 +43,4 @@ inline std::vector<std::string_view> Words(std::string_view text) {
     return words;
 }
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,10 +1,10 @@
-#include "tools/scroller/script_source.h"
+#include "scroller/source/script_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 std::string Compiled(std::string_view text) {
@@ -64,4 +64,4 @@ TEST(ScriptSource, FaultsNameLineAndColumn) {
 }
 
 }  // namespace
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

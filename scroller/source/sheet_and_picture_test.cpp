@@ -2,15 +2,15 @@
 
 #include <functional>
 
-#include "tools/scroller/font_sheet.h"
-#include "tools/scroller/picture_source.h"
-#include "tools/scroller/source_error.h"
+#include "scroller/source/font_sheet.h"
+#include "scroller/source/picture_source.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
-png::IndexedImage Blank(int width, int height) {
-    png::IndexedImage image;
+xp::png::IndexedImage Blank(int width, int height) {
+    xp::png::IndexedImage image;
     image.width = width;
     image.height = height;
     image.pixels.assign(static_cast<std::size_t>(width) * height, 0);
@@ -18,14 +18,14 @@ png::IndexedImage Blank(int width, int height) {
     return image;
 }
 
-void Set(png::IndexedImage& image, int x, int y, std::uint8_t index) {
+void Set(xp::png::IndexedImage& image, int x, int y, std::uint8_t index) {
     image.pixels[static_cast<std::size_t>(y) * image.width + x] = index;
 }
 
 // Glyph 'A' (cell row 4, column 1): its left column on every row of the
 // cell, the rightmost pixel on row 0; glyph 255 one pixel in its top row.
-png::IndexedImage Sheet(int rows) {
-    png::IndexedImage sheet = Blank(kSheetWidth, kSheetHeight);
+xp::png::IndexedImage Sheet(int rows) {
+    xp::png::IndexedImage sheet = Blank(kSheetWidth, kSheetHeight);
     const int left = 1 * 8, top = 4 * 16;
     for (int row = 0; row < rows; ++row) Set(sheet, left, top + row, 1);
     Set(sheet, left + 7, top, 7);  // any index but 0 is a set pixel
@@ -69,7 +69,7 @@ TEST(FontSheet, FaultsNameTheFile) {
 }
 
 TEST(Picture, PixelsAndTheSixBitPalette) {
-    png::IndexedImage image = Blank(320, 200);
+    xp::png::IndexedImage image = Blank(320, 200);
     image.palette = {{0, 0, 0}, {255, 130, 4}, {0x0C, 0x41, 0xFB}};
     Set(image, 0, 0, 1);
     Set(image, 319, 199, 2);
@@ -84,9 +84,9 @@ TEST(Picture, PixelsAndTheSixBitPalette) {
 }
 
 TEST(Picture, FaultsNameTheFile) {
-    png::IndexedImage notSixBit = Blank(320, 200);
+    xp::png::IndexedImage notSixBit = Blank(320, 200);
     notSixBit.palette.push_back({4, 8, 13});
-    const std::pair<png::IndexedImage, const char*> cases[] = {
+    const std::pair<xp::png::IndexedImage, const char*> cases[] = {
         {notSixBit, "picture.png: palette entry 2: blue 13 is not a 6-bit value v stored as (v << 2) | (v >> 4)"},
         {Blank(320, 240), "picture.png: is 320 x 240, the picture is 320 x 200"},
     };
@@ -100,5 +100,35 @@ TEST(Picture, FaultsNameTheFile) {
     }
 }
 
+// A palette converted the usual way holds 8-bit values: every bad entry is
+// named up to the cap, and snapping rounds them to the nearest 6-bit value.
+TEST(Picture, EightBitPalettesAreNamedEntryByEntryOrSnapped) {
+    xp::png::IndexedImage eightBit = Blank(320, 200);
+    eightBit.palette.clear();
+    for (int i = 0; i < 200; ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        eightBit.palette.push_back({v, 0, static_cast<std::uint8_t>(255 - i)});
+    }
+    try {
+        ConvertPicture(eightBit, "picture.png");
+        ADD_FAILURE() << "accepted";
+    } catch (const SourceErrors& e) {
+        ASSERT_EQ(e.lines.size(), 52u) << "50 entries, the rest counted, the hint";
+        EXPECT_EQ(e.lines[0], "picture.png: palette entry 1: red 1, blue 254 are not 6-bit values v stored as (v << 2) | (v >> 4)");
+        EXPECT_EQ(e.lines[50], "picture.png: 100 more faults not shown");
+        EXPECT_EQ(e.lines[51], "picture.png: 150 palette entries hold 8-bit values; build --snap-palette rounds them to 6 bits");
+    }
+    const PictureBlocks snapped = ConvertPicture(eightBit, "picture.png", true);
+    EXPECT_EQ(snapped.snappedEntries, 150u);
+    const struct {
+        std::size_t entry;
+        std::uint8_t red, blue;
+    } expected[] = {{0, 0, 63}, {1, 0, 63}, {2, 0, 63}, {128, 32, 31}, {199, 49, 14}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(snapped.palette[3 * e.entry], e.red) << e.entry;
+        EXPECT_EQ(snapped.palette[3 * e.entry + 2], e.blue) << e.entry;
+    }
+}
+
 }  // namespace
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

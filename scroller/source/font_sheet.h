@@ -10,7 +10,7 @@
 #include "scroller/content.h"
 #include "lib/png/png_image.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 
 constexpr int kSheetWidth = 128, kSheetHeight = 256;
 constexpr int kCellWidth = 8, kCellHeight = 16;
@@ -19,7 +19,7 @@ constexpr int kCellWidth = 8, kCellHeight = 16;
 // row from the top of its cell, bit 7 the leftmost pixel. A set pixel below
 // the height (which would be lost) or a height above 16 is an error naming
 // the file.
-std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const png::IndexedImage& sheet, int height,
+std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const xp::png::IndexedImage& sheet, int height,
                                                              const std::string& file);
 
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

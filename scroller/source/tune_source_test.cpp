@@ -1,13 +1,13 @@
-#include "tools/scroller/tune_source.h"
+#include "scroller/source/tune_source.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tools/scroller/source_error.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 struct Event {
@@ -128,4 +128,4 @@ TEST(TuneSource, FaultsNameLineAndColumn) {
 }
 
 }  // namespace
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source

@@ -1,12 +1,12 @@
-#include "tools/scroller/config_source.h"
+#include "scroller/source/config_source.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "tools/scroller/source_error.h"
+#include "scroller/source/source_error.h"
 
-namespace xp::scroller_tool {
+namespace scroller::source {
 namespace {
 
 using scroller::EngineConfig;
@@ -93,4 +93,4 @@ TEST(ConfigSource, FaultsNameTheFileAndLine) {
 }
 
 }  // namespace
-}  // namespace xp::scroller_tool
+}  // namespace scroller::source
