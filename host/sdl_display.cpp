@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "host/on_screen_message.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -69,7 +71,8 @@ bool SdlDisplay::prepareCanvas() {
         ownCanvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_RGB888);
         if (ownCanvas_ == nullptr) return false;
     }
-    scaler_.configure(surface_->w, surface_->h, FitFourByThree(surface_->w, surface_->h));
+    area_ = FitFourByThree(surface_->w, surface_->h);
+    scaler_.configure(surface_->w, surface_->h, area_);
     hasPrevious_ = false;
     return true;
 }
@@ -102,15 +105,46 @@ bool SdlDisplay::show(const pc::RgbFrame& frame) {
     hasPrevious_ = true;
     if (spans.empty()) return false;
     std::vector<SDL_Rect> rects;
-    rects.reserve(spans.size());
+    rects.reserve(spans.size() + 1);
     for (const RowSpan& span : spans) rects.push_back(SDL_Rect{0, span.first, canvas->w, span.count});
+    // The picture may have drawn over it: the message again, on top.
+    drawMessage(rects);
+    flush(rects);
+    return true;
+}
+
+void SdlDisplay::drawMessage(std::vector<SDL_Rect>& rects) {
+    if (message_.empty() || surface_ == nullptr) return;
+    SDL_Surface* canvas = ownCanvas_ != nullptr ? ownCanvas_ : surface_;
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return;
+    const Rect box = DrawMessage(message_, area_, static_cast<std::uint32_t*>(canvas->pixels), canvas->pitch / 4);
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (box.width > 0) rects.push_back(SDL_Rect{box.x, box.y, box.width, box.height});
+}
+
+void SdlDisplay::flush(std::vector<SDL_Rect>& rects) {
+    if (rects.empty() || surface_ == nullptr) return;
     if (ownCanvas_ != nullptr) {
         for (SDL_Rect& rect : rects) SDL_BlitSurface(ownCanvas_, &rect, surface_, &rect);
     }
     if (SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) != 0) {
         surface_ = nullptr;  // the surface was lost (resized meanwhile); all again next time
     }
-    return true;
+}
+
+void SdlDisplay::setMessage(std::string text) {
+    const bool hadMessage = !message_.empty();
+    message_ = std::move(text);
+    if (surface_ == nullptr && !prepareCanvas()) return;
+    if (hadMessage) {
+        // What the old message covered comes back from the picture.
+        hasPrevious_ = false;
+        if (previous_->width > 0) show(*previous_);
+        if (!message_.empty() && previous_->width > 0) return;  // show() drew the new one
+    }
+    std::vector<SDL_Rect> rects;
+    drawMessage(rects);
+    flush(rects);
 }
 
 void SdlDisplay::redraw() {
