@@ -6,6 +6,7 @@
 
 namespace pc {
 class Machine;
+class ShownWords;
 }
 
 namespace host {
@@ -21,6 +22,9 @@ struct ProgramInfo {
     // exception whose what() is one line when the set cannot be used. Empty
     // when the program takes no content sets.
     std::function<ProgramRun(std::string_view content)> withContent{};
+    // Programs that draw text as pictures: `run`, telling the words its
+    // picture shows (pc/shown_words.h). Empty for the others.
+    std::function<void(pc::Machine& machine, pc::ShownWords& words)> runTellingWords{};
 };
 
 }  // namespace host

@@ -1,4 +1,6 @@
 #include "host/program_main.h"
 #include "intro/intro.h"
 
-int main(int argc, char** argv) { return host::ProgramMain(argc, argv, {"INTRO", &intro::Run}); }
+int main(int argc, char** argv) {
+    return host::ProgramMain(argc, argv, {"INTRO", &intro::Run, {}, &intro::RunTellingWords});
+}

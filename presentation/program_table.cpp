@@ -30,7 +30,7 @@ std::string Names(std::span<const ProgramEntry> table) {
 
 std::span<const ProgramEntry> IssuePrograms() {
     static const std::array<ProgramEntry, 3> programs{{
-        {"intro", {"INTRO", &intro::Run}},
+        {"intro", {"INTRO", &intro::Run, {}, &intro::RunTellingWords}},
         {"scroller", scroller::ScrollerProgram()},
         {"endpic", {"ENDPIC", &endpic::Run}},
     }};

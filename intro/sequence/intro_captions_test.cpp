@@ -1,0 +1,147 @@
+// The intro's captions: the scroll line's words as they enter and leave the
+// screen, in the order of the scroll text, each change at a display frame
+// that shows a new picture of the strip; the command line's file holds the
+// same cues.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/caption_writer.h"
+#include "host/retrace_fanout.h"
+#include "host/session.h"
+#include "host/testing/run_program.h"
+#include "intro/data/visual_data.h"
+#include "intro/intro.h"
+#include "intro/sequence/scene_table.h"
+
+namespace intro {
+namespace {
+
+const host::ProgramInfo kIntro{"INTRO", &Run, {}, &RunTellingWords};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if ((c >= 'a' && c <= 'z') || c == '-') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+std::vector<std::string> SectionWords(const Scene& scene) {
+    const auto bytes = data::ScrollTextBytes.subspan(scene.sectionStart, scene.sectionLength);
+    return Words(std::string(bytes.begin(), bytes.end()));
+}
+
+// The strip's pixels (rows 148-199) at each display frame, by the frame's time.
+class StripFrames final : public pc::RetraceListener {
+public:
+    explicit StripFrames(pc::Machine& machine) : machine_(machine) {}
+    void onRetrace() override {
+        machine_.vga().render(frame_);
+        if (frame_.width != 320) return;
+        const auto first = frame_.pixels.begin() + 148 * 320;
+        strips_[machine_.now()] = std::vector<std::uint32_t>(first, first + 52 * 320);
+        const auto dac = machine_.vga().dac();
+        brightest_[machine_.now()] = *std::max_element(dac.begin(), dac.end());
+    }
+    std::map<pc::Nanoseconds, std::vector<std::uint32_t>> strips_;
+    std::map<pc::Nanoseconds, std::uint8_t> brightest_;  // the palette's brightest component
+
+private:
+    pc::Machine& machine_;
+    pc::RgbFrame frame_;
+};
+
+TEST(IntroCaptions, TheScrollLinesWordsInOrderAtTheFramesThatShowThem) {
+    host::CaptionWriter captions("unused.vtt", host::CaptureRange{});
+    host::SessionOptions options;
+    options.keys = {{70.0, 0x01}};
+    options.shownWords = &captions;
+    host::Session session(kIntro, options);
+    captions.attach(session.machine());
+    StripFrames strips(session.machine());
+    host::RetraceFanout retraces;
+    retraces.add(&captions);
+    retraces.add(&strips);
+    session.machine().vga().setRetraceListener(&retraces);
+    const host::SessionResult result = session.run();
+    session.machine().vga().setRetraceListener(nullptr);
+    ASSERT_EQ(result.end, host::SessionEnd::Exited);
+    const std::vector<host::Cue> cues = captions.cues();
+
+    // The words as they come in at the right: each cue is the one before
+    // less words gone at the left and with new ones at the right.
+    const std::vector<std::string> scene1 = SectionWords(kScene1), scene2 = SectionWords(kScene2);
+    std::vector<std::string> entered, previous;
+    std::vector<std::size_t> sceneTwoStarts;
+    for (const host::Cue& cue : cues) {
+        if (cue.row >= 0) continue;
+        const std::vector<std::string> now = Words(cue.text);
+        ASSERT_FALSE(now.empty());
+        std::size_t kept = std::min(previous.size(), now.size());
+        while (kept > 0 && !std::equal(now.begin(), now.begin() + static_cast<long>(kept), previous.end() - static_cast<long>(kept))) {
+            --kept;
+        }
+        if (kept == 0 && !previous.empty()) sceneTwoStarts.push_back(entered.size());
+        entered.insert(entered.end(), now.begin() + static_cast<long>(kept), now.end());
+        previous = now;
+
+        // A change of words is within one frame of a new picture of the
+        // strip (a copy to the screen that a retrace cut shows in two
+        // frames), or the frame of a fade-in that makes the words bright
+        // enough to read. A word that comes in at the right behind an
+        // overlay's opaque part changes the picture only when it comes out:
+        // within the 4 frames (16 pixels) after.
+        const auto at = strips.strips_.find(cue.start);
+        ASSERT_NE(at, strips.strips_.end()) << cue.text << " starts at " << cue.start << ", not at a frame";
+        ASSERT_GE(std::distance(strips.strips_.begin(), at), 2);
+        const auto before = std::prev(at);
+        const auto level = strips.brightest_.find(cue.start);
+        const bool fadedIn = level->second >= host::CaptionWriter::kReadableLevel &&
+                             std::prev(level)->second < host::CaptionWriter::kReadableLevel;
+        bool changed = before->second != std::prev(before)->second;
+        for (auto f = at; f != strips.strips_.end() && std::distance(at, f) <= 4 && !changed; ++f) {
+            changed = f->second != std::prev(f)->second;
+        }
+        EXPECT_TRUE(fadedIn || changed) << cue.text << " starts at " << cue.start << ", far from a change of the strip";
+    }
+    ASSERT_EQ(sceneTwoStarts.size(), 1u) << "one break in the words: the second scene's text";
+    const std::size_t split = sceneTwoStarts.front();
+    ASSERT_GE(split, scene1.size()) << "the first scene's text passes once whole";
+    for (std::size_t i = 0; i < split; ++i) EXPECT_EQ(entered[i], scene1[i % scene1.size()]) << "word " << i;
+    ASSERT_GT(entered.size() - split, 5u);
+    for (std::size_t i = split; i < entered.size(); ++i) EXPECT_EQ(entered[i], scene2[(i - split) % scene2.size()]);
+
+    // Before the picture: the DOS prompt with the program's name, as a line of text.
+    ASSERT_FALSE(cues.empty());
+    EXPECT_EQ(cues.front().text, "C:\\>INTRO");
+    EXPECT_EQ(cues.front().row, 0);
+
+    // The command line writes these cues.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("xp-intro-captions-" + std::to_string(getpid()) + ".vtt");
+    const auto run = host::testing::RunProgram(kIntro, {"--keys", "70:esc", "--captions", file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), host::CaptionWriter::WebVtt(cues, 0));
+    std::filesystem::remove(file);
+}
+
+}  // namespace
+}  // namespace intro
