@@ -2,5 +2,8 @@
 #include "intro/intro.h"
 
 int main(int argc, char** argv) {
-    return host::ProgramMain(argc, argv, {"INTRO", &intro::Run, {}, &intro::RunTellingWords});
+    return host::ProgramMain(argc, argv,
+                             {"INTRO", &intro::Run, {}, &intro::RunTellingWords,
+                              host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
+                                               intro::kSceneTwoBegunAfterAnEscapeSeconds}});
 }

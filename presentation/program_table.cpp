@@ -30,9 +30,11 @@ std::string Names(std::span<const ProgramEntry> table) {
 
 std::span<const ProgramEntry> IssuePrograms() {
     static const std::array<ProgramEntry, 3> programs{{
-        {"intro", {"INTRO", &intro::Run, {}, &intro::RunTellingWords}},
+        {"intro", {"INTRO", &intro::Run, {}, &intro::RunTellingWords,
+                   host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
+                                    intro::kSceneTwoBegunAfterAnEscapeSeconds}}},
         {"scroller", scroller::ScrollerProgram()},
-        {"endpic", {"ENDPIC", &endpic::Run}},
+        {"endpic", {"ENDPIC", &endpic::Run, {}, {}, host::AwaitedKey{}}},
     }};
     return programs;
 }

@@ -19,6 +19,7 @@ host::ProgramInfo ScrollerProgram() {
     info.dosName = "SCROLLER";
     info.run = [](pc::Machine& machine) { Run(machine, BuiltinContent()); };
     info.withContent = [](std::string_view set) { return RunWith(std::make_shared<const Content>(SelectContent(set))); };
+    info.awaitedKey = host::AwaitedKey{};  // any key ends it
     return info;
 }
 
