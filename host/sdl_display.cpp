@@ -157,8 +157,35 @@ void SdlDisplay::setTitle(const std::string& title) {
 
 void SdlDisplay::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     resized();
+    if (coveringByHand_) {
+        // Back from the desktop-sized window made by hand.
+        coveringByHand_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        return;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
+                        top + left + bottom + right > 0;
+    SDL_Rect desktop{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (fullscreen_ && !framed && display >= 0 && SDL_GetDisplayBounds(display, &desktop) == 0 &&
+        (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+        // No window manager framed the window, so likely none runs to carry
+        // out SDL's fullscreen request: the window would keep its size while
+        // SDL drew for the desktop's, the picture cut off. The window covers
+        // the desktop by hand instead, which needs no window manager.
+        coveringByHand_ = true;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+        SDL_SetWindowSize(window_, desktop.w, desktop.h);
+        return;
+    }
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 }  // namespace host

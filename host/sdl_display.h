@@ -7,6 +7,7 @@
 // Runs on the thread that handles the window's events.
 #pragma once
 
+#include <SDL2/SDL_rect.h>
 #include <SDL2/SDL_surface.h>
 #include <SDL2/SDL_video.h>
 
@@ -62,6 +63,8 @@ private:
     std::unique_ptr<pc::RgbFrame> previous_;
     bool hasPrevious_ = false;
     bool fullscreen_ = false;
+    bool coveringByHand_ = false;
+    SDL_Rect windowed_{};          // where the window was before that
     std::string message_;
     Rect area_;  // where the picture goes in the canvas
 };

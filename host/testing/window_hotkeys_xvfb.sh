@@ -7,7 +7,8 @@
 # screenshot taken meanwhile does not hold; Ctrl+F6 twice a WAV, the title
 # shows the recording and the pause; a WAV started and stopped while paused
 # holds no sound (virtual time stood still); the program still gets its own
-# keys (Space ends it, another closes the prompt: status 0).
+# keys (Space ends it, another closes the prompt: status 0). Alt+Enter
+# (there is no window manager) covers the screen with the whole picture.
 #
 #   bash host/testing/window_hotkeys_xvfb.sh build/bin/endpic
 #
@@ -104,6 +105,28 @@ xdotool key ctrl+F6
 sleep 0.5
 xdotool key ctrl+F6 alt+Pause
 case "$(title)" in *paused*) fail "title after the resume: $(title)" ;; esac
+# Alt+Enter without a window manager: the window covers the screen and shows
+# the whole picture (its bottom right corner too), then goes back.
+xdotool key alt+Return
+sleep 1
+geometry="$(xdotool getwindowgeometry "$window" | tail -1)"
+case "$geometry" in *1280x1024*) ;; *) fail "fullscreen window: $geometry" ;; esac
+pixels fullscreen
+lit="$(python3 - "$HOME/fullscreen.xwd" <<'PYTHON'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+h = struct.unpack('>25I', data[:100])
+pixels, width, stride = data[h[0] + 12 * h[19]:], h[4], h[12]
+# The 4:3 picture fills 1280 x 960 from row 32: its bottom right eighth.
+print(sum(pixels[y * stride + 4 * x:y * stride + 4 * x + 3] != b'\0\0\0'
+          for y in range(32 + 840, 32 + 960) for x in range(1120, 1280)))
+PYTHON
+)"
+[ "$lit" -gt 1000 ] || fail "fullscreen shows $lit lit pixels in the picture's bottom right corner"
+xdotool key alt+Return
+sleep 1
+geometry="$(xdotool getwindowgeometry "$window" | tail -1)"
+case "$geometry" in *640x480*) ;; *) fail "window after fullscreen: $geometry" ;; esac
 xdotool key space
 sleep 1
 xdotool key space
