@@ -39,7 +39,20 @@ bool SdlDisplay::open(std::string_view title, int scale, bool fullscreen, std::s
     const std::string name(title);
     fullscreen_ = fullscreen;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+    SDL_Rect desktop{};
+    if (fullscreen && SDL_GetDisplayBounds(0, &desktop) == 0) {
+        // Made at the desktop's size, so that it covers it even where no
+        // window manager carries out the fullscreen request; the windowed
+        // size is for leaving fullscreen.
+        window_ = SDL_CreateWindow(name.c_str(), desktop.x, desktop.y, desktop.w, desktop.h, flags);
+        if (window_ != nullptr) {
+            SDL_SetWindowSize(window_, width, height);
+            SDL_SetWindowPosition(window_, x, y);
+            windowed_ = SDL_Rect{x, y, width, height};
+        }
+    } else {
+        window_ = SDL_CreateWindow(name.c_str(), x, y, width, height, flags);
+    }
     if (window_ == nullptr) {
         error = SDL_GetError();
         return false;
@@ -186,6 +199,13 @@ void SdlDisplay::toggleFullscreen() {
         return;
     }
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen_ && windowed_.w > 0) {
+        // Out of a fullscreen the run started in: where no window manager
+        // carries that out either, the window is put back by hand.
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        windowed_ = {};
+    }
 }
 
 }  // namespace host
