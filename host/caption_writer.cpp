@@ -54,7 +54,10 @@ CaptionWriter::CaptionWriter(std::filesystem::path path, CaptureRange range) : p
 
 void CaptionWriter::attach(pc::Machine& machine) { machine_ = &machine; }
 
-void CaptionWriter::wordsShown(std::string_view words) { toldWords_ = words; }
+void CaptionWriter::wordsShown(std::string_view words) {
+    toldWords_.clear();
+    for (const char c : words) AppendUtf8(toldWords_, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+}
 
 void CaptionWriter::close(Cue& cue, pc::Nanoseconds at) {
     if (cue.text.empty()) return;

@@ -13,8 +13,8 @@ constexpr std::uint8_t kEscape = 0x01, kSpace = 0x39;
 
 TEST(EndlessRun, WarnsOnlyWhenNoScriptedKeyCanEndAProgram) {
     // As the intro describes itself: the first Escape ends it from 15 s, a later one from 0.5 s.
-    const ProgramInfo intro{"INTRO", {}, {}, {}, AwaitedKey{kEscape, 15.0, 0.5}};
-    const ProgramInfo endpic{"ENDPIC", {}, {}, {}, AwaitedKey{}};
+    const ProgramInfo intro{.dosName = "INTRO", .awaitedKey = AwaitedKey{kEscape, 15.0, 0.5}};
+    const ProgramInfo endpic{.dosName = "ENDPIC", .awaitedKey = AwaitedKey{}};
     const ProgramInfo waitsForNothing{"OTHER", {}};
     const struct {
         std::vector<ProgramInfo> programs;

@@ -27,18 +27,21 @@ struct AwaitedKey {
 
 // The program's entry: runs it on a powered-on machine until DOS terminate.
 using ProgramRun = std::function<void(pc::Machine& machine)>;
+using ProgramRunTellingWords = std::function<void(pc::Machine& machine, pc::ShownWords& words)>;
 
 struct ProgramInfo {
     std::string_view dosName;  // typed at the DOS prompt, e.g. "ENDPIC"
-    ProgramRun run;
+    ProgramRun run{};
     // Programs built from content sets: the program with the set that
     // `--content NAME|DIR` names, made before the machine starts. Throws an
     // exception whose what() is one line when the set cannot be used. Empty
     // when the program takes no content sets.
     std::function<ProgramRun(std::string_view content)> withContent{};
     // Programs that draw text as pictures: `run`, telling the words its
-    // picture shows (pc/shown_words.h). Empty for the others.
-    std::function<void(pc::Machine& machine, pc::ShownWords& words)> runTellingWords{};
+    // picture shows (pc/shown_words.h), and the same for a content set (as
+    // withContent). Empty for the others.
+    ProgramRunTellingWords runTellingWords{};
+    std::function<ProgramRunTellingWords(std::string_view content)> withContentTellingWords{};
     std::optional<AwaitedKey> awaitedKey{};
 };
 

@@ -44,6 +44,11 @@ int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, s
             if (!program.withContent) continue;
             try {
                 program.run = program.withContent(options.content);
+                if (program.withContentTellingWords && !options.captions.empty()) {
+                    program.runTellingWords = program.withContentTellingWords(options.content);
+                } else {
+                    program.runTellingWords = {};  // never the built-in set's in its place
+                }
             } catch (const std::exception& e) {
                 std::cerr << name << ": " << e.what() << '\n';
                 return 2;

@@ -3,7 +3,9 @@
 
 int main(int argc, char** argv) {
     return host::ProgramMain(argc, argv,
-                             {"INTRO", &intro::Run, {}, &intro::RunTellingWords,
-                              host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
-                                               intro::kSceneTwoBegunAfterAnEscapeSeconds}});
+                             {.dosName = "INTRO",
+                              .run = &intro::Run,
+                              .runTellingWords = &intro::RunTellingWords,
+                              .awaitedKey = host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
+                                                             intro::kSceneTwoBegunAfterAnEscapeSeconds}});
 }

@@ -63,4 +63,10 @@ void Run(pc::Machine& machine, const Content& content) {
     RunScroller(*scroller);
 }
 
+void RunTellingWords(pc::Machine& machine, const Content& content, pc::ShownWords& words) {
+    const auto scroller = std::make_unique<Scroller>(machine, content);
+    scroller->shownWords = &words;
+    RunScroller(*scroller);
+}
+
 }  // namespace scroller

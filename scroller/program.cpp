@@ -12,6 +12,12 @@ host::ProgramRun RunWith(std::shared_ptr<const Content> content) {
     return [content = std::move(content)](pc::Machine& machine) { Run(machine, *content); };
 }
 
+host::ProgramRunTellingWords RunTellingWordsWith(std::shared_ptr<const Content> content) {
+    return [content = std::move(content)](pc::Machine& machine, pc::ShownWords& words) {
+        RunTellingWords(machine, *content, words);
+    };
+}
+
 }  // namespace
 
 host::ProgramInfo ScrollerProgram() {
@@ -19,6 +25,12 @@ host::ProgramInfo ScrollerProgram() {
     info.dosName = "SCROLLER";
     info.run = [](pc::Machine& machine) { Run(machine, BuiltinContent()); };
     info.withContent = [](std::string_view set) { return RunWith(std::make_shared<const Content>(SelectContent(set))); };
+    info.runTellingWords = [](pc::Machine& machine, pc::ShownWords& words) {
+        RunTellingWords(machine, BuiltinContent(), words);
+    };
+    info.withContentTellingWords = [](std::string_view set) {
+        return RunTellingWordsWith(std::make_shared<const Content>(SelectContent(set)));
+    };
     info.awaitedKey = host::AwaitedKey{};  // any key ends it
     return info;
 }

@@ -8,9 +8,11 @@
 
 #include "pc/types.h"
 #include "scroller/content.h"
+#include "scroller/shown_words.h"
 
 namespace pc {
 class Machine;
+class ShownWords;
 }
 
 namespace scroller {
@@ -95,10 +97,15 @@ struct Scroller {
     std::array<std::uint8_t, kArgumentBytes> argumentBuffer{};
     TuneState tune{};
     pc::FarPtr previousTickHandler{};  // INT 1Ch as it was at start-up
+    // Told the strip's words each time the strip reaches the screen; may be null.
+    pc::ShownWords* shownWords = nullptr;
+    ShownGlyphs shownGlyphs{};
 };
 
 // The program's entry: makes the program object, runs the whole sequence and
 // terminates through DOS with exit code 0.
 void Run(pc::Machine& machine, const Content& content);
+// The same, telling `words` which words the strip shows.
+void RunTellingWords(pc::Machine& machine, const Content& content, pc::ShownWords& words);
 
 }  // namespace scroller

@@ -25,7 +25,7 @@
 namespace intro {
 namespace {
 
-const host::ProgramInfo kIntro{"INTRO", &Run, {}, &RunTellingWords};
+const host::ProgramInfo kIntro{.dosName = "INTRO", .run = &Run, .runTellingWords = &RunTellingWords};
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
