@@ -43,6 +43,14 @@ std::string FormatSeconds(double seconds) {
 
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
+// The captions on the video's clock: milliseconds from its first frame.
+std::vector<SubtitleCue> SubtitlesOf(const std::vector<Cue>& cues, pc::Nanoseconds firstFrame) {
+    std::vector<SubtitleCue> subtitles;
+    const auto ms = [&](pc::Nanoseconds t) { return (std::max(t, firstFrame) - firstFrame + 500'000) / 1'000'000; };
+    for (const Cue& cue : cues) subtitles.push_back(SubtitleCue{ms(cue.start), ms(cue.end), cue.text});
+    return subtitles;
+}
+
 }  // namespace
 
 RunOutputs::RunOutputs(std::string_view programName, const HostOptions& options)
@@ -131,7 +139,10 @@ bool RunOutputs::open(SessionOptions& session) {
         if (!options_.audio.empty()) {
             audioFile_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
         }
-        if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
+        if (!options_.video.empty()) {
+            // With captions, the video carries them as a subtitle stream too.
+            video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_, !options_.captions.empty());
+        }
         if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
         if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
     } catch (const std::exception& e) {
@@ -245,7 +256,12 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
     if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
-    if (video_ && captured) attempt([&] { video_->finish(); });
+    if (video_ && captured) {
+        attempt([&] {
+            if (captions_ && video_->firstFrameTime() >= 0) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
+            video_->finish();
+        });
+    }
     if (frames_ && captured) attempt([&] { frames_->finish(); });
     if (captions_ && recorded) attempt([&] { captions_->finish(); });
     if (trace_ && recorded && !trace_->finish(problem)) {

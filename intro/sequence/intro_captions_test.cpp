@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -141,6 +143,76 @@ TEST(IntroCaptions, TheScrollLinesWordsInOrderAtTheFramesThatShowThem) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), host::CaptionWriter::WebVtt(cues, 0));
     std::filesystem::remove(file);
+}
+
+// "HH:MM:SS,mmm --> HH:MM:SS,mmm" lines and the text under them, of SRT
+// text (ffmpeg's export of a subtitle stream; mov_text's styling taken off).
+struct SrtCue {
+    long long startMs = 0, endMs = 0;
+    std::string text;
+};
+std::vector<SrtCue> ParseSrt(const std::string& srt) {
+    std::vector<SrtCue> cues;
+    std::istringstream lines(srt);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
+        if (std::sscanf(line.c_str(), "%d:%d:%d,%d --> %d:%d:%d,%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8) continue;
+        SrtCue cue{((h1 * 60LL + m1) * 60 + s1) * 1000 + ms1, ((h2 * 60LL + m2) * 60 + s2) * 1000 + ms2, ""};
+        std::getline(lines, cue.text);
+        for (std::size_t open; (open = cue.text.find('<')) != std::string::npos;) {
+            cue.text.erase(open, cue.text.find('>', open) - open + 1);
+        }
+        cues.push_back(cue);
+    }
+    return cues;
+}
+
+TEST(IntroCaptions, VideosCarryTheSameCuesAsASubtitleStream) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("xp-intro-subtitles-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const std::string name : {"run.mkv", "run.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path video = dir / name, vtt = dir / "run.vtt";
+        const auto run = host::testing::RunProgram(
+            kIntro, {"--to", "8", "--captions", vtt.string(), "--video", video.string(), "--capture-size", "native"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        int status = 0;
+        const std::string codec = host::testing::CommandOutput(
+            "ffprobe -v error -select_streams s -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'", status);
+        ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
+        EXPECT_EQ(codec, name.ends_with(".mkv") ? "subrip\n" : "mov_text\n");
+        const std::vector<SrtCue> stream = ParseSrt(host::testing::CommandOutput(
+            "ffmpeg -v error -i '" + video.string() + "' -map 0:s:0 -f srt -", status));
+        ASSERT_EQ(status, 0);
+
+        // The file's cues: from --from (0); the stream's: from the first frame, which the first cue starts at.
+        std::vector<SrtCue> file;
+        std::istringstream text([&] {
+            std::ifstream in(vtt);
+            std::ostringstream all;
+            all << in.rdbuf();
+            return all.str();
+        }());
+        for (std::string line; std::getline(text, line);) {
+            int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
+            if (std::sscanf(line.c_str(), "%d:%d:%d.%d --> %d:%d:%d.%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8) continue;
+            SrtCue cue{((h1 * 60LL + m1) * 60 + s1) * 1000 + ms1, ((h2 * 60LL + m2) * 60 + s2) * 1000 + ms2, ""};
+            std::getline(text, cue.text);
+            if (cue.text == "C:\\&gt;INTRO") cue.text = "C:\\>INTRO";
+            file.push_back(cue);
+        }
+        ASSERT_GT(file.size(), 5u);
+        ASSERT_EQ(stream.size(), file.size());
+        const long long firstFrame = file.front().startMs;
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            EXPECT_EQ(stream[i].text, file[i].text) << i;
+            EXPECT_LE(std::llabs(stream[i].startMs - (file[i].startMs - firstFrame)), 1) << file[i].text;
+            EXPECT_LE(std::llabs(stream[i].endMs - (file[i].endMs - firstFrame)), 1) << file[i].text;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
