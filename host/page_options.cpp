@@ -36,6 +36,8 @@ const char* OptionNotForAPage(const HostOptions& o) {
     if (!o.wav.empty()) return "--wav";
     if (!o.audio.empty()) return "--audio";
     if (!o.oplCapture.empty()) return "--opl-capture";
+    if (!o.captions.empty()) return "--captions";
+    if (!o.captureDir.empty()) return "--capture-dir";
     if (o.scale != 0) return "--scale";
     if (o.fullscreen) return "--fullscreen";
     return nullptr;
