@@ -3,13 +3,16 @@
 // screenshot, a video or the frames, which come from the VGA. White text in
 // the video BIOS's 8x16 font on a dark box at the picture's top left, the
 // font enlarged by whole steps with the picture (1 up to 480 rows, 2 up to
-// 960, ...); a line longer than the picture is cut with "..." at its end.
+// 960, ...); a message wider than the picture goes on over up to three
+// lines, broken after a blank (or else a '/') where it can, and what still does
+// not fit is cut with "..." at its end.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/display_geometry.h"
 
@@ -25,8 +28,12 @@ Rect MessageBox(std::string_view text, const Rect& area);
 // least as large as `area`); returns the box drawn.
 Rect DrawMessage(std::string_view text, const Rect& area, std::uint32_t* canvas, int pitch);
 
+constexpr int kMessageLines = 3;
+
 // The characters of the font for UTF-8 text: ASCII as it is, any other
 // character '?'; cut to `columns` with "..." when longer.
 std::string MessageCharacters(std::string_view utf8, int columns);
+// The message's lines of at most `columns` characters of the font.
+std::vector<std::string> MessageLines(std::string_view utf8, int columns);
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/on_screen_message.h"
 #include "host/sdl_display.h"
@@ -32,12 +33,32 @@ TEST(OnScreenMessage, CharactersOfTheFontCutToTheRoomWithAnEllipsis) {
     for (const auto& c : cases) EXPECT_EQ(MessageCharacters(c.text, c.columns), c.shown) << c.text;
 }
 
+TEST(OnScreenMessage, LongMessagesGoOnOverThreeLinesBrokenAfterBlanksElseSlashes) {
+    const struct {
+        std::string text;
+        int columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Paused", 20, {"Paused"}},
+        {"Screenshot saved to /home/me/Pictures/x/intro-0001.png", 24,
+         {"Screenshot saved to", "/home/me/Pictures/x/", "intro-0001.png"}},
+        {"DRO failed: cannot make the capture folder /tmp/a: Not a directory", 24,
+         {"DRO failed: cannot make", "the capture folder", "/tmp/a: Not a directory"}},
+        {"aaaaaaaaaabbbbbbbbbbccccccccccdddddddddd", 10, {"aaaaaaaaaa", "bbbbbbbbbb", "ccccccc..."}},  // no break: cut
+        {"one two three four five six seven eight", 9, {"one two", "three", "four f..."}},
+        {"x", 0, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MessageLines(c.text, c.columns), c.lines) << c.text;
+}
+
 TEST(OnScreenMessage, BoxAtThePicturesTopLeftGrowsWithThePicture) {
     const Rect small = MessageBox("Paused", Rect{0, 0, 640, 480});
     const Rect large = MessageBox("Paused", Rect{240, 0, 1440, 1080});
     EXPECT_EQ(small, (Rect{8, 8, 6 * 8 + 8, 16 + 8}));
     EXPECT_EQ(large, (Rect{240 + 24, 24, 6 * 24 + 24, 48 + 24})) << "three times the font at 1080 rows";
     EXPECT_EQ(MessageBox("", Rect{0, 0, 640, 480}), Rect{});
+    // 77 columns fit at 640 pixels: a longer message takes two lines.
+    EXPECT_EQ(MessageBox(std::string(100, 'x'), Rect{0, 0, 640, 480}), (Rect{8, 8, 77 * 8 + 8, 2 * 16 + 8}));
 }
 
 // A window of SDL's dummy driver and the pixels of its surface.

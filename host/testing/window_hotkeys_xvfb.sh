@@ -88,8 +88,8 @@ xdotool key ctrl+F5
 sleep 5  # the messages go after 4 s
 pixels picture
 read -r count left top right bottom white <<<"$(differences message picture)"
-# At --scale 2 (640 x 480) the box stands at (8, 8), 24 rows high.
-if [ "$count" -lt 200 ] || [ "$white" -lt 100 ] || [ "$left" -lt 8 ] || [ "$top" -lt 8 ] || [ "$bottom" -gt 32 ]; then
+# At --scale 2 (640 x 480) the box stands at (8, 8), 24 rows high a line (at most three).
+if [ "$count" -lt 200 ] || [ "$white" -lt 100 ] || [ "$left" -lt 8 ] || [ "$top" -lt 8 ] || [ "$bottom" -gt 64 ]; then
     fail "no message over the picture: $count pixels differ ($white white) in $left,$top-$right,$bottom"
 fi
 cmp -s "$captures/$name-0001.png" "$captures/$name-0002.png" ||
