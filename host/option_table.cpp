@@ -288,7 +288,7 @@ std::vector<OptionSpec> MakeTable() {
          XP_PATH(captions, "captions", "a file name")},
         {"capture-dir", "DIR", "a directory", G::Window, false,
          "the folder of the hotkeys' screenshots and recordings\n"
-         "(default: xmas-presentation in the pictures folder, see below)",
+         "(default: xmas-presentation in the XDG pictures folder)",
          XP_PATH(captureDir, "capture-dir", "a directory")},
         {"hotkey-video", "FORMAT", "a video format", G::Window, false, HotkeyVideoHelp(),
          [](HostOptions& o, std::string_view v) {
