@@ -4,6 +4,8 @@
 
 namespace endpic {
 
-host::ProgramDescription Description() { return host::DescribeProgram("endpic", {"ENDPIC", &Run}); }
+host::ProgramDescription Description() {
+    return host::DescribeProgram("endpic", {.dosName = "ENDPIC", .run = &Run, .awaitedKey = host::AwaitedKey{}});
+}
 
 }  // namespace endpic

@@ -17,7 +17,8 @@ std::span<const host::ProgramDescription> All();
 // The program of that name; throws std::out_of_range for a name not in All().
 const host::ProgramDescription& Find(std::string_view name);
 
-// The main of the program of that name (programs/main.cpp; not in the browser build).
+// The main of the program of that name, as its executable runs it: the
+// scroller as installed (programs/main.cpp; not in the browser build).
 int Main(int argc, char** argv, std::string_view name);
 
 }  // namespace programs

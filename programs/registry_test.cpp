@@ -60,12 +60,14 @@ TEST(Registry, EveryProgramWarnsOfWindowOptionsHeadless) {
 }
 
 TEST(Registry, ThePageOffersTheSameProgramsWithTheirOwnOptions) {
-    const host::PageStart presentation = host::ParsePageStart(All(), "presentation", "--programs=endpic,intro\n");
+    const host::PageStart presentation = host::ParsePageStart(All(), "presentation", "");
     ASSERT_EQ(presentation.error, "");
-    ASSERT_EQ(presentation.programs.size(), 2u);
-    EXPECT_EQ(presentation.programs[0].dosName, "ENDPIC");
-    EXPECT_EQ(presentation.programs[1].dosName, "INTRO");
+    ASSERT_EQ(presentation.programs.size(), 3u);
+    EXPECT_EQ(presentation.programs[0].dosName, "INTRO");
+    EXPECT_EQ(presentation.programs[2].dosName, "ENDPIC");
     EXPECT_TRUE(presentation.session.promptAtEnd);
+    EXPECT_EQ(host::ParsePageStart(All(), "presentation", "--programs=endpic\n").error,
+              "--programs is not available in the browser");
     EXPECT_EQ(host::ParsePageStart(All(), "scroller", "--content=showcase\n").error, "");
     EXPECT_EQ(host::ParsePageStart(All(), "scroller", "--content=./no-such-set\n").programs.size(), 0u);
     EXPECT_EQ(host::ParsePageStart(All(), "intro", "--content=showcase\n").error, "unknown option '--content'");

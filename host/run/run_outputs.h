@@ -10,6 +10,7 @@
 
 #include "host/run/exit_status.h"
 #include "host/capture/capture_range.h"
+#include "host/run/retrace_fanout.h"
 #include "host/run/run_options.h"
 #include "host/run/session.h"
 
@@ -22,6 +23,7 @@ class VideoCapture;
 class FramesDirectory;
 class TraceWriter;
 class FrameTap;
+class CaptionWriter;
 
 class RunOutputs {
 public:
@@ -72,6 +74,8 @@ private:
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<FrameTap> tap_;
+    std::unique_ptr<CaptionWriter> captions_;
+    std::unique_ptr<RetraceFanout> retraces_;  // the frame capture's and the captions'
 };
 
 }  // namespace host
