@@ -168,16 +168,6 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
     ports_->write(port, value);
 }
 
-void Machine::out16(std::uint16_t port, std::uint16_t value) {
-    spend(profile_.portAccessNs);
-    const auto low = static_cast<std::uint8_t>(value);
-    const auto high = static_cast<std::uint8_t>(value >> 8);
-    notifyPorts({now_, port, low, PortAccessKind::Out});
-    notifyPorts({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
-    ports_->write(port, low);
-    ports_->write(static_cast<std::uint16_t>(port + 1), high);
-}
-
 void Machine::outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         spend(profile_.portAccessNs);

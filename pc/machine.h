@@ -73,8 +73,6 @@ public:
     // bit 3). Returns the whole value read.
     std::uint8_t pollPort8(std::uint16_t port, std::uint8_t mask);
     void out8(std::uint16_t port, std::uint8_t value);
-    // OUT DX,AX: low byte to port, high byte to port + 1, one bus charge.
-    void out16(std::uint16_t port, std::uint16_t value);
     // REP OUTSB: `count` bytes to one port.
     void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
 
@@ -99,7 +97,6 @@ public:
     void noteVideoModeSet(std::uint8_t mode) {
         if (observer_) observer_->onVideoModeSet(now_, mode);
     }
-    bool observed() const { return observer_ != nullptr; }
 
     // --- memory (video window charged per byte or word) ----------------------
     std::uint8_t read8(std::uint32_t linear);

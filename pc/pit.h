@@ -37,7 +37,6 @@ public:
     void powerOn();  // channel 0 at the BIOS rate, first tick one period from now
     void setChannel2Listener(PitChannel2Listener* listener) { listener_ = listener; }
 
-    std::uint32_t channel0Divisor() const { return channels_[0].divisor; }
     std::uint32_t channel2Divisor() const { return channels_[2].divisor; }
     std::uint8_t channel2Mode() const { return channels_[2].mode; }
     std::uint64_t ticksSincePowerOn() const { return ticks_; }
