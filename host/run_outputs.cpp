@@ -168,18 +168,16 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
     }
 }
 
-void RunOutputs::schedule(Session& session) const {
+void RunOutputs::schedule(Session& session) {
     for (const ScreenshotRequest& shot : options_.screenshots) {
         session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
     }
-    if (tap_ && !tap_->idle()) session.machine().vga().setRetraceListener(tap_.get());
+    if (tap_ && !tap_->idle()) tapRetraces_ = session.machine().vga().attachRetraceListener(*tap_);
     // Headless, nothing is left to record after --to: the run ends there.
     if (options_.headless && options_.toSeconds > 0) {
         session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
     }
 }
-
-pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;

@@ -133,7 +133,7 @@ Session::Session(std::vector<ProgramInfo> programs, SessionOptions options)
         throw std::invalid_argument("unknown FM core '" + options_.oplCore + "'");
     }
     m.opl().setCaptureEnabled(options_.captureOpl);
-    m.mixer().setSink(options_.audio);
+    if (options_.audio != nullptr) audio_ = m.mixer().attachSink(*options_.audio);
     m.powerOn();
     m.dos().setCurrentDirectory(options_.workingDirectory);
     if (options_.maxSeconds > 0) m.setTimeLimit(ToNanoseconds(options_.maxSeconds));
@@ -176,10 +176,10 @@ ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
     bool started = false;
     try {
         // DOS's own prompt and echo are not the program's doing: not traced.
-        m.setObserver(nullptr);
+        traced_.detach();
         writePrompt(!first);
         typeCommandLine(program);
-        m.setObserver(options_.observer);
+        if (options_.observer != nullptr) traced_ = m.attachObserver(*options_.observer);
         m.console().startProgram();
         outcome.startScreen = m.vga().textScreen();
         outcome.startTime = m.now();
@@ -224,9 +224,9 @@ SessionResult Session::run() {
         writePrompt(true);
         promptWritten_ = true;
     }
-    m.setObserver(nullptr);
+    traced_.detach();
     m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
-    m.mixer().flush();
+    audio_.detach();
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
     result.endTime = m.now();

@@ -61,7 +61,7 @@ struct SessionOptions {
     std::filesystem::path workingDirectory{};
     std::string oplCore{};  // FM emulator core by name; empty: the default
     bool captureOpl = false;
-    pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
+    pc::AudioSink* audio = nullptr;  // receives the mixed audio of run() (a WAV writer)
     // Sees what the program does to the machine from its start (a trace).
     pc::MachineObserver* observer = nullptr;
     // DOS writes its prompt as soon as the last program has terminated, so
@@ -161,6 +161,8 @@ private:
     SessionOptions options_;
     std::unique_ptr<pc::Machine> machine_;
     std::unique_ptr<Script> script_;
+    pc::Attachment audio_;   // options_.audio, until run() ends
+    pc::Attachment traced_;  // options_.observer, while a program runs
     std::vector<std::string> errors_;
     bool ran_ = false;
     bool promptWritten_ = false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_timer.h"
@@ -100,31 +99,13 @@ void Machine::deliverInterrupts() {
     while (cpu_.interruptsEnabled()) {
         const auto vector = pic_->acknowledge();
         if (!vector) break;
-        if (observer_) observer_->onHardwareInterrupt(now_, static_cast<std::uint8_t>(*vector - pic_->vectorBase()), *vector);
+        const auto irq = static_cast<std::uint8_t>(*vector - pic_->vectorBase());
+        observers_.forEach([&](MachineObserver& o) { o.onHardwareInterrupt(now_, irq, *vector); });
         cpu_.hardwareInterrupt(*vector);
     }
 }
 
 void Machine::setTimeLimit(Nanoseconds limit) { timeLimit_.due = limit; }
-
-template <typename Observer>
-void Machine::Observers<Observer>::add(Observer& observer) {
-    if (count == list.size()) throw std::logic_error("machine: too many observers of one kind");
-    list[count++] = &observer;
-}
-
-template <typename Observer>
-void Machine::Observers<Observer>::remove(Observer& observer) {
-    const auto end = list.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto kept = std::remove(list.begin(), end, &observer);
-    std::fill(kept, end, nullptr);
-    count = static_cast<std::size_t>(kept - list.begin());
-}
-
-void Machine::addPortObserver(PortObserver& observer) { portObservers_.add(observer); }
-void Machine::removePortObserver(PortObserver& observer) { portObservers_.remove(observer); }
-void Machine::addVideoObserver(VideoObserver& observer) { videoObservers_.add(observer); }
-void Machine::removeVideoObserver(VideoObserver& observer) { videoObservers_.remove(observer); }
 
 void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost,
                                  Nanoseconds stableUntil) {
@@ -140,7 +121,7 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;
             now_ += polls * pollCost;
-            if (observer_ && polls > 0) observer_->onPollsRepeated(static_cast<std::uint64_t>(polls));
+            if (polls > 0) observers_.forEach([&](MachineObserver& o) { o.onPollsRepeated(static_cast<std::uint64_t>(polls)); });
         }
     }
     operationsAfterLastPoll_ = operations_;

@@ -7,11 +7,11 @@
 // threads inside the machine, so a run is deterministic.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "pc/attachment.h"
 #include "pc/cpu.h"
 #include "pc/machine_observer.h"
 #include "pc/memory.h"
@@ -76,26 +76,21 @@ public:
     // REP OUTSB: `count` bytes to one port.
     void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
 
-    // --- observers (captures, tests, the window), a few at a time ------------
-    // Each sees every access from when it is added until it is removed; adding
-    // more than kMaxObservers of a kind throws std::logic_error.
-    static constexpr std::size_t kMaxObservers = 4;
-    void addPortObserver(PortObserver& observer);
-    void removePortObserver(PortObserver& observer);
-    void addVideoObserver(VideoObserver& observer);
-    void removeVideoObserver(VideoObserver& observer);
-
-    // --- what the program does, for a trace (pc/machine_observer.h) ----------
-    void setObserver(MachineObserver* observer) { observer_ = observer; }
+    // --- observers (captures, tests, the window, a trace) --------------------
+    // Each sees every access, or what the program does (pc/machine_observer.h),
+    // for as long as its handle lives.
+    [[nodiscard]] Attachment attachPortObserver(PortObserver& observer) { return portObservers_.attach(observer); }
+    [[nodiscard]] Attachment attachVideoObserver(VideoObserver& observer) { return videoObservers_.attach(observer); }
+    [[nodiscard]] Attachment attachObserver(MachineObserver& observer) { return observers_.attach(observer); }
     // The services report their calls, vectors and mode sets here.
     void noteServiceCall(const ServiceCall& call) {
-        if (observer_) observer_->onServiceCall(now_, call);
+        observers_.forEach([&](MachineObserver& o) { o.onServiceCall(now_, call); });
     }
     void noteVectorSet(std::uint8_t vector, FarPtr handler) {
-        if (observer_) observer_->onVectorSet(now_, vector, handler);
+        observers_.forEach([&](MachineObserver& o) { o.onVectorSet(now_, vector, handler); });
     }
     void noteVideoModeSet(std::uint8_t mode) {
-        if (observer_) observer_->onVideoModeSet(now_, mode);
+        observers_.forEach([&](MachineObserver& o) { o.onVideoModeSet(now_, mode); });
     }
 
     // --- memory (video window charged per byte or word) ----------------------
@@ -169,26 +164,17 @@ private:
     Scheduler scheduler_;
     Cpu cpu_;
     TimeLimit timeLimit_;
-    template <typename Observer>
-    struct Observers {
-        std::array<Observer*, kMaxObservers> list{};
-        std::size_t count = 0;
-        void add(Observer& observer);
-        void remove(Observer& observer);
-    };
     void notifyPorts(const PortAccess& access) {
-        for (std::size_t i = 0; i < portObservers_.count; ++i) portObservers_.list[i]->onPortAccess(access);
-        if (observer_) observer_->onPortAccess(access);
+        portObservers_.forEach([&](PortObserver& o) { o.onPortAccess(access); });
+        observers_.forEach([&](MachineObserver& o) { o.onPortAccess(access); });
     }
     void notifyVideo(std::uint32_t linear, std::size_t count, const std::uint8_t* bytes, std::uint8_t fill) {
-        for (std::size_t i = 0; i < videoObservers_.count; ++i) {
-            videoObservers_.list[i]->onVideoWrite({now_, linear, count, bytes, fill});
-        }
+        videoObservers_.forEach([&](VideoObserver& o) { o.onVideoWrite({now_, linear, count, bytes, fill}); });
     }
 
-    Observers<PortObserver> portObservers_;
-    Observers<VideoObserver> videoObservers_;
-    MachineObserver* observer_ = nullptr;
+    Attachments<PortObserver> portObservers_;
+    Attachments<VideoObserver> videoObservers_;
+    Attachments<MachineObserver> observers_;
     VideoMemory* video_ = nullptr;
 
     std::unique_ptr<Memory> memory_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "pc/mixer.h"
@@ -172,15 +173,15 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     m.powerOn();
     Ports capture, test;
     Video window, recorder;
-    m.addPortObserver(capture);
-    m.addPortObserver(test);
-    m.addVideoObserver(window);
-    m.addVideoObserver(recorder);
+    Attachment captureAttached = m.attachPortObserver(capture);
+    const Attachment testAttached = m.attachPortObserver(test);
+    Attachment windowAttached = m.attachVideoObserver(window);
+    const Attachment recorderAttached = m.attachVideoObserver(recorder);
     m.out8(0x3C8, 0);
     m.write8(0xB8000, 'A');
     m.fill8(0xA0000, 7, 10);
-    m.removePortObserver(capture);
-    m.removeVideoObserver(window);
+    captureAttached.detach();
+    windowAttached = Attachment{};
     m.in8(0x3DA);
     m.write8(0x00500, 1);  // not video memory
     m.write8(0xA0001, 2);
@@ -190,9 +191,13 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     EXPECT_EQ(recorder.seen, (std::vector<std::uint32_t>{0xB8001, 0xA000A, 0xA0002}));
     EXPECT_EQ(m.read8(0xB8000), 'A') << "the VGA still decodes the window";
 
-    Ports more[Machine::kMaxObservers];
-    for (std::size_t i = 0; i + 1 < Machine::kMaxObservers; ++i) m.addPortObserver(more[i]);
-    EXPECT_THROW(m.addPortObserver(more[Machine::kMaxObservers - 1]), std::logic_error);
+    // No fixed number: a dozen more watch alongside.
+    std::array<Ports, 12> more;
+    std::vector<Attachment> moreAttached;
+    for (Ports& p : more) moreAttached.push_back(m.attachPortObserver(p));
+    m.out8(0x3C9, 0);
+    for (const Ports& p : more) EXPECT_EQ(p.seen, (std::vector<std::uint16_t>{0x3C9}));
+    EXPECT_EQ(test.seen.back(), 0x3C9);
 }
 
 TEST(Machine, PushSpTellsThe286FromOlderProcessors) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/attachment.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -107,8 +108,11 @@ public:
     // past kMaxSources.
     [[nodiscard]] MixerInput addSource(AudioSource& source, float gain);
     std::size_t sourceCount() const { return inputCount_; }
-    // The mix still held back goes to the old sink first.
-    void setSink(AudioSink* sink);
+    // Every sink attached gets the mix from the moment it attaches until its
+    // handle goes: before a sink comes or goes, the mix is rendered up to now
+    // and what is still held back goes to the sinks attached so far. (Not
+    // from inside consume().)
+    [[nodiscard]] Attachment attachSink(AudioSink& sink) { return sinks_.attach(sink); }
 
     // Renders every source from the last rendered frame up to frameAt(t)
     // (exclusive) and hands the mix to the sink; for a sink that takes late
@@ -143,8 +147,19 @@ private:
     void finishChunk(std::size_t frames);
     int aheadSource() const;
 
+    class Sinks final : public Attachments<AudioSink> {
+    public:
+        explicit Sinks(Mixer& mixer) : mixer_(mixer) {}
+
+    private:
+        void changing() override { mixer_.sinksChanging(); }
+        Mixer& mixer_;
+    };
+    bool sinksTakeLateSamples();
+    void sinksChanging();
+
     Machine& machine_;
-    AudioSink* sink_ = nullptr;
+    Sinks sinks_{*this};
     std::array<Input, kMaxSources> inputs_{};
     std::size_t inputCount_ = 0;
     std::int64_t renderedFrames_ = 0;

@@ -61,7 +61,7 @@ TEST(Mixer, ChangeAtTimeTLandsOnFrameFloorOfTTimesRate) {
         Machine m;
         m.powerOn();
         CaptureSink sink;
-        m.mixer().setSink(&sink);
+        const Attachment attached = m.mixer().attachSink(sink);
         HeldLevel dac(m);
         const MixerInput dacInput = m.mixer().addSource(dac, 1.0f);
         m.advanceTo(t);
@@ -87,7 +87,7 @@ TEST(Mixer, WithoutSinkSourcesOnlyDropTheirHistory) {
     EXPECT_EQ(dac.discardedUntil, 5 * 49'716);
     // A sink attached later gets the stream from there on.
     CaptureSink sink;
-    m.mixer().setSink(&sink);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.advanceTo(6 * kNanosecondsPerSecond);
     m.mixer().renderUntil(m.now());
     EXPECT_EQ(sink.samples.size(), 49'716u);
@@ -114,7 +114,7 @@ TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
         Machine m;
         m.powerOn();
         CaptureSink sink;
-        m.mixer().setSink(&sink);
+        const Attachment attached = m.mixer().attachSink(sink);
         HeldLevel a(m), b(m), third(m);
         const MixerInput aInput = m.mixer().addSource(a, c.gainA);
         const MixerInput bInput = m.mixer().addSource(b, c.gainB);

@@ -53,7 +53,7 @@ std::vector<std::int16_t> Render(std::string_view core, Play play, Nanoseconds l
     Machine m;
     EXPECT_TRUE(m.opl().setCore(core));
     Recorder sink;
-    m.mixer().setSink(&sink);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.powerOn();
     play(m);
     m.advanceTo(m.now() + length);
@@ -79,9 +79,10 @@ TEST(Opl, RendersTheSameSamplesEveryRunAlsoSideBySide) {
 
         Machine a, b;
         Recorder sinkA, sinkB;
+        std::vector<Attachment> attached;
         for (auto [m, sink] : {std::pair{&a, &sinkA}, std::pair{&b, &sinkB}}) {
             ASSERT_TRUE(m->opl().setCore(core));
-            m->mixer().setSink(sink);
+            attached.push_back(m->mixer().attachSink(*sink));
             m->powerOn();
             PlayToneAndHiHat(*m, 0);
         }

@@ -76,6 +76,7 @@ private:
     std::int64_t nextEdge_ = 0;       // PIT clock of the wave's next edge
     bool outputHigh_ = true;          // the wave's half before nextEdge_
     float level_ = 0.0f;              // the level after the last placed step
+    Attachment channel2_;
     MixerInput mixerInput_;
 };
 

@@ -47,6 +47,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/attachment.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 #include "pc/vga_dac.h"
@@ -95,7 +96,7 @@ public:
     std::uint8_t biosMode() const;  // 13h when the attribute controller is in graphics mode, else 03h
     std::array<std::uint8_t, 768> dac() const { return dac_.entries(); }
     std::uint64_t frameNumber() const;  // vertical retraces since power-on
-    void setRetraceListener(RetraceListener* listener);
+    [[nodiscard]] Attachment attachRetraceListener(RetraceListener& listener);
 
     // --- register and memory state (renderer, BIOS, tests) ------------------
     std::uint8_t sequencer(std::uint8_t index) const { return sequencer_[index & 7]; }
@@ -143,7 +144,7 @@ private:
     const StatusSpan& statusAt(Nanoseconds t);
 
     Machine& machine_;
-    RetraceListener* retraceListener_ = nullptr;
+    Attachments<RetraceListener> retraceListeners_;
 
     std::array<std::uint8_t, kMemorySize> memory_{};
     VgaDac dac_;

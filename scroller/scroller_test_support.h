@@ -100,6 +100,8 @@ public:
 
 private:
     pc::Machine* machine_;
+    pc::Attachment ports_;
+    pc::Attachment video_;
 };
 
 }  // namespace scroller::testing

@@ -154,14 +154,14 @@ TEST(FmLayer, WriteWaitsThirtyTwoRoundsAfterTheAddressAndSixtyFourAfterTheData) 
         std::vector<pc::Nanoseconds> out;
         void onPortAccess(const pc::PortAccess& a) override { out.push_back(a.time); }
     } times;
-    f.machine.addPortObserver(times);
+    pc::Attachment attached = f.machine.attachPortObserver(times);
     FmWrite(*f.intro, 0x20, 1);
     FmWrite(*f.intro, 0x40, 2);
     ASSERT_EQ(times.out.size(), 4u);
     addressTime = times.out[0];
     EXPECT_EQ(times.out[1] - addressTime, 32 * p.busyWaitRoundNs + p.portAccessNs);
     EXPECT_EQ(times.out[2] - times.out[1], 64 * p.busyWaitRoundNs + p.portAccessNs);
-    f.machine.removePortObserver(times);
+    attached.detach();
 }
 
 RegisterWrites ResetWrites(std::uint8_t mode) {

@@ -75,9 +75,9 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.keys = {{kEscapeInScene2, kEscape}};
     host::Session session(kIntroProgram, options);
     DacUploads uploads;
-    session.machine().addPortObserver(uploads);
+    pc::Attachment attached = session.machine().attachPortObserver(uploads);
     run.result = session.run();
-    session.machine().removePortObserver(uploads);
+    attached.detach();
     const auto fm = session.machine().opl().capturedWrites();
     run.fm.assign(fm.begin(), fm.end());
     run.uploads = uploads.uploads;
