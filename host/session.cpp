@@ -225,8 +225,7 @@ SessionResult Session::run() {
         promptWritten_ = true;
     }
     traced_.detach();
-    m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
-    audio_.detach();
+    audio_.detach();  // the sink has the sound up to the very end
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
     result.endTime = m.now();

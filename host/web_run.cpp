@@ -82,7 +82,6 @@ void WebRun::finish(const SessionResult& result) {
 
 void WebRun::fire(pc::Nanoseconds firedAt) {
     pc::Machine& m = session_->machine();
-    m.mixer().renderUntil(m.now());
     if (m.now() >= target_) emscripten_fiber_swap(&run_, &page_);  // until the page's next runTo
     due = std::min(firedAt + kPeriodNs, std::max(target_, m.now()));
 }

@@ -16,7 +16,19 @@ float SoftLimit(float x) {
     return std::copysign(kSoftLimitKnee + room * std::tanh((magnitude - kSoftLimitKnee) / room), x);
 }
 
-Mixer::Mixer(Machine& machine) : machine_(machine) {}
+Mixer::Mixer(Machine& machine) : machine_(machine) { machine.scheduler().add(clock_); }
+
+Attachment Mixer::attachSink(AudioSink& sink) {
+    Attachment attached = sinks_.attach(sink);
+    if (clock_.due == kNever) clock_.due = (machine_.now() / kClockPeriodNs + 1) * kClockPeriodNs;
+    return attached;
+}
+
+void Mixer::Clock::fire(Nanoseconds at) {
+    if (mixer_.sinks_.empty()) return;  // stands still until a sink comes
+    mixer_.renderUntil(at);
+    due = at + kClockPeriodNs;
+}
 
 void Mixer::powerOn() {
     renderedFrames_ = frameAt(machine_.now());
