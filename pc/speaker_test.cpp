@@ -279,7 +279,9 @@ TEST_F(SpeakerTest, TickDrivenTunePlaysWhileTheProgramWaitsForAKey) {
     EXPECT_EQ(m.biosKeyboard().readKey(), 0x011B);
     m.memory().setVector(0x1C, previous);
     EXPECT_NEAR(static_cast<double>(m.now()), 1.5e9, 20e3);
-    EXPECT_LT(polls, 200);
+    // Skipped ahead from event to event: the ticks, the key, and the mix's
+    // clock each millisecond (a sink listens), not a poll per port access.
+    EXPECT_LT(polls, 200 + 1'500 * kMs / Mixer::kClockPeriodNs);
     m.mixer().renderUntil(m.now());
 
     const auto segment = [&](std::uint64_t fromTick, std::uint64_t toTick) {
