@@ -210,7 +210,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         written = false;
     }
     if (recorded && !options_.oplCapture.empty() &&
-        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
+        !WriteDro(options_.oplCapture, SliceOplWrites(CapturedOplWrites(session.machine()), range_), problem)) {
         error(problem);
         written = false;
     }

@@ -125,10 +125,13 @@ Session::Session(std::vector<ProgramInfo> programs, SessionOptions options)
       script_(std::make_unique<Script>(*this)) {
     if (programs_.empty()) throw std::invalid_argument("no program to run");
     pc::Machine& m = *machine_;
-    if (!options_.oplCore.empty() && !m.opl().setCore(options_.oplCore)) {
+    if (!options_.oplCore.empty() && !pc::OplCoreNamed(options_.oplCore)) {
         throw std::invalid_argument("unknown FM core '" + options_.oplCore + "'");
     }
-    m.opl().setCaptureEnabled(options_.captureOpl);
+    if (pc::Opl* fm = m.opl()) {
+        if (!options_.oplCore.empty()) fm->setCore(options_.oplCore);
+        fm->setCaptureEnabled(options_.captureOpl);
+    }
     if (options_.audio != nullptr) audio_ = m.mixer().attachSink(*options_.audio);
     m.powerOn();
     m.dos().setCurrentDirectory(options_.workingDirectory);

@@ -20,45 +20,40 @@
 
 namespace pc {
 
+// Every part of the machine, in the order it is made and powered on. A new
+// device is one line here (and an accessor above if others reach it).
 Machine::Machine(const MachineProfile& profile)
     : profile_(profile),
       cpu_(*this),
       memory_(std::make_unique<Memory>()),
       ports_(std::make_unique<PortBus>()) {
     scheduler_.add(timeLimit_);
-    pic_ = std::make_unique<Pic>(*ports_);
-    pit_ = std::make_unique<Pit>(*this);
-    biosTimer_ = std::make_unique<BiosTimer>(*this);
-    mixer_ = std::make_unique<Mixer>(*this);
-    speaker_ = std::make_unique<Speaker>(*this);
-    keyboard_ = std::make_unique<Keyboard>(*this);
-    biosKeyboard_ = std::make_unique<BiosKeyboard>(*this);
-    vga_ = std::make_unique<Vga>(*this);
-    biosVideo_ = std::make_unique<BiosVideo>(*this);
-    dos_ = std::make_unique<Dos>(*this);
-    console_ = std::make_unique<TextConsole>(*this);
-    opl_ = std::make_unique<Opl>(*this);
-    soundBlaster_ = std::make_unique<SoundBlaster>(*this);
+    pic_ = install<Pic>(*ports_);
+    isa_ = std::make_unique<IsaBus>(*pic_);
+    pit_ = install<Pit>(*this);
+    install<BiosTimer>(*this);
+    mixer_ = install<Mixer>(*this);
+    speaker_ = install<Speaker>(*this);
+    keyboard_ = install<Keyboard>(*this);
+    biosKeyboard_ = install<BiosKeyboard>(*this);
+    vga_ = install<Vga>(*this);
+    biosVideo_ = install<BiosVideo>(*this);
+    dos_ = install<Dos>(*this);
+    console_ = install<TextConsole>(*this);
+    if (profile_.hasAdlib) opl_ = install<Opl>(*this);
+    if (profile_.hasSoundBlaster) soundBlaster_ = install<SoundBlaster>(*this, *isa_);
 }
 
-Machine::~Machine() = default;
+// Taken down in the reverse order: a part may hold on to one made before it.
+Machine::~Machine() {
+    while (!parts_.empty()) parts_.pop_back();
+}
 
 void Machine::powerOn() {
     for (int n = 0; n < 256; ++n) memory_->setVector(static_cast<std::uint8_t>(n), kBiosIretEntry);
     cpu_.defineCodeAt(kBiosIretEntry, [](Machine&, void*) {}, nullptr);
     memory_->setBda16(bda::kEquipment, 0x0021);  // colour 80x25, no floppies beyond A:
-    pit_->powerOn();
-    biosTimer_->powerOn();
-    mixer_->powerOn();
-    keyboard_->powerOn();
-    biosKeyboard_->powerOn();
-    vga_->powerOn();
-    biosVideo_->powerOn();
-    speaker_->powerOn();
-    opl_->powerOn();
-    soundBlaster_->powerOn();
-    dos_->powerOn();
-    console_->powerOn();
+    for (const std::unique_ptr<MachinePart>& part : parts_) part->powerOn();
     cpu_.sti();
 }
 

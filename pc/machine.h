@@ -10,9 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "pc/attachment.h"
 #include "pc/cpu.h"
+#include "pc/isa_bus.h"
+#include "pc/machine_part.h"
 #include "pc/machine_observer.h"
 #include "pc/memory.h"
 #include "pc/port_bus.h"
@@ -46,7 +50,7 @@ public:
 
     // Power-on self test done: BIOS data area, vectors, timer running, VGA in
     // text mode 03h, DOS ready. Call before running a program; a second call
-    // resets the same way (the devices registered themselves when made).
+    // resets the same way (the parts registered themselves when made).
     void powerOn();
 
     const MachineProfile& profile() const { return profile_; }
@@ -124,6 +128,7 @@ public:
     Memory& memory() { return *memory_; }
     PortBus& ports() { return *ports_; }
     Scheduler& scheduler() { return scheduler_; }
+    IsaBus& isa() { return *isa_; }
     Pic& pic() { return *pic_; }
     Pit& pit() { return *pit_; }
     Keyboard& keyboard() { return *keyboard_; }
@@ -134,8 +139,9 @@ public:
     TextConsole& console() { return *console_; }
     Speaker& speaker() { return *speaker_; }
     Mixer& mixer() { return *mixer_; }
-    Opl& opl() { return *opl_; }
-    SoundBlaster& soundBlaster() { return *soundBlaster_; }
+    // The cards the profile has: nullptr for one it has not (not built).
+    Opl* opl() { return opl_; }
+    SoundBlaster* soundBlaster() { return soundBlaster_; }
 
     // The VGA, when it is made: what decodes the A000:0000-B000:FFFF window.
     void decodeVideoWindow(VideoMemory& video) { video_ = &video; }
@@ -177,21 +183,31 @@ private:
     Attachments<MachineObserver> observers_;
     VideoMemory* video_ = nullptr;
 
+    // Makes a part, which keeps its place in the power-on order.
+    template <typename Part, typename... Args>
+    Part* install(Args&&... args) {
+        auto part = std::make_unique<Part>(std::forward<Args>(args)...);
+        Part* made = part.get();
+        parts_.push_back(std::move(part));
+        return made;
+    }
+
     std::unique_ptr<Memory> memory_;
     std::unique_ptr<PortBus> ports_;
-    std::unique_ptr<Pic> pic_;
-    std::unique_ptr<Pit> pit_;
-    std::unique_ptr<BiosTimer> biosTimer_;
-    std::unique_ptr<Mixer> mixer_;
-    std::unique_ptr<Speaker> speaker_;
-    std::unique_ptr<Keyboard> keyboard_;
-    std::unique_ptr<BiosKeyboard> biosKeyboard_;
-    std::unique_ptr<Vga> vga_;
-    std::unique_ptr<BiosVideo> biosVideo_;
-    std::unique_ptr<Dos> dos_;
-    std::unique_ptr<TextConsole> console_;
-    std::unique_ptr<Opl> opl_;
-    std::unique_ptr<SoundBlaster> soundBlaster_;
+    std::unique_ptr<IsaBus> isa_;
+    std::vector<std::unique_ptr<MachinePart>> parts_;
+    Pic* pic_ = nullptr;
+    Pit* pit_ = nullptr;
+    Mixer* mixer_ = nullptr;
+    Speaker* speaker_ = nullptr;
+    Keyboard* keyboard_ = nullptr;
+    BiosKeyboard* biosKeyboard_ = nullptr;
+    Vga* vga_ = nullptr;
+    BiosVideo* biosVideo_ = nullptr;
+    Dos* dos_ = nullptr;
+    TextConsole* console_ = nullptr;
+    Opl* opl_ = nullptr;
+    SoundBlaster* soundBlaster_ = nullptr;
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "pc/mixer.h"
@@ -125,14 +126,16 @@ TEST(Machine, APowerOnAgainOnlyResetsAndTheCardsStayOnTheirPortsAndInTheMix) {
     EXPECT_EQ(sources, 3u) << "speaker, FM and voice";
     for (int again = 0; again < 4; ++again) m.powerOn();  // once threw "too many sources"
     EXPECT_EQ(m.mixer().sourceCount(), sources);
-    EXPECT_EQ(m.ports().owner(0x388), static_cast<PortDevice*>(&m.opl()));
-    EXPECT_EQ(m.ports().owner(0x22C), static_cast<PortDevice*>(&m.soundBlaster()));
+    EXPECT_EQ(m.ports().owner(0x388), static_cast<PortDevice*>(m.opl()));
+    EXPECT_EQ(m.ports().owner(0x22C), static_cast<PortDevice*>(m.soundBlaster()));
     EXPECT_EQ(m.ports().owner(0x3DA), static_cast<PortDevice*>(&m.vga()));
 
     MachineProfile bare = DefaultProfile();
     bare.hasAdlib = bare.hasSoundBlaster = false;
     Machine without(bare);
     without.powerOn();
+    EXPECT_EQ(without.opl(), nullptr) << "a card the machine has not is not built";
+    EXPECT_EQ(without.soundBlaster(), nullptr);
     EXPECT_EQ(without.mixer().sourceCount(), 1u) << "the speaker alone";
     EXPECT_EQ(without.ports().owner(0x388), nullptr);
     EXPECT_EQ(without.in8(0x22E), 0xFF);
@@ -198,6 +201,30 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     m.out8(0x3C9, 0);
     for (const Ports& p : more) EXPECT_EQ(p.seen, (std::vector<std::uint16_t>{0x3C9}));
     EXPECT_EQ(test.seen.back(), 0x3C9);
+}
+
+// The bus's lines: an edge on IRQ n reaches the PIC's request bit n, a line
+// not plugged into a bus reaches nothing; a DMA channel holds what the
+// driver programmed until it programs another block.
+TEST(Machine, TheIsaBusCarriesInterruptRequestsAndDmaBlocks) {
+    Machine m;
+    m.powerOn();
+    m.cpu().cli();
+    for (const int irq : {7, 5, 2}) {
+        const std::uint8_t before = m.pic().irr();
+        m.isa().irq(irq).raise();
+        EXPECT_EQ(m.pic().irr(), before | (1u << irq)) << irq;
+    }
+    const std::uint8_t before = m.pic().irr();
+    InterruptLine().raise();
+    EXPECT_EQ(m.pic().irr(), before);
+
+    const std::uint8_t block[3] = {1, 2, 3};
+    m.isa().dma(1).program(block);
+    EXPECT_EQ(m.isa().dma(1).block().data(), block);
+    EXPECT_EQ(m.isa().dma(1).block().size(), 3u);
+    EXPECT_TRUE(m.isa().dma(0).block().empty());
+    EXPECT_THROW(m.isa().dma(IsaBus::kDmaChannels), std::out_of_range);
 }
 
 TEST(Machine, PushSpTellsThe286FromOlderProcessors) {

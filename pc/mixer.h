@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/machine_part.h"
 #include "pc/attachment.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
@@ -103,7 +104,7 @@ private:
     AudioSource* source_ = nullptr;
 };
 
-class Mixer {
+class Mixer final : public MachinePart {
 public:
     static constexpr int kSampleRate = 49716;  // the OPL2's native rate
     // 1 ms: about 50 frames a call, as often as the window's device queue is
@@ -112,7 +113,7 @@ public:
     static constexpr Nanoseconds kClockPeriodNs = 1'000'000;
 
     explicit Mixer(Machine& machine);
-    void powerOn();  // the stream starts at the current time
+    void powerOn() override;  // the stream starts at the current time
 
     // A device adds its sources once, when it is made; throws std::logic_error
     // past kMaxSources.

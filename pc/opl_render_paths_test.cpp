@@ -48,8 +48,8 @@ const std::vector<Step>& Script() {
 
 std::vector<std::int16_t> RunScript(std::string_view core, Recorder& sink, std::vector<OplWrite>* writes = nullptr) {
     Machine m;
-    EXPECT_TRUE(m.opl().setCore(core));
-    m.opl().setCaptureEnabled(writes != nullptr);
+    EXPECT_TRUE(m.opl()->setCore(core));
+    m.opl()->setCaptureEnabled(writes != nullptr);
     const Attachment attached = m.mixer().attachSink(sink);
     m.powerOn();
     for (const Step& step : Script()) {
@@ -61,7 +61,7 @@ std::vector<std::int16_t> RunScript(std::string_view core, Recorder& sink, std::
     }
     m.mixer().renderUntil(m.now());
     m.mixer().flush();
-    if (writes != nullptr) writes->assign(m.opl().capturedWrites().begin(), m.opl().capturedWrites().end());
+    if (writes != nullptr) writes->assign(m.opl()->capturedWrites().begin(), m.opl()->capturedWrites().end());
     return sink.samples;
 }
 

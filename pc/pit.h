@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "pc/machine_part.h"
 #include "pc/attachment.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
@@ -31,11 +32,11 @@ public:
     virtual void onChannel2Programmed(std::uint8_t mode, std::uint32_t divisor) = 0;
 };
 
-class Pit final : public PortDevice, private TimedEvent {
+class Pit final : public MachinePart, public PortDevice, private TimedEvent {
 public:
     explicit Pit(Machine& machine);
 
-    void powerOn();  // channel 0 at the BIOS rate, first tick one period from now
+    void powerOn() override;  // channel 0 at the BIOS rate, first tick one period from now
     [[nodiscard]] Attachment attachChannel2Listener(PitChannel2Listener& listener) { return listeners_.attach(listener); }
 
     std::uint32_t channel2Divisor() const { return channels_[2].divisor; }

@@ -47,6 +47,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/machine_part.h"
 #include "pc/attachment.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
@@ -82,13 +83,13 @@ public:
     virtual void onRetrace() = 0;
 };
 
-class Vga final : public PortDevice, public VideoMemory, private TimedEvent {
+class Vga final : public MachinePart, public PortDevice, public VideoMemory, private TimedEvent {
 public:
     static constexpr std::size_t kPlaneSize = 0x10000;
     static constexpr std::size_t kMemorySize = 4 * kPlaneSize;
 
     explicit Vga(Machine& machine);
-    void powerOn();  // registers and DAC cleared; the BIOS then sets a mode
+    void powerOn() override;  // registers and DAC cleared; the BIOS then sets a mode
 
     // --- what the host and the tests look at -------------------------------
     void render(RgbFrame& out) const;  // the picture at machine.now()

@@ -189,7 +189,7 @@ TEST(FmLayer, ResetClearsEveryRegisterThenKeysEveryVoiceOff) {
         const RegisterWrites writes = f.fm.take();
         EXPECT_EQ(writes.size(), mode == kMelodicMode ? 245u + 18u : 245u + 21u);
         EXPECT_EQ(writes, ResetWrites(mode)) << testing::Describe(writes);
-        EXPECT_EQ(f.machine.opl().registerValue(0xBD), mode == kMelodicMode ? 0 : 0x20);
+        EXPECT_EQ(f.machine.opl()->registerValue(0xBD), mode == kMelodicMode ? 0 : 0x20);
     }
 }
 

@@ -78,8 +78,7 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     pc::Attachment attached = session.machine().attachPortObserver(uploads);
     run.result = session.run();
     attached.detach();
-    const auto fm = session.machine().opl().capturedWrites();
-    run.fm.assign(fm.begin(), fm.end());
+    if (const pc::Opl* chip = session.machine().opl()) run.fm.assign(chip->capturedWrites().begin(), chip->capturedWrites().end());
     run.uploads = uploads.uploads;
     return run;
 }
