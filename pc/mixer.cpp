@@ -16,10 +16,16 @@ float SoftLimit(float x) {
     return std::copysign(kSoftLimitKnee + room * std::tanh((magnitude - kSoftLimitKnee) / room), x);
 }
 
-Mixer::Mixer(Machine& machine) : machine_(machine) { machine.scheduler().add(clock_); }
+Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
+// The clock joins the scheduler with the first sink: a machine nobody
+// listens to never pays for it.
 Attachment Mixer::attachSink(AudioSink& sink) {
     Attachment attached = sinks_.attach(sink);
+    if (!clockScheduled_) {
+        machine_.scheduler().add(clock_);
+        clockScheduled_ = true;
+    }
     if (clock_.due == kNever) clock_.due = (machine_.now() / kClockPeriodNs + 1) * kClockPeriodNs;
     return attached;
 }

@@ -182,6 +182,7 @@ private:
     Machine& machine_;
     Sinks sinks_{*this};
     Clock clock_{*this};
+    bool clockScheduled_ = false;
     std::array<Input, kMaxSources> inputs_{};
     std::size_t inputCount_ = 0;
     std::int64_t renderedFrames_ = 0;
