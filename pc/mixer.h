@@ -32,8 +32,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/machine_part.h"
 #include "pc/attachment.h"
+#include "pc/machine_part.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
 

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "pc/machine_part.h"
 #include "pc/attachment.h"
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 

@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/machine_part.h"
 #include "pc/band_limited_step.h"
+#include "pc/machine_part.h"
 #include "pc/mixer.h"
 #include "pc/pit.h"
 #include "pc/system_port.h"

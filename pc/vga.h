@@ -47,8 +47,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/machine_part.h"
 #include "pc/attachment.h"
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 #include "pc/vga_dac.h"
