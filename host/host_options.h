@@ -34,6 +34,8 @@ struct HostOptions {
     bool fullscreen = false;
     int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
+    bool watchContent = false;  // --watch: the content's sources rebuilt while it runs
+    std::string startAt;        // --start-at LABEL|INDEX; empty: from the start
     std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
     // Capture: video, frames, machine trace, their size and the stretch of

@@ -164,6 +164,19 @@ std::vector<OptionSpec> MakeTable() {
              return std::string();
          },
          [](const HostOptions& o) { return TextValue(o.content); }},
+        {"watch", "", "", G::Run, false,
+         "rebuild the --content sources on every save and go on from\n"
+         "the same script position (scroller)",
+         XP_FLAG(watchContent)},
+        {"start-at", "LABEL|INDEX", "a script label or index", G::Run, false,
+         "start the script at a label (#@ name in script.txt) or a\n"
+         "byte index (scroller)",
+         [](HostOptions& o, std::string_view v) {
+             if (v.empty()) return std::string("--start-at needs a label or an index");
+             o.startAt = std::string(v);
+             return std::string();
+         },
+         [](const HostOptions& o) { return TextValue(o.startAt); }},
 
         {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
          [](HostOptions& o, std::string_view v) {

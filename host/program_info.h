@@ -21,6 +21,14 @@ struct ProgramInfo {
     // exception whose what() is one line when the set cannot be used. Empty
     // when the program takes no content sets.
     std::function<ProgramRun(std::string_view content)> withContent{};
+    // The same with `--watch` and `--start-at` (content empty: the
+    // program's default set); used instead of withContent where set.
+    struct ContentChoice {
+        std::string_view content;
+        bool watch = false;
+        std::string_view startAt;
+    };
+    std::function<ProgramRun(const ContentChoice& choice)> withContentChoice{};
 };
 
 }  // namespace host

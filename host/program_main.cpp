@@ -38,12 +38,14 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
 }
 
 int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, std::string_view name) {
-    if (!options.content.empty()) {
+    const bool choice = options.watchContent || !options.startAt.empty();
+    if (!options.content.empty() || choice) {
         bool taken = false;
         for (ProgramInfo& program : programs) {
-            if (!program.withContent) continue;
+            if (choice ? !program.withContentChoice : !program.withContent) continue;
             try {
-                program.run = program.withContent(options.content);
+                program.run = choice ? program.withContentChoice({options.content, options.watchContent, options.startAt})
+                                     : program.withContent(options.content);
             } catch (const std::exception& e) {
                 std::cerr << name << ": " << e.what() << '\n';
                 return 2;
@@ -51,7 +53,7 @@ int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, s
             taken = true;
         }
         if (!taken) {
-            std::cerr << name << ": --content: "
+            std::cerr << name << (choice ? (options.watchContent ? ": --watch: " : ": --start-at: ") : ": --content: ")
                       << (programs.size() == 1 ? "this program has no" : "none of these programs has")
                       << " content sets\n";
             return 2;

@@ -6,18 +6,15 @@
 #include "scroller/scroller.h"
 
 namespace scroller {
-namespace {
 
 host::ProgramRun RunWith(std::shared_ptr<const Content> content) {
     return [content = std::move(content)](pc::Machine& machine) { Run(machine, *content); };
 }
 
-}  // namespace
-
 host::ProgramInfo ScrollerProgram() {
     host::ProgramInfo info;
     info.dosName = "SCROLLER";
-    info.run = [](pc::Machine& machine) { Run(machine, BuiltinContent()); };
+    info.run = [](pc::Machine& machine) { Run(machine, ShowcaseContent()); };
     info.withContent = [](std::string_view set) { return RunWith(std::make_shared<const Content>(SelectContent(set))); };
     return info;
 }

@@ -61,6 +61,7 @@ void ComposeGlyph(Scroller& scroller, std::uint8_t ch) {
 
 void DrawGlyph(Scroller& scroller) {
     const std::uint8_t ch = NextGlyphChar(scroller);
+    scroller.glyphIndex = scroller.textIndex;
     ComposeGlyph(scroller, ch);
     for (int r = 0; r < kStripRows; ++r) {
         std::copy(scroller.glyphCell[r].begin(), scroller.glyphCell[r].end(),
