@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/capture/caption_writer.h"
-#include "host/run/retrace_fanout.h"
 #include "host/run/session.h"
 #include "scroller/scroller_test_support.h"
 
@@ -57,12 +56,9 @@ TEST(ScrollerCaptions, TheStripsWordsInTheScriptsOrderAtTheFramesThatShowThem) {
     host::Session session(program, options);
     captions.attach(session.machine());
     Frames frames(session.machine());
-    host::RetraceFanout retraces;
-    retraces.add(&captions);
-    retraces.add(&frames);
-    session.machine().vga().setRetraceListener(&retraces);
+    const pc::Attachment captionRetraces = session.machine().vga().attachRetraceListener(captions);
+    const pc::Attachment framesRetraces = session.machine().vga().attachRetraceListener(frames);
     session.run();
-    session.machine().vga().setRetraceListener(nullptr);
 
     const std::vector<std::string> script = Words("Merry Christmas to all and a happy, happy new year!");
     std::vector<std::string> entered, previous;

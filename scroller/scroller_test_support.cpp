@@ -87,16 +87,12 @@ std::uint8_t Engine::ScreenPixel(int x, int y) const {
     return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
-Recorder::Recorder(pc::Machine& machine) : machine_(&machine) {
-    machine.addPortObserver(*this);
-    machine.addVideoObserver(*this);
-}
+Recorder::Recorder(pc::Machine& machine)
+    : machine_(&machine), ports_(machine.attachPortObserver(*this)), video_(machine.attachVideoObserver(*this)) {}
 
 void Recorder::detach() {
-    if (machine_ == nullptr) return;
-    machine_->removePortObserver(*this);
-    machine_->removeVideoObserver(*this);
-    machine_ = nullptr;
+    ports_.detach();
+    video_.detach();
 }
 
 std::vector<const Recorder::DacUpload*> Recorder::paletteUploads() const {

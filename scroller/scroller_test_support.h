@@ -101,6 +101,8 @@ public:
 
 private:
     pc::Machine* machine_;
+    pc::Attachment ports_;
+    pc::Attachment video_;
 };
 
 }  // namespace scroller::testing

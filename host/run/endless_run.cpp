@@ -1,8 +1,6 @@
 #include "host/run/endless_run.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "lib/text/ascii.h"
 
 namespace host {
 namespace {
@@ -31,8 +29,7 @@ std::string EndlessRunWarning(const std::vector<ProgramInfo>& programs, const Ho
     if (!options.headless || options.maxSeconds > 0 || options.toSeconds > 0) return {};
     for (const ProgramInfo& program : programs) {
         if (!program.awaitedKey || MayEnd(*program.awaitedKey, options.keys)) continue;
-        std::string name(program.dosName);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string name = xp::AsciiLower(program.dosName);
         return "this run cannot end: " + name + " waits for " + KeyWords(program.awaitedKey->makeCode) +
                ", and --keys gives none at a time it could take one; it runs on until stopped "
                "(Ctrl+C); --max-seconds or --to would end it";

@@ -162,12 +162,7 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
         tap_ = std::make_unique<FrameTap>(started->machine());
         if (frames_) tap_->setFrames(frames_.get(), range_);
         if (video_) tap_->addVideo(video_.get());
-        retraces_ = std::make_unique<RetraceFanout>();
-        if (!tap_->idle()) retraces_->add(tap_.get());
-        if (captions_) {
-            captions_->attach(started->machine());
-            retraces_->add(captions_.get());
-        }
+        if (captions_) captions_->attach(started->machine());
         return started;
     } catch (const std::invalid_argument& e) {
         std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
@@ -176,19 +171,16 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
     }
 }
 
-void RunOutputs::schedule(Session& session) const {
+void RunOutputs::schedule(Session& session) {
     for (const ScreenshotRequest& shot : options_.screenshots) {
         session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
     }
-    if (pc::RetraceListener* listener = retraceListener()) session.machine().vga().setRetraceListener(listener);
+    if (tap_ && !tap_->idle()) tapRetraces_ = session.machine().vga().attachRetraceListener(*tap_);
+    if (captions_) captionRetraces_ = session.machine().vga().attachRetraceListener(*captions_);
     // Headless, nothing is left to record after --to: the run ends there.
     if (options_.headless && options_.toSeconds > 0) {
         session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
     }
-}
-
-pc::RetraceListener* RunOutputs::retraceListener() const {
-    return (tap_ && !tap_->idle()) || captions_ ? retraces_.get() : nullptr;
 }
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
@@ -222,7 +214,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         written = false;
     }
     if (recorded && !options_.oplCapture.empty() &&
-        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
+        !WriteDro(options_.oplCapture, SliceOplWrites(CapturedOplWrites(session.machine()), range_), problem)) {
         error(problem);
         written = false;
     }

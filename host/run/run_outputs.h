@@ -10,9 +10,9 @@
 
 #include "host/run/exit_status.h"
 #include "host/capture/capture_range.h"
-#include "host/run/retrace_fanout.h"
 #include "host/run/run_options.h"
 #include "host/run/session.h"
+#include "pc/attachment.h"
 
 namespace host {
 
@@ -49,9 +49,7 @@ public:
                                           int& status);
     // Schedules the screenshots, puts the frame and video captures on the
     // display's retrace and, headless, ends the run at --to.
-    void schedule(Session& session) const;
-    // What the captures listen to at each retrace (the window adds it to its own).
-    pc::RetraceListener* retraceListener() const;
+    void schedule(Session& session);
     const CaptureRange& range() const { return range_; }
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
     // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
@@ -75,7 +73,8 @@ private:
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<FrameTap> tap_;
     std::unique_ptr<CaptionWriter> captions_;
-    std::unique_ptr<RetraceFanout> retraces_;  // the frame capture's and the captions'
+    pc::Attachment tapRetraces_;
+    pc::Attachment captionRetraces_;
 };
 
 }  // namespace host

@@ -23,7 +23,7 @@ WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, Settings
       tap_(machine) {
     // Every FM write is kept, so that a DRO can start at any moment with the
     // registers as they stand.
-    machine_.opl().setCaptureEnabled(true);
+    if (pc::Opl* fm = machine_.opl()) fm->setCaptureEnabled(true);
 }
 
 WindowHotkeys::~WindowHotkeys() = default;
@@ -149,7 +149,7 @@ void WindowHotkeys::toggleDro() {
         return;
     }
     droRecording_ = false;
-    const auto writes = SliceOplWrites(machine_.opl().capturedWrites(), CaptureRange{droStart_, machine_.now()});
+    const auto writes = SliceOplWrites(CapturedOplWrites(machine_), CaptureRange{droStart_, machine_.now()});
     std::string problem;
     if (WriteDro(droName_, writes, problem)) {
         wrote("DRO", droName_);

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "host/capture/caption_writer.h"
-#include "host/run/retrace_fanout.h"
 #include "host/run/session.h"
 #include "host/testing/run_program.h"
 #include "intro/data/visual_data.h"
@@ -76,12 +75,9 @@ TEST(IntroCaptions, TheScrollLinesWordsInOrderAtTheFramesThatShowThem) {
     host::Session session(kIntro, options);
     captions.attach(session.machine());
     StripFrames strips(session.machine());
-    host::RetraceFanout retraces;
-    retraces.add(&captions);
-    retraces.add(&strips);
-    session.machine().vga().setRetraceListener(&retraces);
+    const pc::Attachment captionRetraces = session.machine().vga().attachRetraceListener(captions);
+    const pc::Attachment stripsRetraces = session.machine().vga().attachRetraceListener(strips);
     const host::SessionResult result = session.run();
-    session.machine().vga().setRetraceListener(nullptr);
     ASSERT_EQ(result.end, host::SessionEnd::Exited);
     const std::vector<host::Cue> cues = captions.cues();
 

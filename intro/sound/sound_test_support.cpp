@@ -5,14 +5,12 @@
 #include <stdexcept>
 
 #include "intro/sound/fm.h"
+#include "lib/bytes/little_endian.h"
 
 namespace intro::testing {
 namespace {
 
-void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
+void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) { xp::AppendLe16(out, v); }
 
 void PutName(std::vector<std::uint8_t>& out, const std::string& name, std::size_t width) {
     for (std::size_t i = 0; i < width; ++i) out.push_back(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
@@ -49,10 +47,10 @@ RegisterWrites FmLog::take() {
 SoundFixture::SoundFixture(const pc::MachineProfile& profile) : machine(profile) {
     machine.powerOn();
     intro = std::make_unique<Intro>(machine);
-    machine.addPortObserver(fm);
+    fmAttached = machine.attachPortObserver(fm);
 }
 
-SoundFixture::~SoundFixture() { machine.removePortObserver(fm); }
+SoundFixture::~SoundFixture() = default;
 
 std::vector<std::uint8_t> BuildBank(const std::vector<BankEntry>& entries,
                                     const std::vector<InstrumentRecord>& records) {
