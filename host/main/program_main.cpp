@@ -35,6 +35,8 @@ int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::s
             return 2;
         case CommandLine::Action::WriteSettings:
             return WriteSettingsFile(line, name, program.options);
+        case CommandLine::Action::PrintSettingsPaths:
+            return PrintSettingsPaths(line, name);
         case CommandLine::Action::Run:
             break;
     }

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "host/capture/capture_folder.h"
+#include "host/capture/video_file_writer.h"
 #include "host/options/option_table.h"
 #include "host/options/settings_file.h"
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
+#include "lib/text/ascii.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -54,6 +56,8 @@ struct Parser {
                                                       ->type_name(std::string(spec.valueName))
                                                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             table.push_back(option->description(help)->group(group));
+            // --no-headless: shown in the help's notes, not as an option line each.
+            negations.push_back(spec.isFlag() ? app.add_flag("--" + NegatedName(spec))->group("") : nullptr);
         }
         const auto fileOption = [&](const char* name, const char* text) {
             return app.add_option(name)
@@ -63,7 +67,11 @@ struct Parser {
                 ->group(kGroupNames[0]);
         };
         config = fileOption("--config", "the settings file to read instead of the default one");
-        writeConfig = fileOption("--write-config", "write the options given as a settings file, and exit");
+        writeConfig = fileOption("--write-config", "write the options given as a settings file (- for\n"
+                                                   "standard output), and exit");
+        printConfigPath = app.add_flag("--print-config-path")
+                              ->description("the settings files that are read, one a line, and exit")
+                              ->group(kGroupNames[0]);
         helpFlag = app.add_flag("-h,--help")->description("this text")->group(kGroupNames[0]);
         versionFlag = app.add_flag("--version")->description("the version")->group(kGroupNames[0]);
     }
@@ -71,8 +79,10 @@ struct Parser {
     std::vector<OptionSpec> specs;  // the program's options, then the host's
     CLI::App app;
     std::vector<CLI::Option*> table;  // as specs
+    std::vector<CLI::Option*> negations;  // as specs: a flag's --no-, else null
     CLI::Option* config = nullptr;
     CLI::Option* writeConfig = nullptr;
+    CLI::Option* printConfigPath = nullptr;
     CLI::Option* helpFlag = nullptr;
     CLI::Option* versionFlag = nullptr;
 };
@@ -94,29 +104,60 @@ std::string MissingValue(const CLI::ParseError& error, std::span<const OptionSpe
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-// The settings file's sections; empty on success, else one line.
-std::string ReadSettingsFile(const CLI::Option& config, std::span<const OptionSpec> table,
-                             std::span<const ProgramDescription> others, std::string_view program,
-                             SettingsSections& sections) {
-    std::filesystem::path path;
+// The options outside the table, for a "did you mean".
+constexpr std::string_view kQuestions[] = {"--config", "--write-config", "--print-config-path", "--help", "--version"};
+
+// The settings files to read, in order: --config's alone, else the shared
+// file and the program's own, those that exist. Empty on success, else one line.
+std::string SettingsFiles(const CLI::Option& config, std::string_view program, std::vector<std::filesystem::path>& files) {
     if (config.count() > 1) return "--config given twice";
     if (config.count() == 1) {
-        path = config.results()[0];
-        if (path.empty()) return "--config needs a file name";
-    } else {
-        if (program.empty()) return {};
-        path = DefaultSettingsPath(program);
-        std::error_code error;
-        if (path.empty() || !std::filesystem::exists(path, error)) return {};  // none is fine
+        files.push_back(config.results()[0]);
+        if (files.back().empty()) return "--config needs a file name";
+        return {};
     }
+    if (program.empty()) return {};
+    for (const std::filesystem::path& path : DefaultSettingsPaths(program)) {
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) files.push_back(path);  // none is fine
+    }
+    return {};
+}
+
+// One settings file's sections; empty on success, else one line.
+std::string ReadSettingsFile(const std::filesystem::path& path, bool named, std::span<const OptionSpec> table,
+                             std::span<const ProgramDescription> others, std::string_view program,
+                             SettingsSections& sections) {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = xp::ReadInputFile(path);
     } catch (const xp::InputError& e) {
-        return std::string(config.count() == 1 ? "--config: " : "settings file ") + e.what();
+        return std::string(named ? "--config: " : "settings file ") + e.what();
     }
     const std::string text(bytes.begin(), bytes.end());
     return ReadSettings(table, others, text, path.string(), program, sections);
+}
+
+// The output names that the run would refuse, here where the file and line
+// of a value from a settings file are still known.
+std::string CheckOutputNames(const HostOptions& options, const GivenOptions& given, std::span<const OptionSpec> table) {
+    const auto where = [&](std::string_view name, std::size_t index) {
+        const OptionSpec* spec = FindOption(table, name);
+        const std::vector<GivenValue>& values = given[spec - table.data()];
+        return index < values.size() && !values[index].where.empty() ? values[index].where + ": " : std::string();
+    };
+    if (!options.video.empty() && !VideoWriter::KnownExtension(options.video)) {
+        return where("video", 0) + "--video: '" + options.video.string() +
+               "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)";
+    }
+    for (std::size_t i = 0; i < options.screenshots.size(); ++i) {
+        const std::filesystem::path& file = options.screenshots[i].file;
+        if (!xp::EndsWithIgnoringAsciiCase(file.string(), ".png") && !xp::WritesDirectly(file)) {
+            return where("screenshot", i) + "--screenshot: '" + file.string() +
+                   "' is not named .png (the file would not be what its name says)";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -147,7 +188,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
     if (const std::vector<std::string> extras = parser.app.remaining(); !extras.empty()) {
         const std::string& first = extras.front();
         if (!first.starts_with("-")) return fail("unexpected argument " + Quoted(first) + " (the program takes none)");
-        return fail("unknown option " + Quoted(first.substr(0, first.find('='))));
+        return fail(UnknownOption(parser.specs, first.substr(0, first.find('=')), kQuestions));
     }
 
     const std::span<const OptionSpec> table = parser.specs;
@@ -158,19 +199,45 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
             if (table[i].isFlag() && value != "true") return fail(table[i].longName() + " takes no value");
             commandLine[i].push_back({value, ""});
         }
+        if (parser.negations[i] == nullptr || parser.negations[i]->count() == 0) continue;
+        if (!commandLine[i].empty()) return fail(table[i].longName() + " and --" + NegatedName(table[i]) + " given together");
+        for (const std::string& value : parser.negations[i]->results()) {
+            if (value != "true") return fail("--" + NegatedName(table[i]) + " takes no value");
+        }
+        commandLine[i].push_back({"false", ""});
     }
-    SettingsSections settings{GivenOptions(table.size()), GivenOptions(table.size())};
-    if (std::string problem = ReadSettingsFile(*parser.config, table, others, program, settings); !problem.empty()) {
+    if (std::string problem = SettingsFiles(*parser.config, program, result.settingsFiles); !problem.empty()) {
         return fail(problem);
     }
-    // Each option from the command line, else the program's section, else [all].
-    GivenOptions given(table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        given[i] = !commandLine[i].empty() ? commandLine[i] : !settings.program[i].empty() ? settings.program[i] : settings.all[i];
+    if (parser.printConfigPath->count() > 0) {
+        result.action = CommandLine::Action::PrintSettingsPaths;
+        return result;
+    }
+    // Each option from the command line, else from the last file that has it:
+    // the program's section, else [all].
+    GivenOptions given = commandLine;
+    for (auto file = result.settingsFiles.rbegin(); file != result.settingsFiles.rend(); ++file) {
+        SettingsSections settings{GivenOptions(table.size()), GivenOptions(table.size())};
+        const bool named = parser.config->count() == 1;
+        if (std::string problem = ReadSettingsFile(*file, named, table, others, program, settings); !problem.empty()) {
+            return fail(problem);
+        }
+        bool used = false;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::vector<GivenValue>& values = !settings.program[i].empty() ? settings.program[i] : settings.all[i];
+            used = used || !values.empty();
+            if (given[i].empty()) given[i] = values;
+        }
+        if (!named && file->filename() != kSharedSettingsName && used) {
+            result.warnings.push_back("settings of " + file->string() + " merged over " +
+                                      (file->parent_path() / kSharedSettingsName).string() +
+                                      " (they may move to its [" + std::string(program) + "] section)");
+        }
     }
     if (std::string problem = ApplyGivenOptions(table, given, result.options, result.warnings); !problem.empty()) {
         return fail(problem);
     }
+    if (std::string problem = CheckOutputNames(result.options, given, table); !problem.empty()) return fail(problem);
     if (parser.writeConfig->count() > 1) return fail("--write-config given twice");
     if (parser.writeConfig->count() == 1) {
         result.settingsOut = parser.writeConfig->results()[0];
@@ -186,10 +253,14 @@ std::string HelpText(const HelpPage& page, std::span<const ProgramOption> own) {
 }
 
 std::string HelpNotes() {
-    return "Options may also stand in a settings file, by default\n"
-           "$XDG_CONFIG_HOME/xmas-presentation/PROGRAM.ini (~/.config without it): keys as\n"
-           "the long options without dashes, in [all] or [PROGRAM]; the command line\n"
-           "goes over the file. --write-config shows the layout.\n"
+    const std::vector<std::filesystem::path> paths = DefaultSettingsPaths("PROGRAM");
+    const std::string shared = paths.empty() ? "$XDG_CONFIG_HOME/xmas-presentation/" + std::string(kSharedSettingsName)
+                                             : paths.front().string();
+    return "Options may also stand in the settings file " + shared + "\n"
+           "(--print-config-path): keys as the long options without dashes, in [all]\n"
+           "or [PROGRAM]; a PROGRAM.ini next to it is read after it and goes over it.\n"
+           "The command line goes over the files; --no-FLAG turns a flag off (--adlib\n"
+           "and --sb undo --no-adlib and --no-sb). --write-config - shows the layout.\n"
            "\n"
            "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
            "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
@@ -227,9 +298,29 @@ std::string VersionText(std::string_view programName) {
     return std::string(programName) + " " XP_VERSION "\n";
 }
 
+int PrintSettingsPaths(const CommandLine& line, std::string_view programName) {
+    if (!line.settingsFiles.empty()) {
+        for (const std::filesystem::path& file : line.settingsFiles) std::cout << file.string() << '\n';
+        return 0;
+    }
+    const std::vector<std::filesystem::path> paths = DefaultSettingsPaths(programName);
+    if (paths.empty()) {
+        std::cerr << programName << ": no settings file: neither XDG_CONFIG_HOME nor HOME is set\n";
+        return 1;
+    }
+    std::cerr << programName << ": no settings file yet; the shared one would be\n";
+    std::cout << paths.front().string() << '\n';
+    return 0;
+}
+
 int WriteSettingsFile(const CommandLine& line, std::string_view programName, std::span<const ProgramOption> own) {
     try {
-        xp::WriteOutputFile(line.settingsOut, SettingsText(OptionTableFor(own), line.options, programName));
+        const std::string text = SettingsText(OptionTableFor(own), line.options, programName);
+        if (line.settingsOut == "-") {
+            std::cout << text << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        xp::WriteOutputFile(line.settingsOut, text);
     } catch (const std::exception& e) {
         std::cerr << programName << ": --write-config: " << e.what() << '\n';
         return 1;

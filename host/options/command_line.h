@@ -14,17 +14,20 @@
 namespace host {
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, WriteSettings, Error };
+    enum class Action { Run, Help, Version, WriteSettings, PrintSettingsPaths, Error };
     Action action = Action::Run;
     HostOptions options;
-    std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings
+    std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings; "-": standard output
+    std::vector<std::filesystem::path> settingsFiles{};  // the settings files read, in order
     std::string error;  // one line naming the option, for Action::Error
     std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };
 
-// `args` without the program name. With a program name, its settings file
-// is read (--config FILE, else the default one when it exists) and its
-// [<program>] section goes over [all]; without one, only --config's [all].
+// `args` without the program name. With a program name, the settings files
+// are read (--config FILE, else the shared one and then the program's own,
+// those that exist; the program's own goes over the shared one, with a
+// warning that it was merged) and in each the [<program>] section goes over
+// [all]; without one, only --config's [all].
 // `own`: the program's own options; `others`: every program, whose own
 // options a settings file may hold outside this program's section.
 CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program = {},
@@ -44,6 +47,10 @@ std::string HelpText(const ProgramDescription& program, std::string_view program
 // The notes of every program's help: exit status and programs that wait for a key.
 std::string HelpNotes();
 std::string VersionText(std::string_view programName);
+
+// --print-config-path: the settings files read, one a line; without any, the
+// shared file's path (a note on stderr says it does not exist). 0, or 1.
+int PrintSettingsPaths(const CommandLine& line, std::string_view programName);
 
 // --write-config: the options as the program's settings file, written
 // through the one output writer. 0, or 1 with a line on stderr.

@@ -171,7 +171,7 @@ int Main(std::vector<const char*> args, std::string& out, std::string& err) {
 TEST(ProgramMain, BadOptionIsOneLineOnStderrAndStatusTwo) {
     std::string out, err;
     EXPECT_EQ(Main({"--machine", "p5"}, out, err), 2);
-    EXPECT_EQ(err, "bands: --machine: unknown machine 'p5' (see --help)\n");
+    EXPECT_EQ(err, "bands: --machine: unknown machine 'p5'; the machines are 386dx40, 486dx2-66, 8088\n");
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(Main({"--headless", "--opl-core", "nosuch"}, out, err), 2);
     EXPECT_NE(err.find("--opl-core: unknown FM core 'nosuch'"), std::string::npos) << err;

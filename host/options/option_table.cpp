@@ -6,8 +6,11 @@
 #include <optional>
 
 #include "host/options/key_map.h"
-#include "pc/keyboard.h"
+#include "lib/text/ascii.h"
+#include "lib/text/did_you_mean.h"
 #include "lib/text/seconds.h"
+#include "pc/keyboard.h"
+#include "pc/opl_core.h"
 
 namespace host {
 namespace {
@@ -52,17 +55,25 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
     if (text.empty()) return "no keys given";
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
+        std::string_view item = text.substr(0, comma);
         text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        // "1:space, 2:esc": spaces around an item are only for the eye.
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
         const std::size_t colon = item.find(':');
         if (colon == std::string_view::npos) return Quoted(item) + " is not T:KEY";
         double seconds = 0;
         if (std::string problem = ParseTime(item.substr(0, colon), seconds); !problem.empty()) return problem;
         const std::string_view name = item.substr(colon + 1);
         const auto code = ScriptedKeyForName(name);
-        if (!code) return "unknown key " + Quoted(name) + "; known keys: " + ScriptedKeyNames();
+        if (!code) {
+            return "unknown key " + Quoted(name) + xp::DidYouMean(name, pc::Keyboard::KeyNames()) +
+                   "; known keys: " + ScriptedKeyNames();
+        }
         keys.push_back(ScriptedKey{seconds, code->make, code->extended});
-        if (comma != std::string_view::npos && text.empty()) return "empty key after ','";
+        if (comma != std::string_view::npos && text.find_first_not_of(' ') == std::string_view::npos) {
+            return "empty key after ','";
+        }
     }
     return {};
 }
@@ -73,6 +84,36 @@ std::string KeyName(const ScriptedKey& key) {
         if (code && code->make == key.makeCode && code->extended == key.extended) return std::string(name);
     }
     return "?";  // every scripted key came from a name
+}
+
+// A machine by its name in any case ("386DX40").
+std::string SetMachine(HostOptions& o, std::string_view v) {
+    std::vector<std::string_view> names;
+    for (const pc::MachineProfile& p : pc::AllProfiles()) {
+        if (xp::EqualIgnoringAsciiCase(p.name, v)) {
+            o.machine = &p;
+            return {};
+        }
+        names.push_back(p.name);
+    }
+    return "--machine: unknown machine " + Quoted(v) + xp::DidYouMean(v, names) + "; the machines are " +
+           xp::NameList(names);
+}
+
+// An FM core by its name in any case ("NUKED"), kept as the core calls itself.
+std::string SetOplCore(HostOptions& o, std::string_view v) {
+    if (v.empty()) return "--opl-core needs a core name";
+    std::vector<std::string_view> names;
+    for (const pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Woody, pc::OplCore::Mame}) {
+        const std::string_view name = pc::OplCoreName(core);
+        if (xp::EqualIgnoringAsciiCase(name, v)) {
+            o.oplCore = std::string(name);
+            return {};
+        }
+        names.push_back(name);
+    }
+    return "--opl-core: unknown FM core " + Quoted(v) + xp::DidYouMean(v, names) + "; the cores are " +
+           xp::NameList(names);
 }
 
 std::vector<std::string> None() { return {}; }
@@ -155,11 +196,7 @@ std::vector<OptionSpec> MakeTable() {
          },
          [](const HostOptions& o) { return o.maxSeconds > 0 ? One(xp::ExactSecondsText(o.maxSeconds)) : None(); }},
         {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
-         [](HostOptions& o, std::string_view v) {
-             o.machine = pc::FindProfile(v);
-             if (o.machine == nullptr) return "--machine: unknown machine " + Quoted(v) + " (see --help)";
-             return std::string();
-         },
+         SetMachine,
          [](const HostOptions& o) {
              return o.machine == &pc::DefaultProfile() ? None() : One(std::string(o.machine->name));
          }},
@@ -167,11 +204,7 @@ std::vector<OptionSpec> MakeTable() {
         {"no-sb", "", "", G::Machine, false, "no Sound Blaster card in the machine", XP_FLAG(noSoundBlaster)},
         {"opl-core", "NAME", "a core name", G::Machine, false,
          "the FM chip's emulator core: nuked (default), woody or mame",
-         [](HostOptions& o, std::string_view v) {
-             if (v.empty()) return std::string("--opl-core needs a core name");
-             o.oplCore = std::string(v);
-             return std::string();
-         },
+         SetOplCore,
          [](const HostOptions& o) { return TextValue(o.oplCore); }},
 
         {"screenshot", "T:FILE.png", "T:FILE.png", G::Capture, true,
@@ -338,6 +371,29 @@ const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view
     return nullptr;
 }
 
+std::string NegatedName(const OptionSpec& flag) {
+    const std::string_view name = flag.name;
+    return name.starts_with("no-") ? std::string(name.substr(3)) : "no-" + std::string(name);
+}
+
+const OptionSpec* FindNegatedFlag(std::span<const OptionSpec> table, std::string_view name) {
+    for (const OptionSpec& spec : table) {
+        if (spec.isFlag() && NegatedName(spec) == name && FindOption(table, name) == nullptr) return &spec;
+    }
+    return nullptr;
+}
+
+std::string UnknownOption(std::span<const OptionSpec> table, std::string_view word,
+                          std::span<const std::string_view> others) {
+    std::vector<std::string> names;
+    for (const OptionSpec& spec : table) {
+        names.push_back(spec.longName());
+        if (spec.isFlag()) names.push_back("--" + NegatedName(spec));
+    }
+    for (const std::string_view other : others) names.emplace_back(other);
+    return "unknown option " + Quoted(word) + xp::DidYouMean(word, names);
+}
+
 std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOptions& given, HostOptions& options,
                               std::vector<std::string>& warnings) {
     for (std::size_t i = 0; i < table.size() && i < given.size(); ++i) {
@@ -371,7 +427,13 @@ std::string ReadOptionWords(std::span<const OptionSpec> table, std::span<const s
         const std::size_t eq = word.find('=');
         const std::string_view name = word.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
         const OptionSpec* spec = FindOption(table, name);
-        if (spec == nullptr) return "unknown option " + Quoted(word.substr(0, eq));
+        const OptionSpec* negated = spec == nullptr ? FindNegatedFlag(table, name) : nullptr;
+        if (negated != nullptr) {
+            if (eq != std::string_view::npos) return "--" + std::string(name) + " takes no value";
+            given[negated - table.data()].push_back({"false", ""});
+            continue;
+        }
+        if (spec == nullptr) return UnknownOption(table, word.substr(0, eq));
         if (spec->isFlag()) {
             if (eq != std::string_view::npos) return spec->longName() + " takes no value";
             given[spec - table.data()].push_back({"true", ""});

@@ -39,6 +39,16 @@ std::span<const OptionSpec> HostOptionTable();
 std::vector<OptionSpec> OptionTableFor(std::span<const ProgramOption> programOptions);
 const OptionSpec* FindOption(std::span<const OptionSpec> table, std::string_view name);
 
+// Every flag may be turned off again: --no-headless for headless, and for a
+// flag that is itself a "no-" (no-adlib) the name without it (--adlib).
+std::string NegatedName(const OptionSpec& flag);
+// The flag whose NegatedName() is `name` ("no-headless"), if no option has that name.
+const OptionSpec* FindNegatedFlag(std::span<const OptionSpec> table, std::string_view name);
+// "unknown option '--headles' (did you mean '--headless'?)": `word` with its
+// dashes; `others`: the options outside the table ("--config", "--help").
+std::string UnknownOption(std::span<const OptionSpec> table, std::string_view word,
+                          std::span<const std::string_view> others = {});
+
 // A value as given, and where: empty on the command line, "FILE:LINE" in a file.
 struct GivenValue {
     std::string text;

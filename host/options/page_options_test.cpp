@@ -63,7 +63,7 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
         std::string_view name, lines, error;
     } cases[] = {
         {"scroller", "", "unknown program 'scroller' (bands, sets, both)"},
-        {"bands", "--machine=vax", "--machine: unknown machine 'vax' (see --help)"},
+        {"bands", "--machine=vax", "--machine: unknown machine 'vax'; the machines are 386dx40, 486dx2-66, 8088"},
         {"bands", "--wav=out.wav", "--wav is not available in the browser"},
         {"bands", "--screenshot=1:a.png", "--screenshot is not available in the browser"},
         {"bands", "--headless", "--headless is not available in the browser"},

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "lib/text/ascii.h"
+#include "lib/text/did_you_mean.h"
+
 namespace host {
 namespace {
 
@@ -40,6 +43,28 @@ bool IsOptionOfAny(std::span<const ProgramDescription> programs, std::string_vie
     return false;
 }
 
+// Where a [section] is no program's: what is wrong, else empty.
+std::string UnknownSection(std::string_view name, std::string_view program, std::span<const ProgramDescription> others) {
+    if (others.empty()) return {};  // the programs are not known here
+    std::vector<std::string_view> known = {"all"};
+    if (!program.empty()) known.push_back(program);
+    for (const ProgramDescription& other : others) {
+        if (other.name != program) known.push_back(other.name);
+    }
+    for (const std::string_view section : known) {
+        if (xp::EqualIgnoringAsciiCase(section, name)) return {};
+    }
+    return "unknown section [" + std::string(name) + "]" + xp::DidYouMean(name, known) + "; the sections are " +
+           xp::NameList(known);
+}
+
+// "unknown key 'machin' (did you mean 'machine'?)".
+std::string UnknownKey(std::string_view key, std::span<const OptionSpec> table) {
+    std::vector<std::string_view> names;
+    for (const OptionSpec& spec : table) names.push_back(spec.name);
+    return "unknown key '" + std::string(key) + "'" + xp::DidYouMean(key, names);
+}
+
 }  // namespace
 
 std::string ReadSettings(std::span<const OptionSpec> table, std::span<const ProgramDescription> others,
@@ -58,8 +83,13 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
         if (line.front() == '[') {
             if (line.back() != ']') return where + ": " + std::string(line) + " is not a [section]";
             sectionName = Trimmed(line.substr(1, line.size() - 2));
+            if (std::string problem = UnknownSection(sectionName, program, others); !problem.empty()) {
+                return where + ": " + problem;
+            }
             // Other programs' sections are read too, so that a wrong key is found wherever it is.
-            section = sectionName == "all" ? &sections.all : sectionName == program ? &sections.program : nullptr;
+            section = xp::EqualIgnoringAsciiCase(sectionName, "all")     ? &sections.all
+                      : xp::EqualIgnoringAsciiCase(sectionName, program) ? &sections.program
+                                                                         : nullptr;
             continue;
         }
         const std::size_t eq = line.find('=');
@@ -69,7 +99,7 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         const OptionSpec* spec = FindOption(table, key);
         if (spec == nullptr && section != &sections.program && IsOptionOfAny(others, key)) continue;
-        if (spec == nullptr) return where + ": unknown key '" + std::string(key) + "'";
+        if (spec == nullptr) return where + ": " + UnknownKey(key, table);
         std::string given(value);
         if (spec->isFlag()) {
             const char* flag = FlagWord(value);
@@ -119,7 +149,7 @@ std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& o
     return text;
 }
 
-std::filesystem::path DefaultSettingsPath(std::string_view program) {
+std::vector<std::filesystem::path> DefaultSettingsPaths(std::string_view program) {
     std::filesystem::path base;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
         base = xdg;
@@ -128,7 +158,8 @@ std::filesystem::path DefaultSettingsPath(std::string_view program) {
     } else {
         return {};
     }
-    return base / "xmas-presentation" / (std::string(program) + ".ini");
+    const std::filesystem::path folder = base / "xmas-presentation";
+    return {folder / kSharedSettingsName, folder / (std::string(program) + ".ini")};
 }
 
 }  // namespace host

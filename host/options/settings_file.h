@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/options/option_table.h"
 
@@ -30,8 +31,10 @@ struct SettingsSections {
 
 // Reads a settings file's text for the options of `table`; `fileName` is for
 // the places in values and messages. A key of another program's own options
-// (`others`) is passed over outside the program's section. Empty on success,
-// else one line: "FILE:LINE: what is wrong".
+// (`others`) is passed over outside the program's section. Section names are
+// taken in any case ([Intro] is [intro]); one that is no program's (with
+// `others` given) is refused. Empty on success, else one line: "FILE:LINE:
+// what is wrong".
 std::string ReadSettings(std::span<const OptionSpec> table, std::span<const ProgramDescription> others,
                          std::string_view text, const std::string& fileName, std::string_view program,
                          SettingsSections& sections);
@@ -41,8 +44,11 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
 // std::runtime_error for a value no settings file can hold (a line break).
 std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& options, std::string_view program);
 
-// $XDG_CONFIG_HOME/xmas-presentation/<program>.ini, with ~/.config when
-// XDG_CONFIG_HOME is unset or not absolute; empty without either.
-std::filesystem::path DefaultSettingsPath(std::string_view program);
+// The settings files a program reads when they exist: the shared
+// $XDG_CONFIG_HOME/xmas-presentation/xmas-presentation.ini, then the
+// program's own <program>.ini next to it (read after it, going over it), with
+// ~/.config when XDG_CONFIG_HOME is unset or not absolute; none without either.
+constexpr std::string_view kSharedSettingsName = "xmas-presentation.ini";
+std::vector<std::filesystem::path> DefaultSettingsPaths(std::string_view program);
 
 }  // namespace host

@@ -126,11 +126,23 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         std::string text;
         std::string error;  // after "FILE:"
     } cases[] = {
-        {"[all]\nmachine = 8088\nmachin = 8088\n", "3: unknown key 'machin'"},
-        {"[intro]\n--wav = a.wav\n", "2: unknown key '--wav'"},
+        {"[all]\nmachine = 8088\nmachin = 8088\n", "3: unknown key 'machin' (did you mean 'machine'?)"},
+        {"[other]\n--wav = a.wav\n", "2: unknown key '--wav' (did you mean 'wav'?)"},
+        {"[all]\nvolume = 3\n", "2: unknown key 'volume'"},  // nothing near it
         {"[other]\nlevl = 3\n", "2: unknown key 'levl'"},
         {"[bands]\nlevel = 3\n", "2: unknown key 'level'"},  // another program's own option
-        {"[bands]\nmachine = vax\n", "2: --machine: unknown machine 'vax' (see --help)"},
+        {"[bands]\nmachine = vax\n", "2: --machine: unknown machine 'vax'; the machines are 386dx40, 486dx2-66, 8088"},
+        // Sections: a program's in any case; one that is no program's is refused.
+        {"[all]\n[bnads]\nwav = a.wav\n",
+         "2: unknown section [bnads] (did you mean 'bands'?); the sections are all, bands, other"},
+        {"[scroller]\nwav = a.wav\n", "1: unknown section [scroller]; the sections are all, bands, other"},
+        {"[BANDS]\nmachine = vax\n", "2: --machine: unknown machine 'vax'"},
+        // Values the run would refuse only later, named here with their line.
+        {"[bands]\n\nopl-core = dosbox\n", "3: --opl-core: unknown FM core 'dosbox'; the cores are nuked, woody, mame"},
+        {"opl-core = nukd\n", "1: --opl-core: unknown FM core 'nukd' (did you mean 'nuked'?)"},
+        {"[all]\nvideo = v.avi\n", "2: --video: 'v.avi' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)"},
+        {"screenshot = 1:a.png\nscreenshot = 2:b.jpg\n", "2: --screenshot: 'b.jpg' is not named .png"},
+        {"keys = 1:space, 2:escp\n", "1: --keys: unknown key 'escp' (did you mean 'esc'?); known keys: "},
         {"headless = maybe\n", "1: headless: 'maybe' is neither true nor false"},
         {"[all]\nwav = a.wav\n\nwav = b.wav\n", "4: wav given twice in [all]"},
         {"[all\n", "1: [all is not a [section]"},
@@ -142,7 +154,7 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         const CommandLine line = Parse({"--config", file});
         EXPECT_EQ(line.action, CommandLine::Action::Error) << c.text;
         if (!c.error.empty()) {
-            EXPECT_EQ(line.error, file + ":" + c.error) << c.text;
+            EXPECT_EQ(line.error.rfind(file + ":" + c.error, 0), 0u) << c.text << "-> " << line.error;
         }
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
     }
@@ -196,7 +208,8 @@ TEST_F(SettingsFileTest, TheDefaultFileIsInTheConfigHome) {
     const fs::path home = dir_ / "home";
     ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
     ScopedVariable homeVariable("HOME", home.string());
-    EXPECT_EQ(DefaultSettingsPath("intro"), dir_ / "xmas-presentation" / "intro.ini");
+    const fs::path folder = dir_ / "xmas-presentation";
+    EXPECT_EQ(DefaultSettingsPaths("intro"), (std::vector{folder / "xmas-presentation.ini", folder / "intro.ini"}));
     EXPECT_EQ(Parse({}).action, CommandLine::Action::Run) << "no file is fine";
 
     Write("xmas-presentation/bands.ini", "[bands]\nmachine = 8088\n");
@@ -210,11 +223,102 @@ TEST_F(SettingsFileTest, TheDefaultFileIsInTheConfigHome) {
     // Without XDG_CONFIG_HOME, or with a relative one: ~/.config.
     for (const std::optional<std::string>& value : {std::optional<std::string>{}, std::optional<std::string>{"rel"}}) {
         ScopedVariable unset("XDG_CONFIG_HOME", value);
-        EXPECT_EQ(DefaultSettingsPath("intro"), home / ".config" / "xmas-presentation" / "intro.ini");
+        EXPECT_EQ(DefaultSettingsPaths("intro").back(), home / ".config" / "xmas-presentation" / "intro.ini");
     }
     Write("xmas-presentation/bands.ini", "[all]\nbogus = 1\n");
     const CommandLine bad = Parse({});
     EXPECT_EQ(bad.error, (dir_ / "xmas-presentation" / "bands.ini").string() + ":2: unknown key 'bogus'");
+}
+
+TEST_F(SettingsFileTest, OneSharedFileWithAllAndEachProgramThenTheProgramsOwnMergedOverIt) {
+    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
+    const std::string shared = Write("xmas-presentation/xmas-presentation.ini",
+                                     "[all]\n"
+                                     "machine = 8088\n"
+                                     "headless = true\n"
+                                     "wav = all.wav\n"
+                                     "[Bands]\n"  // a program's section in any case
+                                     "content = set\n"
+                                     "scale = 2\n"
+                                     "[other]\n"
+                                     "machine = 486dx2-66\n");
+    {
+        const CommandLine c = Parse({});
+        ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+        EXPECT_EQ(c.settingsFiles, std::vector<fs::path>{shared});
+        EXPECT_TRUE(c.options.headless);
+        EXPECT_EQ(c.options.machine->name, "8088");
+        EXPECT_EQ(c.options.scale, 2);
+        EXPECT_EQ(c.options.programOptions, (ProgramOptionValues{{"content", "set"}}));
+        EXPECT_EQ(Parse({}, "other").options.machine->name, "486dx2-66") << "each program its section";
+    }
+    // Every flag the file sets may be turned off on the command line.
+    const struct {
+        std::vector<std::string_view> args;
+        bool headless;
+        bool noAdlib;
+        std::string error;
+    } flags[] = {
+        {{"--no-headless"}, false, false, ""},
+        {{"--headless"}, true, false, ""},
+        {{"--no-headless", "--no-adlib"}, false, true, ""},
+        {{"--no-adlib", "--adlib"}, true, false, "--no-adlib and --adlib given together"},
+        {{"--headless", "--no-headless"}, true, false, "--headless and --no-headless given together"},
+        {{"--no-headless=1"}, true, false, "--no-headless takes no value"},
+        {{"--no-wav"}, true, false, "unknown option '--no-wav'"},
+        {{"--headles"}, true, false, "unknown option '--headles' (did you mean '--headless'?)"},
+        {{"--no-headles"}, true, false, "unknown option '--no-headles' (did you mean '--no-headless'?)"},
+        {{"--print-config"}, true, false, "unknown option '--print-config' (did you mean '--print-config-path'?)"},
+    };
+    for (const auto& f : flags) {
+        const CommandLine c = Parse(f.args);
+        const std::string shown = std::string(f.args.front());
+        EXPECT_EQ(c.error, f.error) << shown;
+        if (!f.error.empty()) continue;
+        EXPECT_EQ(c.options.headless, f.headless) << shown;
+        EXPECT_EQ(c.options.noAdlib, f.noAdlib) << shown;
+    }
+    const std::string own = Write("xmas-presentation/bands.ini", "[all]\nheadless = false\nmachine = 386dx40\n");
+    Write("xmas-presentation/other.ini", "# nothing set here\n");
+    {
+        const CommandLine c = Parse({});
+        ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+        EXPECT_EQ(c.settingsFiles, (std::vector<fs::path>{shared, own}));
+        EXPECT_FALSE(c.options.headless) << "the program's own file goes over the shared one";
+        EXPECT_EQ(c.options.machine->name, "386dx40");
+        EXPECT_EQ(c.options.wav, "all.wav") << "what it leaves alone stays the shared file's";
+        EXPECT_EQ(c.warnings, std::vector<std::string>{"settings of " + own + " merged over " + shared +
+                                                       " (they may move to its [bands] section)"});
+        EXPECT_TRUE(Parse({}, "other").warnings.empty()) << "a file that sets nothing merges nothing";
+        const CommandLine named = Parse({"--config", own});
+        EXPECT_EQ(named.settingsFiles, std::vector<fs::path>{own}) << "--config names the one file";
+        EXPECT_EQ(named.options.wav, "");
+    }
+    {
+        const CommandLine c = Parse({"--print-config-path"});
+        EXPECT_EQ(c.action, CommandLine::Action::PrintSettingsPaths);
+        EXPECT_EQ(c.settingsFiles, (std::vector<fs::path>{shared, own}));
+    }
+    // The help names the shared file where it is.
+    EXPECT_NE(HelpNotes().find((dir_ / "xmas-presentation" / "xmas-presentation.ini").string()), std::string::npos)
+        << HelpNotes();
+}
+
+TEST_F(SettingsFileTest, WriteConfigDashPrintsOnStandardOutput) {
+    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
+    ::testing::internal::CaptureStdout();
+    const auto outcome = testing::RunProgram(test_programs::kKeyWait, {"--machine", "8088", "--write-config", "-"});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(out.find("[program]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nmachine = 8088\n"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists("-"));
+    // And --print-config-path, before any file exists: where the shared one goes.
+    ::testing::internal::CaptureStdout();
+    const auto paths = testing::RunProgram(test_programs::kKeyWait, {"--print-config-path"});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), (dir_ / "xmas-presentation" / "xmas-presentation.ini").string() + "\n");
+    EXPECT_EQ(paths.status, 0);
+    EXPECT_EQ(paths.err, "program: no settings file yet; the shared one would be\n");
 }
 
 }  // namespace

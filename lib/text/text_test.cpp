@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "lib/text/ascii.h"
+#include "lib/text/did_you_mean.h"
 #include "lib/text/seconds.h"
 
 namespace xp {
@@ -23,6 +24,24 @@ TEST(Ascii, FoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EndsWithIgnoringAsciiCase("Shot.PNG", ".png"));
     EXPECT_FALSE(EndsWithIgnoringAsciiCase("png", ".png"));
     EXPECT_FALSE(EndsWithIgnoringAsciiCase("shot.pngx", ".png"));
+}
+
+TEST(DidYouMean, SuggestsOnlyCloseNames) {
+    const std::string_view options[] = {"headless", "keys", "machine", "max-seconds", "no-adlib", "opl-core"};
+    const struct {
+        std::string_view given;
+        const char* suggestion;
+    } cases[] = {
+        {"headles", "headless"},   {"HEADLESS", "headless"}, {"haedless", "headless"}, {"key", "keys"},
+        {"machin", "machine"},     {"max-sec", "max-seconds"}, {"oplcore", "opl-core"}, {"no-adlb", "no-adlib"},
+        {"x", ""},                 {"video", ""},            {"", ""},                 {"zzzzzzzz", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClosestName(c.given, options), c.suggestion) << c.given;
+    EXPECT_EQ(DidYouMean("headles", options), " (did you mean 'headless'?)");
+    EXPECT_EQ(DidYouMean("bogus", options), "");
+    EXPECT_EQ(EditDistance("ab", "ba"), 1u) << "a swap is one edit";
+    EXPECT_EQ(EditDistance("kitten", "sitting"), 3u);
+    EXPECT_EQ(NameList(options), "headless, keys, machine, max-seconds, no-adlib, opl-core");
 }
 
 TEST(Seconds, MessagesShortValuesExact) {
