@@ -103,6 +103,29 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(Parse({"--version"}).action, CommandLine::Action::Version);
 }
 
+TEST(Options, MachineAndCoreNamesInAnyCaseAndListsWithSpaces) {
+    const struct {
+        std::vector<std::string_view> args;
+        const char* machine;
+        const char* core;
+        std::size_t keys;
+    } cases[] = {
+        {{"--machine", "386DX40"}, "386dx40", "", 0},
+        {{"--machine=486DX2-66", "--opl-core", "NUKED"}, "486dx2-66", "nuked", 0},
+        {{"--opl-core", "Woody"}, "386dx40", "woody", 0},
+        {{"--keys", "1:space, 2:esc"}, "386dx40", "", 2},
+        {{"--keys", " 1:space ,  2:Esc ,3:a"}, "386dx40", "", 3},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = Parse(c.args);
+        ASSERT_EQ(line.action, CommandLine::Action::Run) << c.args.back() << ": " << line.error;
+        EXPECT_EQ(line.options.machine->name, c.machine);
+        EXPECT_EQ(line.options.oplCore, c.core) << "kept as the core calls itself";
+        EXPECT_EQ(line.options.keys.size(), c.keys);
+    }
+    EXPECT_EQ(Parse({"--keys", "1:space, 2:esc"}).options.keys[1].makeCode, 0x01);
+}
+
 TEST(Options, BadCommandLinesNameTheOption) {
     struct Case {
         std::vector<std::string_view> args;
@@ -112,7 +135,14 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"-x"}, "unknown option '-x'"},
         {{"extra"}, "unexpected argument 'extra'"},
         {{"--machine"}, "--machine needs a machine name"},
-        {{"--machine", "pentium"}, "--machine: unknown machine 'pentium'"},
+        {{"--machine", "pentium"}, "--machine: unknown machine 'pentium'; the machines are 386dx40, 486dx2-66, 8088"},
+        {{"--machine", "386dx4"}, "--machine: unknown machine '386dx4' (did you mean '386dx40'?); the machines are "},
+        {{"--opl-core", "dosbox"}, "--opl-core: unknown FM core 'dosbox'; the cores are nuked, woody, mame"},
+        {{"--opl-core", "MAM"}, "--opl-core: unknown FM core 'MAM' (did you mean 'mame'?); the cores are "},
+        {{"--headles"}, "unknown option '--headles' (did you mean '--headless'?)"},
+        {{"--vesion"}, "unknown option '--vesion' (did you mean '--version'?)"},
+        {{"--keys", "1:spcae"}, "--keys: unknown key 'spcae' (did you mean 'space'?); known keys: "},
+        {{"--keys", "1:space, "}, "--keys: empty key after ','"},
         {{"--keys", "1:nokey"}, "--keys: unknown key 'nokey'; known keys: 1 2 3"},
         {{"--keys", "1:Nokey"}, " esc escape backspace tab enter "},
         {{"--keys", "space"}, "--keys: 'space' is not T:KEY"},
