@@ -1,3 +1,7 @@
 #include "tools/icon/icon_tool.h"
+#include "tools/tool_version.h"
 
-int main(int argc, char** argv) { return xp::icon::Run(argc, argv); }
+int main(int argc, char** argv) {
+    if (xp::PrintedToolVersion(argc, argv, "xp_icon")) return 0;
+    return xp::icon::Run(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include "tools/sound/builtin_bank.h"
 #include "tools/sound/instrument_list.h"
 #include "tools/sound/source_text.h"
+#include "tools/tool_version.h"
 
 #include <iostream>
 #include <string>
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (xp::PrintedToolVersion(argc, argv, "xp_bnk_compile")) return 0;
     std::vector<std::string> files;
     bool builtin = false;
     for (int i = 1; i < argc; ++i) {

@@ -4,6 +4,7 @@
 #include "tools/sound/rol_image.h"
 #include "tools/sound/score.h"
 #include "tools/sound/source_text.h"
+#include "tools/tool_version.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,7 @@ void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (xp::PrintedToolVersion(argc, argv, "xp_rol_compile")) return 0;
     std::vector<std::string> files;
     bool builtin = false, summary = false;
     for (int i = 1; i < argc; ++i) {
