@@ -1,5 +1,6 @@
 #include "scroller/studio_program.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -71,7 +72,12 @@ host::ProgramDescription ScrollerStudioDescription() {
     description.options = {
         {"content", "NAME|DIR", "a content set name or directory",
          "a compiled-in set by name (showcase, the default; builtin),\n"
-         "or a directory of sources or of blocks over the built-in set"},
+         "or a directory of sources or of blocks over the built-in set",
+         [](std::string_view set) {
+             std::error_code error;
+             if (set == kBuiltinSet || set == kShowcaseSet || std::filesystem::is_directory(set, error)) return std::string();
+             return NoSuchSet(std::string(set));
+         }},
         {"watch", "", "", "rebuild the --content sources on every save and go on from\n"
                           "the same script position"},
         {"start-at", "LABEL|INDEX", "a script label or index",

@@ -344,13 +344,16 @@ std::vector<OptionSpec> OptionTableFor(std::span<const ProgramOption> programOpt
         const std::string needs = "--" + name + " needs " + std::string(option.needs);
         const bool flag = option.valueName.empty();
         table.push_back({option.name, option.valueName, option.needs, OptionGroup::Run, false, option.help,
-                         [name, needs, flag](HostOptions& o, std::string_view v) {
+                         [name, needs, flag, check = option.check](HostOptions& o, std::string_view v) {
                              if (flag) {  // "true" or "false"; a flag that is off is not given
                                  if (v == "true") o.programOptions[name] = "true";
                                  else o.programOptions.erase(name);
                                  return std::string();
                              }
                              if (v.empty()) return needs;
+                             if (check) {
+                                 if (std::string problem = check(v); !problem.empty()) return "--" + name + ": " + problem;
+                             }
                              o.programOptions[name] = std::string(v);
                              return std::string();
                          },

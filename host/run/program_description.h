@@ -27,6 +27,9 @@ struct ProgramOption {
     std::string_view valueName;  // "NAME|DIR" in the help
     std::string_view needs;      // "a content set name or directory": what a missing value lacks
     std::string help;
+    // What is wrong with a value, checked as it is read (so that a settings
+    // file's line can be named); empty when it will do. None: make() checks.
+    std::function<std::string(std::string_view value)> check{};
 };
 
 // The values given to the program's own options, by name; an option not

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/files/input_file.h"
+#include "lib/text/did_you_mean.h"
 #include "scroller/data/content_data.h"
 
 namespace scroller {
@@ -80,8 +81,9 @@ const Content& ShowcaseContent() {
 }
 
 std::string NoSuchSet(const fs::path& directory) {
-    return directory.string() + ": no such content set (names: " + std::string(kBuiltinSet) + ", " +
-           std::string(kShowcaseSet) + "; or a directory)";
+    const std::string_view names[] = {kBuiltinSet, kShowcaseSet};
+    return directory.string() + ": no such content set" + xp::DidYouMean(directory.string(), names) + " (names: " +
+           std::string(kBuiltinSet) + ", " + std::string(kShowcaseSet) + "; or a directory)";
 }
 
 bool HoldsBlocks(const fs::path& directory) {
