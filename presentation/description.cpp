@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "lib/text/ascii.h"
+#include "lib/text/did_you_mean.h"
 
 namespace presentation {
 namespace {
@@ -39,7 +40,9 @@ ProgramList ParseProgramList(std::string_view text, std::span<const host::Progra
     };
     while (true) {
         const std::size_t comma = text.find(',');
-        const std::string_view name = text.substr(0, comma);
+        std::string_view name = text.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);  // "intro, endpic"
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
         if (name.empty()) {
             return refuse("an empty name in the list (the programs are " + DefaultProgramList(programs) + ")");
         }
@@ -47,8 +50,10 @@ ProgramList ParseProgramList(std::string_view text, std::span<const host::Progra
             return xp::EqualIgnoringAsciiCase(p.name, name);
         });
         if (entry == programs.end()) {
-            return refuse("unknown program '" + std::string(name) + "' (the programs are " +
-                          DefaultProgramList(programs) + ")");
+            std::vector<std::string_view> names;
+            for (const host::ProgramDescription& p : programs) names.push_back(p.name);
+            return refuse("unknown program '" + std::string(name) + "'" + xp::DidYouMean(name, names) +
+                          " (the programs are " + DefaultProgramList(programs) + ")");
         }
         for (host::ProgramInfo& program : entry->make(OwnValues(*entry, values))) list.programs.push_back(std::move(program));
         for (const host::ProgramOption& option : entry->options) list.options.insert(option.name);

@@ -307,6 +307,8 @@ TEST(Presentation, ProgramListsAsGiven) {
         {"intro,,endpic", {}, "an empty name in the list (the programs are intro,scroller,endpic)"},
         {"intro,", {}, "an empty name in the list (the programs are intro,scroller,endpic)"},
         {"intro,edit", {}, "unknown program 'edit' (the programs are intro,scroller,endpic)"},
+        {"intro, endpic", {"INTRO", "ENDPIC"}},
+        {"intro,scroler", {}, "unknown program 'scroler' (did you mean 'scroller'?) (the programs are intro,scroller,endpic)"},
     };
     for (const Case& c : cases) {
         const ProgramList list = ParseProgramList(c.text, Singles());

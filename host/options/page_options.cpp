@@ -7,6 +7,7 @@
 
 #include "host/options/option_table.h"
 #include "lib/text/ascii.h"
+#include "lib/text/did_you_mean.h"
 
 namespace host {
 namespace {
@@ -77,13 +78,14 @@ PageStart ParsePageStart(std::span<const ProgramDescription> programs, std::stri
                          std::string_view optionLines) {
     PageStart start;
     const ProgramDescription* chosen = nullptr;
-    std::string known;
+    std::vector<std::string_view> known;
     for (const ProgramDescription& p : programs) {
         if (xp::EqualIgnoringAsciiCase(p.name, name)) chosen = &p;
-        known += (known.empty() ? "" : ", ") + std::string(p.name);
+        known.push_back(p.name);
     }
     if (chosen == nullptr || HasControlCharacter(name)) {
-        start.error = "unknown program " + Quoted(name) + " (" + known + ")";
+        const std::string suggestion = HasControlCharacter(name) ? "" : xp::DidYouMean(name, known);
+        start.error = "unknown program " + Quoted(name) + suggestion + " (" + xp::NameList(known) + ")";
         return start;
     }
     const std::vector<std::string_view> args = SplitLines(optionLines);

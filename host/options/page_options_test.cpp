@@ -63,6 +63,9 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
         std::string_view name, lines, error;
     } cases[] = {
         {"scroller", "", "unknown program 'scroller' (bands, sets, both)"},
+        {"band", "", "unknown program 'band' (did you mean 'bands'?) (bands, sets, both)"},
+        {"bands", "--headles", "unknown option '--headles' (did you mean '--headless'?)"},
+        {"bands", "--no-adlib\n--adlib=1", "--adlib takes no value"},
         {"bands", "--machine=vax", "--machine: unknown machine 'vax'; the machines are 386dx40, 486dx2-66, 8088"},
         {"bands", "--wav=out.wav", "--wav is not available in the browser"},
         {"bands", "--screenshot=1:a.png", "--screenshot is not available in the browser"},
