@@ -66,7 +66,7 @@ struct Parser {
                 ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
                 ->group(kGroupNames[0]);
         };
-        config = fileOption("--config", "the settings file to read instead of the default one");
+        config = fileOption("--config", "the settings file to read instead of the default ones");
         writeConfig = fileOption("--write-config", "write the options given as a settings file (- for\n"
                                                    "standard output), and exit");
         printConfigPath = app.add_flag("--print-config-path")
@@ -256,8 +256,9 @@ std::string HelpNotes() {
     const std::vector<std::filesystem::path> paths = DefaultSettingsPaths("PROGRAM");
     const std::string shared = paths.empty() ? "$XDG_CONFIG_HOME/xmas-presentation/" + std::string(kSharedSettingsName)
                                              : paths.front().string();
-    return "Options may also stand in the settings file " + shared + "\n"
-           "(--print-config-path): keys as the long options without dashes, in [all]\n"
+    return "Options may also stand in the settings file (--print-config-path)\n"
+           "  " + shared + "\n"
+           "keys as the long options without dashes, in [all]\n"
            "or [PROGRAM]; a PROGRAM.ini next to it is read after it and goes over it.\n"
            "The command line goes over the files; --no-FLAG turns a flag off (--adlib\n"
            "and --sb undo --no-adlib and --no-sb). --write-config - shows the layout.\n"
