@@ -70,7 +70,7 @@ struct Parser {
         writeConfig = fileOption("--write-config", "write the options given as a settings file (- for\n"
                                                    "standard output), and exit");
         printConfigPath = app.add_flag("--print-config-path")
-                              ->description("the settings files that are read, one a line, and exit")
+                              ->description("the settings files read, one a line, and exit")
                               ->group(kGroupNames[0]);
         helpFlag = app.add_flag("-h,--help")->description("this text")->group(kGroupNames[0]);
         versionFlag = app.add_flag("--version")->description("the version")->group(kGroupNames[0]);
