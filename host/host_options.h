@@ -36,6 +36,7 @@ struct HostOptions {
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
     std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    std::filesystem::path settingsFile;  // not an option: the settings file read, if any
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).
     std::filesystem::path video;

@@ -94,8 +94,8 @@ std::string MissingValue(const CLI::ParseError& error) {
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // The settings file's sections; empty on success, else one line.
-std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections) {
-    std::filesystem::path path;
+std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections,
+                             std::filesystem::path& path) {
     if (config.count() > 1) return "--config given twice";
     if (config.count() == 1) {
         path = config.results()[0];
@@ -104,7 +104,10 @@ std::string ReadSettingsFile(const CLI::Option& config, std::string_view program
         if (program.empty()) return {};
         path = DefaultSettingsPath(program);
         std::error_code error;
-        if (path.empty() || !std::filesystem::exists(path, error)) return {};  // none is fine
+        if (path.empty() || !std::filesystem::exists(path, error)) {
+            path.clear();
+            return {};  // none is fine
+        }
     }
     std::vector<std::uint8_t> bytes;
     try {
@@ -156,7 +159,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         }
     }
     SettingsSections settings{GivenOptions(table.size()), GivenOptions(table.size())};
-    if (std::string problem = ReadSettingsFile(*parser.config, program, settings); !problem.empty()) {
+    if (std::string problem = ReadSettingsFile(*parser.config, program, settings, result.settingsIn);
+        !problem.empty()) {
         return fail(problem);
     }
     // Each option from the command line, else the program's section, else [all].

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 class Machine;
@@ -21,6 +22,8 @@ struct ProgramInfo {
     // exception whose what() is one line when the set cannot be used. Empty
     // when the program takes no content sets.
     std::function<ProgramRun(std::string_view content)> withContent{};
+    // The files the program opens in the run's DOS directory (any case).
+    std::vector<std::string_view> dosFiles{};
 };
 
 }  // namespace host

@@ -34,7 +34,9 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
         return 2;
     }
     if (line.action == CommandLine::Action::WriteSettings) return WriteSettingsFile(line, name);
-    return RunPrograms({program}, line.options, name);
+    HostOptions options = line.options;
+    options.settingsFile = line.settingsIn;
+    return RunPrograms({program}, options, name);
 }
 
 int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, std::string_view name) {

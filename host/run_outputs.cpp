@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -15,11 +17,13 @@
 #include "host/frame_tap.h"
 #include "host/frames_directory.h"
 #include "host/opl_slice.h"
+#include "host/run_inputs.h"
 #include "host/output_audio.h"
 #include "host/trace_writer.h"
 #include "host/video_capture.h"
 #include "host/text_dump.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 #include "pc/opl.h"
 
 namespace host {
@@ -40,6 +44,13 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Shown(const std::filesystem::path& file) { return xp::Printable(file.string(), 240); }
+
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
 }  // namespace
@@ -53,7 +64,7 @@ RunOutputs::~RunOutputs() = default;
 
 void RunOutputs::error(const std::string& message) const { std::cerr << name_ << ": " << message << '\n'; }
 
-int RunOutputs::check() const {
+int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOptions& session) const {
     struct Output {
         std::string option;
         std::filesystem::path file;
@@ -81,19 +92,36 @@ int RunOutputs::check() const {
     }
     if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
 
+    // Each output's file once, and none of the files the run reads: by
+    // identity (device and inode, through links), so a check of thousands of
+    // screenshots stays quick.
+    std::map<std::string, std::string> inputFiles;  // identity: what it is
+    for (const RunInput& input : RunInputs(programs, options_, session.workingDirectory)) {
+        if (std::optional<std::string> id = xp::OutputIdentity(input.file)) {
+            inputFiles.emplace(input.anyCase ? Lower(*id) : *id, input.what);
+        }
+    }
+    std::map<std::string, std::size_t> outputFiles;  // identity: index in outputs
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
         if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
-            error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
+            error(o.option + ": '" + Shown(o.file) + "' is not named " + std::string(o.extension) +
                   " (the file would not be what its name says)");
             return 2;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (xp::SameOutputFile(outputs[j].file, o.file)) {
-                error(outputs[j].option + " and " + o.option + " both name '" + o.file.string() +
-                      "': one would overwrite the other");
-                return 2;
-            }
+        const std::optional<std::string> id = xp::OutputIdentity(o.file);
+        if (!id) continue;
+        auto input = inputFiles.find(*id);
+        if (input == inputFiles.end()) input = inputFiles.find(Lower(*id));
+        if (input != inputFiles.end()) {
+            error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second + "); an output cannot replace it");
+            return 2;
+        }
+        const auto [earlier, added] = outputFiles.emplace(*id, i);
+        if (!added) {
+            error(outputs[earlier->second].option + " and " + o.option + " both name '" + Shown(o.file) +
+                  "': one would overwrite the other");
+            return 2;
         }
     }
     if (!options_.frames.empty()) {
@@ -150,7 +178,7 @@ bool RunOutputs::open(SessionOptions& session) {
 
 std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
                                                   int& status) {
-    if ((status = check()) != 0) return nullptr;
+    if ((status = check(programs, session)) != 0) return nullptr;
     if (!open(session)) {
         status = 1;
         return nullptr;

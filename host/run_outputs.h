@@ -35,8 +35,10 @@ public:
     // capture not named .dro, unless a device; a video not named .mkv or
     // .mp4; an --audio file not named .wav, .flac or .w64), 1 for one that
     // cannot be written (a directory, or its directory missing or unwritable;
-    // for --frames a file in the directory's place), else 0.
-    int check() const;
+    // for --frames a file in the directory's place), else 0. An output that
+    // is one of the files the run reads (the settings file, a content file,
+    // a file a program opens) is refused too (2).
+    int check(const std::vector<ProgramInfo>& programs, const SessionOptions& session) const;
     // The audio files (--wav, --audio) and captures the options ask for;
     // false with a message on stderr when one cannot be created.
     bool open(SessionOptions& session);

@@ -60,6 +60,7 @@ int PresentationMain(int argc, char** argv) {
         std::ranges::any_of(list.programs, [](const host::ProgramInfo& p) { return bool(p.withContent); });
     if (options.content.empty() && takesContent) options.content = std::string(kDefaultContent);
     options.promptAtEnd = true;
+    options.settingsFile = line.settingsIn;
     return host::RunPrograms(list.programs, options, name);
 }
 

@@ -6,6 +6,7 @@
 
 #include "endpic/end_screen.h"
 #include "intro/intro.h"
+#include "intro/sound/bank.h"
 #include "scroller/program.h"
 
 namespace presentation {
@@ -30,7 +31,7 @@ std::string Names(std::span<const ProgramEntry> table) {
 
 std::span<const ProgramEntry> IssuePrograms() {
     static const std::array<ProgramEntry, 3> programs{{
-        {"intro", {"INTRO", &intro::Run}},
+        {"intro", {"INTRO", &intro::Run, {}, {intro::kBankFileName}}},
         {"scroller", scroller::ScrollerProgram()},
         {"endpic", {"ENDPIC", &endpic::Run}},
     }};
