@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "host/front_ends.h"
+#include "lib/files/standard_descriptors.h"
 
 namespace host {
 
 int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
+    xp::OpenClosedStandardDescriptors();
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = ParseCommandLine(args, name);

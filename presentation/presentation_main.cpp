@@ -8,6 +8,7 @@
 #include "host/options.h"
 #include "host/program_main.h"
 #include "presentation/program_table.h"
+#include "lib/files/standard_descriptors.h"
 
 namespace presentation {
 
@@ -32,6 +33,7 @@ std::string PresentationHelp(std::string_view name) {
 }
 
 int PresentationMain(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "presentation";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     host::CommandLine line = host::ParseCommandLine(args, name);
