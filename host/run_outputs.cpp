@@ -18,6 +18,7 @@
 #include "host/frames_directory.h"
 #include "host/opl_slice.h"
 #include "host/run_inputs.h"
+#include "host/stop_signals.h"
 #include "host/output_audio.h"
 #include "host/trace_writer.h"
 #include "host/video_capture.h"
@@ -209,6 +210,11 @@ void RunOutputs::schedule(Session& session) const {
 
 pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
 
+int RunOutputs::stoppedBeforeStart(int stopSignal) const {
+    error(std::string("stopped by ") + StopSignals::Name(stopSignal) + " before the run started; no output written");
+    return 128 + stopSignal;
+}
+
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;
     for (const std::string& problem : result.errors) {
@@ -259,7 +265,16 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
     if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
-    if (video_ && captured) attempt([&] { video_->finish(); });
+    // A video without a frame is no video (players refuse it): none is left.
+    if (video_ && captured) {
+        attempt([&] {
+            if (video_->frames() == 0) {
+                throw std::runtime_error(Shown(options_.video) + ": no frame was shown by " +
+                                         FormatSeconds(result.endSeconds()) + " s; no video written");
+            }
+            video_->finish();
+        });
+    }
     if (frames_ && captured) attempt([&] { frames_->finish(); });
     if (trace_ && recorded && !trace_->finish(problem)) {
         error(problem);
@@ -272,7 +287,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
-        error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
+        error(std::string("stopped by ") + StopSignals::Name(stopSignal) +
               " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;

@@ -53,8 +53,11 @@ public:
     // What the captures listen to at each retrace (the window adds it to its own).
     pc::RetraceListener* retraceListener() const;
     const CaptureRange& range() const { return range_; }
+    // A signal that came while the outputs were opened (a FIFO without a
+    // reader blocks its open until one): the message; returns 128 + its number.
+    int stoppedBeforeStart(int stopSignal) const;
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
-    // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
+    // returns the exit status. `stopSignal`: the signal (host/stop_signals.h)
     // that ended the run, giving status 128 + its number, or 0.
     int finish(Session& session, const SessionResult& result, int stopSignal = 0);
 

@@ -22,6 +22,7 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_display.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/video_activity.h"
 #include "host/window_loop.h"
 #include "pc/mixer.h"
@@ -76,12 +77,16 @@ private:
 }  // namespace
 
 int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    // The signals end the run as headless, with its outputs finished; SDL's
+    // own handlers would make them a close of the window.
+    StopSignals signals;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int startStatus = 0;
     const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, startStatus);
-    if (!session) return startStatus;
+    if (!session) return signals.received() != 0 ? outputs.stoppedBeforeStart(signals.received()) : startStatus;
 
     SdlVideo video;
     SdlDisplay display;
@@ -114,6 +119,7 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     AudioTee afterRun(&heard, &hotkeys);  // once the outputs are written
     machine.mixer().setSink(&duringRun);
     outputs.schedule(*session);
+    signals.watch(machine);
 
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine, activity, mailbox);
@@ -135,7 +141,8 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             sync.start(outputs.range().from);
             const SessionResult result = session->run();
             sync.goRealTime();  // a run that ended before --from shows its prompt as always
-            status = outputs.finish(*session, result);
+            const int stoppedBy = signals.received();
+            status = outputs.finish(*session, result, stoppedBy);
             machine.mixer().setSink(&afterRun);
             hotkeys.setRecorded({});
             if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
@@ -145,6 +152,11 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             }
             // The hotkeys' recordings go on at the prompt, until stopped or the window's close.
             if (!hotkeys.finish()) status = 1;  // a failed output wins, as always
+            // A signal at the prompt, once the outputs are written, ends it with the same status.
+            if (stoppedBy == 0 && signals.received() != 0 && status != 1) {
+                std::cerr << name << ": stopped by " << StopSignals::Name(signals.received()) << " at the DOS prompt\n";
+                status = 128 + signals.received();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
