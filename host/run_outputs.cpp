@@ -126,6 +126,10 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
         }
     }
     if (!options_.frames.empty()) {
+        if (const std::string problem = FramesDirectory::Refused(options_.frames); !problem.empty()) {
+            error("--frames: " + problem);
+            return 2;
+        }
         if (const std::string problem = FramesDirectory::Check(options_.frames); !problem.empty()) {
             error("--frames: " + problem);
             return 1;

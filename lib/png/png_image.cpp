@@ -117,7 +117,7 @@ const char* ColourTypeName(int type) {
 
 // Encodes the picture and writes it as one output file.
 void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32 height, int colorType,
-               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows) {
+               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows, FileMode mode) {
     ErrorState error;
     std::vector<std::uint8_t> encoded;
     bool ok = false;
@@ -127,7 +127,11 @@ void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) Fail(file.string(), error.message[0] ? std::string("write failed: ") + error.message : "write failed");
     try {
-        WriteOutputFile(file, encoded);
+        if (mode == FileMode::New) {
+            WriteNewFile(file, encoded);
+        } else {
+            WriteOutputFile(file, encoded);
+        }
     } catch (const OutputError& e) {
         throw PngError(e.what());
     }
@@ -251,7 +255,7 @@ IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int heigh
     }
 }
 
-void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) {
+void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, FileMode mode) {
     if (image.width <= 0 || image.height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         Fail(file.string(), "pixel count does not match the image size");
@@ -267,24 +271,26 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) 
         rows[y] = const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width]);
     }
     WriteFile(file, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-              PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows);
+              PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows, mode);
 }
 
-void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
+void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb,
+              FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file.string(), "pixel data does not match the image size");
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
-              rows);
+              rows, mode);
 }
 
-void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels) {
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
+                 FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (pixels.size() != static_cast<std::size_t>(width) * height) Fail(file.string(), "pixel data does not match the image size");
     IndexedImage image{width, height, {}, {}};
     if (PaletteBuilder().add(pixels, image)) {
-        WriteIndexed(file, image);
+        WriteIndexed(file, image, mode);
         return;
     }
     std::vector<std::uint8_t> rgb(3 * pixels.size());
@@ -293,7 +299,7 @@ void WritePixels(const std::filesystem::path& file, int width, int height, std::
         rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
     }
-    WriteRgb(file, width, height, rgb);
+    WriteRgb(file, width, height, rgb, mode);
 }
 
 }  // namespace xp::png
