@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -60,11 +62,45 @@ struct Header {
     png_colorp palette = nullptr;
 };
 
+std::uint32_t Be32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The chunks' declared lengths against what the file holds and what a chunk
+// may take, before libpng allocates for them: it gives a text chunk what its
+// length says (a 141-byte file could ask for 2 GiB). Empty when they fit.
+std::string ChunkFault(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 8) {
+        const std::uint32_t length = Be32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        const std::string shown = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })
+                                      ? type
+                                      : "a";
+        if (type != "IDAT" && length > kMaxChunkBytes) {
+            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes, over the " + std::to_string(kMaxChunkBytes) +
+                   " a chunk may hold";
+        }
+        if (length > bytes.size() - at - 8) {
+            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes; the file ends after " +
+                   std::to_string(bytes.size() - at - 8);
+        }
+        if (type == "IEND") break;
+        at += std::size_t{length} + 12;
+        if (at > bytes.size()) break;
+    }
+    return {};
+}
+
 bool ReadHeader(png_structp png, png_infop info, Reader* reader, Header* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, ReadBytes);
     png_set_sig_bytes(png, 8);
+    // No chunk of a file is given more memory than a picture of ours could
+    // need: a text chunk that claims 2 GiB is refused, not allocated.
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxAncillaryChunks);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
@@ -189,6 +225,7 @@ private:
 IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::optional<ImageSize> expected) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) Fail(name, "not a PNG file");
+    if (const std::string fault = ChunkFault(bytes); !fault.empty()) Fail(name, "damaged PNG (" + fault + ")");
     Reader reader{bytes, 8};
     ErrorState error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);

@@ -42,6 +42,10 @@ public:
 // At most this many pixels, and this many on a side, are read.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 constexpr std::uint32_t kMaxSide = 1u << 15;
+// At most this many bytes for any one chunk's data (a text, a profile), and
+// this many text and unknown chunks kept.
+constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
+constexpr std::uint32_t kMaxAncillaryChunks = 64;
 
 struct ImageSize {
     int width = 0;
