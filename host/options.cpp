@@ -10,6 +10,7 @@
 #include "host/settings_file.h"
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -91,7 +92,32 @@ std::string MissingValue(const CLI::ParseError& error) {
     return line;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + xp::Printable(text) + "'"; }
+
+// The names that are options here, without their dashes.
+bool IsOptionName(std::string_view name) {
+    return FindHostOption(name) != nullptr || name == "config" || name == "write-config" || name == "help" ||
+           name == "version";
+}
+
+// An option that takes a value, given as the word before another option
+// ("--wav --fullscreen"): the user left the value out. "--wav=--x" says it
+// is meant. Empty when there is none, else the line.
+std::string ValueThatIsAnOption(std::span<const std::string_view> args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const std::string_view word = args[i], next = args[i + 1];
+        if (!word.starts_with("--") || word.find('=') != std::string_view::npos || !next.starts_with("--")) continue;
+        const std::string_view name = word.substr(2);
+        const OptionSpec* spec = FindHostOption(name);
+        const bool takesValue = spec != nullptr ? !spec->isFlag() : name == "config" || name == "write-config";
+        const std::string_view nextName = next.substr(2, next.find('=') - 2);
+        if (!takesValue || !IsOptionName(nextName)) continue;
+        return std::string(word) + " needs " + (spec != nullptr ? std::string(spec->needs) : "a file name") + ", and " +
+               Quoted(next) + " is an option (write " + std::string(word) + "=" + xp::Printable(next) +
+               " for a value of that name)";
+    }
+    return {};
+}
 
 // The settings file's sections; empty on success, else one line.
 std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections,
@@ -128,6 +154,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         result.error = std::move(message);
         return result;
     };
+    if (std::string problem = ValueThatIsAnOption(args); !problem.empty()) return fail(std::move(problem));
     Parser parser(HelpPage{});
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {

@@ -8,15 +8,22 @@
 
 #include "host/front_ends.h"
 #include "lib/files/standard_descriptors.h"
+#include "lib/text/printable.h"
 
 namespace host {
+namespace {
+
+// A message line that echoes outside input: escaped, and cut past this.
+constexpr std::size_t kShownLine = 1000;
+
+}  // namespace
 
 int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
     xp::OpenClosedStandardDescriptors();
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const CommandLine line = ParseCommandLine(args, name);
-    for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
+    for (const std::string& warning : line.warnings) std::cerr << name << ": " << xp::Printable(warning, kShownLine) << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << HelpText(name);
@@ -25,7 +32,7 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
             std::cout << VersionText(name);
             return 0;
         case CommandLine::Action::Error:
-            std::cerr << name << ": " << line.error << '\n';
+            std::cerr << name << ": " << xp::Printable(line.error, kShownLine) << '\n';
             return 2;
         case CommandLine::Action::WriteSettings:
         case CommandLine::Action::Run:
@@ -49,7 +56,7 @@ int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, s
             try {
                 program.run = program.withContent(options.content);
             } catch (const std::exception& e) {
-                std::cerr << name << ": " << e.what() << '\n';
+                std::cerr << name << ": " << xp::Printable(e.what(), kShownLine) << '\n';
                 return 2;
             }
             taken = true;

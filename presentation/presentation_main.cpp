@@ -9,8 +9,15 @@
 #include "host/program_main.h"
 #include "presentation/program_table.h"
 #include "lib/files/standard_descriptors.h"
+#include "lib/text/printable.h"
 
 namespace presentation {
+namespace {
+
+// A message line that echoes outside input: escaped, and cut past this.
+constexpr std::size_t kShownLine = 1000;
+
+}  // namespace
 
 std::string PresentationHelp(std::string_view name) {
     host::HelpPage page;
@@ -45,7 +52,7 @@ int PresentationMain(int argc, char** argv) {
             std::cout << host::VersionText(name);
             return 0;
         case host::CommandLine::Action::Error:
-            std::cerr << name << ": " << line.error << '\n';
+            std::cerr << name << ": " << xp::Printable(line.error, kShownLine) << '\n';
             return 2;
         case host::CommandLine::Action::WriteSettings:
             return host::WriteSettingsFile(line, name);
@@ -55,7 +62,7 @@ int PresentationMain(int argc, char** argv) {
     host::HostOptions& options = line.options;
     const ProgramList list = ParseProgramList(options.programs.empty() ? DefaultProgramList() : options.programs);
     if (!list.error.empty()) {
-        std::cerr << name << ": --programs: " << list.error << '\n';
+        std::cerr << name << ": --programs: " << xp::Printable(list.error, kShownLine) << '\n';
         return 2;
     }
     const bool takesContent =
