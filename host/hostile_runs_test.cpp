@@ -178,6 +178,15 @@ TEST_F(HostileRuns, AClosedPipeLeavesNoTemporary) {
     EXPECT_TRUE(Temporaries(dir_).empty());
 }
 
+// A full disk under a video: the line says so (FFmpeg's own code would say
+// "Input/output error").
+TEST_F(HostileRuns, AFullDiskUnderAVideoIsNamedAsSuch) {
+    fs::create_symlink("/dev/full", dir_ / "full.mkv");
+    SpawnedRun run(dir_, {"endpic", "--headless", "--max-seconds", "1", "--video", "full.mkv"});
+    EXPECT_EQ(run.wait(), 1);
+    EXPECT_NE(run.err().find("full.mkv: write error (No space left on device)"), std::string::npos) << run.err();
+}
+
 // SIGKILL cannot be caught: the next run writing in the directory removes
 // what the killed one left, once its process is gone.
 TEST_F(HostileRuns, AKilledRunsTemporariesAreSweptByTheNextRun) {
