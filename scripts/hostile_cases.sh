@@ -8,6 +8,7 @@
 #
 #   bash scripts/hostile_cases.sh [BUILD_DIR]
 set -u
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-build}" && pwd)"
 bin="$build/bin"
 tools="$build/tools"
@@ -16,6 +17,8 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/xdg"
 passed=0
 failed=0
+
+said() { head -n 1 err.txt | head -c "${1:-90}"; }  # the first line of the run's messages
 
 result() {  # result ITEM NAME OK DETAIL
     if [ "$3" = 1 ]; then
@@ -27,8 +30,8 @@ result() {  # result ITEM NAME OK DETAIL
     fi
 }
 
-fresh() {  # a new empty directory to run in
-    rm -rf "$work/run"
+fresh() {  # a new empty directory to run in, no settings file
+    rm -rf "$work/run" "$XDG_CONFIG_HOME"
     mkdir -p "$work/run" "$XDG_CONFIG_HOME/xmas-presentation"
     cd "$work/run" || exit 1
 }
@@ -58,7 +61,7 @@ refused() {  # refused ITEM NAME KEPT_FILE COMMAND...
     status=$?
     local ok=0
     [ "$status" = 2 ] && [ "$(sha1sum < "$kept")" = "$before" ] && [ "$(wc -l < err.txt)" = 1 ] && ok=1
-    result "$item" "$name" "$ok" "status $status: $(head -c 110 err.txt)"
+    result "$item" "$name" "$ok" "status $status: $(said 110)"
 }
 fresh; printf '[all]\nmax-seconds = 1\n' > cfg.ini
 refused 1a "endpic --config cfg.ini --wav cfg.ini" cfg.ini "$bin/endpic" --headless --config cfg.ini --wav cfg.ini
@@ -92,7 +95,7 @@ for v in v.mkv v.mp4; do
     "$bin/endpic" --headless --from 1 --to 1.001 --video "$v" 2> err.txt
     status=$?
     ok=0; [ "$status" = 1 ] && [ ! -e "$v" ] && [ "$(temporaries)" = 0 ] && ok=1
-    result 3 "--from 1 --to 1.001 --video $v" "$ok" "status $status: $(head -c 80 err.txt)"
+    result 3 "--from 1 --to 1.001 --video $v" "$ok" "status $status: $(said 80)"
 done
 fresh
 "$bin/endpic" --headless --video v.mkv 2> err.txt &
@@ -107,13 +110,12 @@ result 3 "SIGTERM at the start of a video" "$ok" "status $status, $( [ -e v.mkv 
 
 # --- 4: a PNG chunk claiming 2 GiB ----------------------------------------------
 fresh
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cp "$root/fuzz/corpus/png/text_claims_2gib.png" big.png
 # With 512 MB of address space at most, an allocation of 2 GiB fails.
 (ulimit -v 524288; "$tools/xp_endpic" encode big.png p.bin s.bin) 2> err.txt
 status=$?
 ok=0; grep -q "tEXt chunk claims 2147483632 bytes" err.txt && ok=1
-result 4 "141-byte PNG, tEXt of 0x7FFFFFF0 bytes" "$ok" "status $status: $(head -c 90 err.txt)"
+result 4 "141-byte PNG, tEXt of 0x7FFFFFF0 bytes" "$ok" "status $status: $(said 90)"
 
 # --- 5: a FIFO output without a reader -----------------------------------------
 fresh
@@ -143,7 +145,7 @@ for sig in HUP PIPE QUIT; do
     wait "$pid"
     status=$?
     ok=0; [ "$(temporaries)" = 0 ] && riff_ok a.wav && ok=1
-    result 6 "SIG$sig: outputs finished, no temporary" "$ok" "status $status, $(temporaries) left"
+    result 6 "SIG$sig: outputs finished, no temporary" "$ok" "status $status, $(temporaries) left: $(tail -n 1 err.txt | head -c 60)"
 done
 for sig in USR1 ALRM KILL; do
     fresh
@@ -167,7 +169,7 @@ mkdir frames; : > frames/000000.png
 "$bin/endpic" --headless --max-seconds 0.2 --frames frames 2> err.txt
 status=$?
 ok=0; [ "$status" = 2 ] && [ ! -e frames/frames.tsv ] && ok=1
-result 7a "--frames into a directory with an earlier PNG" "$ok" "status $status: $(head -c 80 err.txt)"
+result 7a "--frames into a directory with an earlier PNG" "$ok" "status $status: $(said 80)"
 fresh
 mkdir frames; echo victim > victim.txt; ln -s ../victim.txt frames/000003.png
 "$bin/endpic" --headless --max-seconds 0.2 --frames frames 2> err.txt
@@ -184,10 +186,10 @@ result 8a "a settings file with a binary first line" "$ok" "$bytes bytes of mess
 printf '[all]\n\033]0;owned\007 = 1\n' > esc.ini
 "$bin/endpic" --headless --config esc.ini 2> err.txt
 ok=0; ! grep -q $'\033' err.txt && ok=1
-result 8b "an ini line with ESC ] 0 ; ... BEL" "$ok" "$(head -c 80 err.txt)"
+result 8b "an ini line with ESC ] 0 ; ... BEL" "$ok" "$(said 80)"
 "$bin/endpic" --headless $'--\033[2Jx' 2> err.txt
 ok=0; ! grep -q $'\033' err.txt && ok=1
-result 8c "an unknown option with ESC [ 2 J" "$ok" "$(head -c 80 err.txt)"
+result 8c "an unknown option with ESC [ 2 J" "$ok" "$(said 80)"
 
 # --- 9: the page: tested by the browser suite, not here ------------------------------
 
@@ -203,7 +205,7 @@ ok=0; [ "$ms" -lt 10000 ] && ok=1
 result 10a "2,000 screenshot names checked" "$ok" "$ms ms"
 "$bin/endpic" --headless --config /proc/self/environ 2> err.txt
 ok=0; grep -q "environ:1:" err.txt && ok=1
-result 10b "--config /proc/self/environ is read" "$ok" "$(head -c 80 err.txt)"
+result 10b "--config /proc/self/environ is read" "$ok" "$(said 80)"
 long="$(printf 'n%.0s' $(seq 246)).wav"
 "$bin/endpic" --headless --max-seconds 0.1 --wav "$long" 2> err.txt
 status=$?
@@ -211,8 +213,8 @@ ok=0; [ "$status" = 124 ] && [ -e "$long" ] && ok=1
 result 10c "a 250-character output name" "$ok" "status $status"
 "$bin/endpic" --headless --wav --fullscreen 2> err.txt
 status=$?
-ok=0; [ "$status" = 2 ] && [ ! -e -- --fullscreen ] && ok=1
-result 10d "--wav --fullscreen" "$ok" "status $status: $(head -c 80 err.txt)"
+ok=0; [ "$status" = 2 ] && [ ! -e ./--fullscreen ] && ok=1
+result 10d "--wav --fullscreen" "$ok" "status $status: $(said 80)"
 if command -v xvfb-run > /dev/null; then
     for sig in INT TERM; do
         fresh
@@ -237,7 +239,7 @@ fresh
 ln -s /dev/full full.mkv
 "$bin/endpic" --headless --max-seconds 1 --video full.mkv 2> err.txt
 ok=0; grep -q "No space left on device" err.txt && ok=1
-result 10f "a full disk under a video" "$ok" "$(head -c 90 err.txt)"
+result 10f "a full disk under a video" "$ok" "$(said 90)"
 ok=0; grep -q "RF64, the 64-bit form of WAV" "$root/README.md" && ok=1
 result 10g "README: a WAV past 4 GB becomes RF64" "$ok" "documented, no warning line"
 
