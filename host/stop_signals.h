@@ -5,7 +5,8 @@
 // handlers restart no call: an open of a FIFO that has no reader returns
 // instead of blocking on. A second SIGINT, SIGTERM, SIGHUP or SIGQUIT kills
 // as usual (the impatient user's way out); SIGPIPE, which every write to a
-// closed pipe raises again, never does.
+// closed pipe raises again, never does. A signal the process was started
+// ignoring (nohup, a background job of a script) stays ignored.
 #pragma once
 
 #include <array>

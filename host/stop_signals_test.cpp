@@ -68,5 +68,23 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
     }
 }
 
+// nohup: a hangup the run was started to ignore does not stop it.
+TEST(StopSignals, ASignalTheRunWasStartedToIgnoreStaysIgnored) {
+    const fs::path dir = fs::temp_directory_path() / ("stop_signals_ignored_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    struct sigaction ignore{}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &previous);  // inherited by the run, as nohup does
+    testing::SpawnedRun run(dir, {XP_HOSTCHECK, "--headless", "--wav", "run.wav"});
+    sigaction(SIGHUP, &previous, nullptr);
+    ASSERT_TRUE(testing::WaitFor([&] { return !testing::Temporaries(dir).empty(); }));
+    run.signal(SIGHUP);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 143);
+    EXPECT_NE(run.err().find("stopped by SIGTERM"), std::string::npos) << run.err();
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace host

@@ -8,6 +8,7 @@
 #
 #   bash scripts/hostile_cases.sh [BUILD_DIR]
 set -u
+set -m  # background runs get SIGINT and SIGQUIT as a user's would, not ignored
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-build}" && pwd)"
 bin="$build/bin"
