@@ -75,20 +75,28 @@ refused 1c "scroller --content myset --trace myset/script.bin" myset/script.bin 
 fresh; printf 'bank' > standard.bnk
 refused 1d "intro --wav standard.bnk" standard.bnk "$bin/intro" --headless --max-seconds 1 --wav standard.bnk
 
-# --- 2: stderr or stdout closed ------------------------------------------------
-fresh
-"$bin/endpic" --headless --max-seconds 1 --screenshot 5:s.png --wav a.wav --trace a.trace --audio a.flac \
-    --video v.mp4 2>&-
-ok=0; riff_ok a.wav && ! grep -q screenshot a.wav && ok=1
-result 2a "2>&-: the WAV holds no message" "$ok" "RIFF sizes match, no message inside"
-ok=0; ffprobe -v error -show_entries format=duration -of csv=p=0 v.mp4 > /dev/null 2>&1 && ok=1
-result 2b "2>&-: the .mp4 is readable" "$ok" "ffprobe reads v.mp4"
-ok=0; ! grep -q screenshot a.trace a.flac && ok=1
-result 2c "2>&-: the trace and FLAC hold no message" "$ok" ""
+# --- 2: stderr or stdout closed ---------------------------------------------------
+# Each output alone, so that it is the first file the run opens (descriptor 2
+# when stderr is closed); the late screenshot makes a message at the end.
+closed_stderr() {  # closed_stderr ITEM OUTPUT_OPTION FILE CHECK...
+    local item="$1" option="$2" file="$3"
+    shift 3
+    fresh
+    "$bin/endpic" --headless --max-seconds 1 --screenshot 5:s.png "$option" "$file" 2>&-
+    local ok=0
+    "$@" "$file" && ! grep -q screenshot "$file" && ok=1
+    result "$item" "2>&-: $option $file holds no message" "$ok" ""
+}
+ffprobe_ok() { ffprobe -v error -show_entries format=duration -of csv=p=0 "$1" > /dev/null 2>&1; }
+closed_stderr 2a --wav a.wav riff_ok
+closed_stderr 2b --video v.mp4 ffprobe_ok
+closed_stderr 2c --video v.mkv ffprobe_ok
+closed_stderr 2d --trace a.trace test -s
+closed_stderr 2e --audio a.flac ffprobe_ok
 fresh
 "$bin/endpic" --headless --max-seconds 1 --screenshot 5:s.png --video v.mkv >&- 2>&-
-ok=0; ffprobe -v error -show_entries format=duration -of csv=p=0 v.mkv > /dev/null 2>&1 && ok=1
-result 2d "1>&- 2>&-: the .mkv is readable" "$ok" ""
+ok=0; ffprobe_ok v.mkv && ok=1
+result 2f "1>&- 2>&-: --video v.mkv is readable" "$ok" ""
 
 # --- 3: a video without a frame ------------------------------------------------
 for v in v.mkv v.mp4; do
@@ -179,7 +187,7 @@ result 7b "--frames with a planted link to a victim" "$ok" "victim $( [ "$(cat v
 
 # --- 8: messages echo raw input ----------------------------------------------------
 fresh
-head -c 100000 /dev/urandom | tr -d '\n' > bin.ini
+head -c 100000 /dev/urandom | tr -d '\n=' > bin.ini
 "$bin/endpic" --headless --config bin.ini 2> err.txt
 bytes=$(wc -c < err.txt)
 ok=0; [ "$bytes" -lt 600 ] && [ "$(wc -l < err.txt)" = 1 ] && ok=1
@@ -204,7 +212,7 @@ start=$(date +%s%N)
 ms=$((($(date +%s%N) - start) / 1000000))
 ok=0; [ "$ms" -lt 10000 ] && ok=1
 result 10a "2,000 screenshot names checked" "$ok" "$ms ms"
-"$bin/endpic" --headless --config /proc/self/environ 2> err.txt
+"$bin/endpic" --headless --max-seconds 0.1 --config /proc/self/environ 2> err.txt
 ok=0; grep -q "environ:1:" err.txt && ok=1
 result 10b "--config /proc/self/environ is read" "$ok" "$(said 80)"
 long="$(printf 'n%.0s' $(seq 246)).wav"
@@ -212,7 +220,7 @@ long="$(printf 'n%.0s' $(seq 246)).wav"
 status=$?
 ok=0; [ "$status" = 124 ] && [ -e "$long" ] && ok=1
 result 10c "a 250-character output name" "$ok" "status $status"
-"$bin/endpic" --headless --wav --fullscreen 2> err.txt
+"$bin/endpic" --headless --max-seconds 0.1 --wav --fullscreen 2> err.txt
 status=$?
 ok=0; [ "$status" = 2 ] && [ ! -e ./--fullscreen ] && ok=1
 result 10d "--wav --fullscreen" "$ok" "status $status: $(said 80)"
