@@ -49,20 +49,35 @@ int ProgramMain(int argc, char** argv, const ProgramInfo& program) {
 }
 
 int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, std::string_view name) {
-    if (!options.content.empty()) {
+    const bool choice = options.watchContent || !options.startAt.empty();
+    if (!options.content.empty() || choice) {
         bool taken = false;
         for (ProgramInfo& program : programs) {
-            if (!program.withContent) continue;
+            if (choice ? !program.withContentChoice : !program.withContent) continue;
             try {
-                program.run = program.withContent(options.content);
+                program.run = choice ? program.withContentChoice({options.content, options.watchContent, options.startAt})
+                                     : program.withContent(options.content);
+                if (!choice && program.withContentTellingWords && !options.captions.empty()) {
+                    program.runTellingWords = program.withContentTellingWords(options.content);
+                } else {
+                    program.runTellingWords = {};  // never the built-in set's in its place
+                }
             } catch (const std::exception& e) {
-                std::cerr << name << ": " << xp::Printable(e.what(), kShownLine) << '\n';
+                // One line per fault (those after the first name the program
+                // themselves), each shown escaped.
+                std::string_view faults = e.what();
+                std::cerr << name << ": ";
+                while (!faults.empty()) {
+                    const std::size_t end = faults.find('\n');
+                    std::cerr << xp::Printable(faults.substr(0, end), kShownLine) << '\n';
+                    faults = end == std::string_view::npos ? std::string_view{} : faults.substr(end + 1);
+                }
                 return 2;
             }
             taken = true;
         }
         if (!taken) {
-            std::cerr << name << ": --content: "
+            std::cerr << name << (choice ? (options.watchContent ? ": --watch: " : ": --start-at: ") : ": --content: ")
                       << (programs.size() == 1 ? "this program has no" : "none of these programs has")
                       << " content sets\n";
             return 2;

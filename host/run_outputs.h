@@ -11,6 +11,7 @@
 #include "host/exit_status.h"
 #include "host/capture_range.h"
 #include "host/options.h"
+#include "host/retrace_fanout.h"
 #include "host/session.h"
 
 namespace host {
@@ -22,6 +23,7 @@ class VideoCapture;
 class FramesDirectory;
 class TraceWriter;
 class FrameTap;
+class CaptionWriter;
 
 class RunOutputs {
 public:
@@ -77,6 +79,8 @@ private:
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<FrameTap> tap_;
+    std::unique_ptr<CaptionWriter> captions_;
+    std::unique_ptr<RetraceFanout> retraces_;  // the frame capture's and the captions'
 };
 
 }  // namespace host

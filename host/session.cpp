@@ -185,7 +185,11 @@ ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
         outcome.startTime = m.now();
         for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
         started = true;
-        program.run(m);
+        if (options_.shownWords != nullptr && program.runTellingWords) {
+            program.runTellingWords(m, *options_.shownWords);
+        } else {
+            program.run(m);
+        }
         outcome.exitCode = 0;
     } catch (const pc::ProgramExit& exit) {
         outcome.exitCode = exit.code;

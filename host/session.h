@@ -32,6 +32,7 @@
 
 namespace pc {
 class AudioSink;
+class ShownWords;
 }
 
 namespace host {
@@ -64,6 +65,8 @@ struct SessionOptions {
     pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
     // Sees what the program does to the machine from its start (a trace).
     pc::MachineObserver* observer = nullptr;
+    // Told the words the programs draw as pictures, of those that tell them.
+    pc::ShownWords* shownWords = nullptr;
     // DOS writes its prompt as soon as the last program has terminated, so
     // that the result's screen shows it (the presentation's end); otherwise
     // only runPrompt() writes it.

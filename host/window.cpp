@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio_tee.h"
+#include "host/capture_folder.h"
 #include "host/output_audio.h"
 #include "host/retrace_fanout.h"
 #include "host/window_hotkeys.h"
@@ -109,8 +110,12 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     FrameMailbox mailbox([&loopForMailbox] { loopForMailbox->notifyPicture(); });
     WindowLoop loop(display, input, mailbox);
     loopForMailbox = &loop;
-    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, title,
-                          [&loop](const std::string& text) { loop.setTitle(text); });
+    const WindowHotkeys::Settings hotkeySettings{
+        options.captureDir.empty() ? DefaultCaptureFolder() : options.captureDir, options.captureSize,
+        options.hotkeyVideo, options.hotkeyVideoSize};
+    WindowHotkeys hotkeys(
+        machine, std::string(name), hotkeySettings, title, [&loop](const std::string& text) { loop.setTitle(text); },
+        [&loop](const std::string& text) { loop.showMessage(text); });
 
     // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
     OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);

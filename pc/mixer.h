@@ -14,10 +14,12 @@
 // -0.45 dBFS, before it becomes 16-bit samples.
 //
 // The levels are a listener's choice for the intro on the default FM core:
-// the voice stands about 7 dB above the music in the speech band
+// the voice stands 7.5 dB or more above the music in the speech band
 // (300-3,400 Hz), and the loudest passage (the closing, the voice over the
-// notes the chip holds) peaks near -1 dBFS. The speaker, which plays alone
-// (the scroller), gives a full-swing tone at the music's mean level: -22 dBFS
+// notes the chip holds) has a true peak of -1.6 dBTP at most, whenever
+// Escape ends the scenes (bench/headroom.py): room for a player that
+// resamples, and the soft limit never engages. The speaker, which plays alone
+// (the scroller), gives a full-swing tone at the music's mean level: -24 dBFS
 // RMS.
 #pragma once
 
@@ -65,9 +67,9 @@ public:
     virtual bool takesLateSamples() const { return false; }
 };
 
-constexpr float kSpeakerGain = 0.16f;  // a tone swings +-0.5: RMS 0.08, peak 0.087 with the overshoot
-constexpr float kFmGain = 0.55f;
-constexpr float kVoiceGain = 0.95f;
+constexpr float kSpeakerGain = 0.128f;  // a tone swings +-0.5: RMS 0.064, peak 0.07 with the overshoot
+constexpr float kFmGain = 0.44f;
+constexpr float kVoiceGain = 0.76f;
 
 // The mix's last stage: x itself up to kSoftLimitKnee in magnitude, then a
 // tanh curve that leaves the knee with slope 1 and approaches full scale.

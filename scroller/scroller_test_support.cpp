@@ -52,7 +52,11 @@ void SetTune(Content& content, const std::vector<TestEvent>& events) {
 }
 
 host::ProgramInfo ScrollerProgram(std::shared_ptr<const Content> content) {
-    return {"SCROLLER", [content = std::move(content)](pc::Machine& machine) { Run(machine, *content); }};
+    host::ProgramInfo info{.dosName = "SCROLLER", .run = [content](pc::Machine& machine) { Run(machine, *content); }};
+    info.runTellingWords = [content](pc::Machine& machine, pc::ShownWords& words) {
+        RunTellingWords(machine, *content, words);
+    };
+    return info;
 }
 
 Engine::Engine(std::unique_ptr<Content> content, bool graphicsMode, const pc::MachineProfile& profile)
