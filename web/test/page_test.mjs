@@ -67,6 +67,8 @@ if (native.status !== 124) {
   console.error(`the native reference run failed (status ${native.status}): ${native.stderr || native.error}`);
   process.exit(1);
 }
+// The authoring tool: in bin/ or, in a build tree, tools/.
+const xpScroller = [path.join(nativeBin, 'xp_scroller'), path.join(nativeBin, '../tools/xp_scroller')].find((f) => fs.existsSync(f));
 const nativeShot = (name) => `data:image/png;base64,${fs.readFileSync(path.join(work, name)).toString('base64')}`;
 
 // ---- the browser ------------------------------------------------------------
@@ -560,8 +562,32 @@ try {
   await writer.type('#greeting-text', 'first line\nsecond [Tf 9]line');
   const findings = await writer.$eval('#greeting-problems', (e) => (e.hidden ? '' : e.textContent));
   const counter = await writer.$eval('#greeting-count', (e) => e.textContent);
-  check('the greeting\'s checker names a command the engine would draw, by line and column, and counts the room',
-    /line 2, column 8: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  check('the greeting\'s checker names a value the engine takes otherwise, by line and column, and counts the room',
+    /line 2, column 12: warning: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  // The checker's lines for one line of text, against xp_scroller check of the same text.
+  const greetingSays = async (text) => {
+    await writer.$eval('#greeting-text', (e) => { e.value = ''; });
+    await writer.type('#greeting-text', text);
+    return writer.$$eval('#greeting-problems li', (items) => items.map((i) => i.textContent));
+  };
+  const checkSays = (text) => {
+    const file = path.join(work, 'check.txt');
+    fs.writeFileSync(file, `${text}[END]`);
+    const run = spawnSync(xpScroller || 'xp_scroller', ['check', file], { encoding: 'utf8' });
+    return `${run.stdout}${run.stderr}`.split('\n').map((l) => /^.*check\.txt:1:(\d+): (.*)$/.exec(l))
+      .filter(Boolean).map(([, column, said]) => `line 1, column ${column}: ${said}`);
+  };
+  const values = '[Pc 300,70,0,0] hi ';
+  const valueLines = await greetingSays(values), nativeValueLines = checkSays(values);
+  check(`the greeting's checker gives "${values}" the warnings xp_scroller check gives, with line and column`,
+    nativeValueLines.length === 2 && nativeValueLines.every((l) => /: warning: P c: /.test(l)) &&
+    valueLines.join('\n') === nativeValueLines.join('\n'), `page "${valueLines.join(' | ')}", native "${nativeValueLines.join(' | ')}"`);
+  const mixedText = `${values}[Qq 1] there `;
+  const mixed = await greetingSays(mixedText), nativeMixed = checkSays(mixedText);
+  const rank = (l) => (/: error: /.test(l) ? 0 : /: warning: /.test(l) ? 1 : 2);
+  check('the greeting\'s checker puts errors before warnings, each in script order, as xp_scroller check words them',
+    nativeMixed.length === 3 && rank(nativeMixed[2]) === 0 && rank(nativeMixed[0]) === 1 &&
+    mixed.join('\n') === [...nativeMixed].sort((a, b) => rank(a) - rank(b)).join('\n'), `page "${mixed.join(' | ')}", native "${nativeMixed.join(' | ')}"`);
   await writer.click('#greeting-text', { clickCount: 3 });
   await writer.keyboard.down('Control');
   await writer.keyboard.press('KeyA');
@@ -645,7 +671,6 @@ try {
   await picker.close();
 
   // ---- a content set's sources: decoded and compiled in the page -------------------
-  const xpScroller = [path.join(nativeBin, 'xp_scroller'), path.join(nativeBin, '../tools/xp_scroller')].find((f) => fs.existsSync(f));
   const sourceSet = path.join(work, 'sources');
   const init = spawnSync(xpScroller || 'xp_scroller', ['init', sourceSet], { encoding: 'utf8' });
   // Its picture made a 4-bit interlaced PNG of 16 colours: another form for the same reader.
