@@ -685,6 +685,9 @@ try {
   await (await studio.$('#set-files')).uploadFile(...sourceFiles.map((f) => path.join(sourceSet, f)));
   await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
   const built = await studio.$eval('#set-report', (e) => e.textContent);
+  await studio.$eval('#own-set', (e) => e.scrollIntoView());
+  await shot(studio, 'sources-ready.png');
+  await studio.$eval('#screen', (e) => e.scrollIntoView());
   await studio.click('#overlay');
   await studio.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
   await studio.evaluate(() => xpPage.holdClock(true));
@@ -716,6 +719,7 @@ try {
     !saved.hidden && /^Screenshot saved as scroller-8\.0s\.png$/.test(saved.shown) && saved.status === saved.shown && shotPicture.differ === 0,
     `"${saved.shown}" / "${saved.status}"; saved picture: ${shotPicture.differ} dots differ from the frame`);
   const paused = await told(() => studio.click('#pause'));
+  await shot(studio, 'message-paused.png');
   const resumed = await told(() => studio.click('#overlay'));
   check('pausing and going on say so over the picture and in the status line',
     paused.shown === 'Paused' && paused.status === 'Paused' && resumed.shown === 'Resumed' && resumed.status === 'Resumed',
@@ -748,6 +752,10 @@ try {
     }, Array.from(storedZip(files)));
     await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
     const pageLines = (await studio.$eval('#set-report', (e) => e.textContent)).replace(/^Refused: /, '').split('\n');
+    if (name === refusalCases[0][0]) {
+      await studio.$eval('#own-set', (e) => e.scrollIntoView());
+      await shot(studio, 'sources-refused.png');
+    }
     check(`sources with ${name} are refused with the lines --content gives`, run.status === 2 && nativeLines.length > 0 &&
       pageLines.join('\n') === nativeLines.join('\n'), `page "${pageLines.join(' | ')}", native "${nativeLines.join(' | ')}"`);
   }
