@@ -1,5 +1,8 @@
+#include <iostream>
 #include <memory>
+#include <string>
 
+#include "host/endless_run.h"
 #include "host/front_ends.h"
 #include "host/run_outputs.h"
 #include "host/session.h"
@@ -9,6 +12,9 @@ namespace host {
 
 int RunHeadless(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     StopSignals signals;
+    if (const std::string warning = EndlessRunWarning(programs, options); !warning.empty()) {
+        std::cerr << name << ": " << warning << '\n';
+    }
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int status = 0;

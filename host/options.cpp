@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "host/capture_folder.h"
 #include "host/option_table.h"
 #include "host/settings_file.h"
 #include "lib/files/input_file.h"
@@ -194,6 +195,13 @@ std::string HelpNotes() {
            "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
            "the run, 130 or 143 when SIGINT or SIGTERM ended a headless run (outputs\n"
            "finished), or the program's exit code.\n"
+           "\n"
+           "Window keys (never the program's): Ctrl+F5 screenshot; Ctrl+F6 start/stop a\n"
+           "WAV; Ctrl+F7 start/stop an FM capture (DRO); Ctrl+F8 (or Ctrl+Alt+F5 where\n"
+           "the desktop lets it through) start/stop a video; Alt+Pause or Ctrl+P\n"
+           "pause/resume; Alt+Enter fullscreen. Their files go to the capture folder,\n"
+           "here " + DefaultCaptureFolder().string() + " (--capture-dir), each named\n"
+           "on the picture and on stderr.\n"
            "\n"
            "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
            "the end screen shows its picture until a key. Headless, give the keys with\n"

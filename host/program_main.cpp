@@ -46,6 +46,11 @@ int RunPrograms(std::vector<ProgramInfo> programs, const HostOptions& options, s
             try {
                 program.run = choice ? program.withContentChoice({options.content, options.watchContent, options.startAt})
                                      : program.withContent(options.content);
+                if (!choice && program.withContentTellingWords && !options.captions.empty()) {
+                    program.runTellingWords = program.withContentTellingWords(options.content);
+                } else {
+                    program.runTellingWords = {};  // never the built-in set's in its place
+                }
             } catch (const std::exception& e) {
                 std::cerr << name << ": " << e.what() << '\n';
                 return 2;

@@ -11,6 +11,7 @@
 
 #include "host/audio_file_writer.h"
 #include "host/audio_tee.h"
+#include "host/caption_writer.h"
 #include "host/dro_writer.h"
 #include "host/frame_tap.h"
 #include "host/frames_directory.h"
@@ -42,6 +43,14 @@ std::string FormatSeconds(double seconds) {
 
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
+// The captions on the video's clock: milliseconds from its first frame.
+std::vector<SubtitleCue> SubtitlesOf(const std::vector<Cue>& cues, pc::Nanoseconds firstFrame) {
+    std::vector<SubtitleCue> subtitles;
+    const auto ms = [&](pc::Nanoseconds t) { return (std::max(t, firstFrame) - firstFrame + 500'000) / 1'000'000; };
+    for (const Cue& cue : cues) subtitles.push_back(SubtitleCue{ms(cue.start), ms(cue.end), cue.text});
+    return subtitles;
+}
+
 }  // namespace
 
 RunOutputs::RunOutputs(std::string_view programName, const HostOptions& options)
@@ -72,6 +81,7 @@ int RunOutputs::check() const {
     }
     if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
     if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
+    if (!options_.captions.empty()) outputs.push_back({"--captions", options_.captions, ".vtt"});
     if (!options_.video.empty()) {
         if (!VideoWriter::KnownExtension(options_.video)) {
             error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
@@ -115,7 +125,7 @@ int RunOutputs::check() const {
 std::string RunOutputs::writtenFiles(bool written) const {
     std::string files;
     for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump,
-                                              &options_.video, &options_.frames, &options_.trace}) {
+                                              &options_.video, &options_.frames, &options_.trace, &options_.captions}) {
         if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
     }
     for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
@@ -129,7 +139,10 @@ bool RunOutputs::open(SessionOptions& session) {
         if (!options_.audio.empty()) {
             audioFile_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
         }
-        if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
+        if (!options_.video.empty()) {
+            // With captions, the video carries them as a subtitle stream too.
+            video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_, !options_.captions.empty());
+        }
         if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
         if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
     } catch (const std::exception& e) {
@@ -145,6 +158,10 @@ bool RunOutputs::open(SessionOptions& session) {
         session.audio = audio_.get();
     }
     session.observer = trace_.get();
+    if (!options_.captions.empty()) {
+        captions_ = std::make_unique<CaptionWriter>(options_.captions, range_);
+        session.shownWords = captions_.get();
+    }
     return true;
 }
 
@@ -160,6 +177,7 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
         tap_ = std::make_unique<FrameTap>(started->machine());
         if (frames_) tap_->setFrames(frames_.get(), range_);
         if (video_) tap_->addVideo(video_.get());
+        if (captions_) captions_->attach(started->machine());
         return started;
     } catch (const std::invalid_argument& e) {
         std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
@@ -168,18 +186,17 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
     }
 }
 
-void RunOutputs::schedule(Session& session) const {
+void RunOutputs::schedule(Session& session) {
     for (const ScreenshotRequest& shot : options_.screenshots) {
         session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
     }
-    if (tap_ && !tap_->idle()) session.machine().vga().setRetraceListener(tap_.get());
+    if (tap_ && !tap_->idle()) tapRetraces_ = session.machine().vga().attachRetraceListener(*tap_);
+    if (captions_) captionRetraces_ = session.machine().vga().attachRetraceListener(*captions_);
     // Headless, nothing is left to record after --to: the run ends there.
     if (options_.headless && options_.toSeconds > 0) {
         session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
     }
 }
-
-pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;
@@ -212,7 +229,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         written = false;
     }
     if (recorded && !options_.oplCapture.empty() &&
-        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
+        !WriteDro(options_.oplCapture, SliceOplWrites(CapturedOplWrites(session.machine()), range_), problem)) {
         error(problem);
         written = false;
     }
@@ -231,8 +248,14 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
     if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
-    if (video_ && captured) attempt([&] { video_->finish(); });
+    if (video_ && captured) {
+        attempt([&] {
+            if (captions_ && video_->firstFrameTime() >= 0) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
+            video_->finish();
+        });
+    }
     if (frames_ && captured) attempt([&] { frames_->finish(); });
+    if (captions_ && recorded) attempt([&] { captions_->finish(); });
     if (trace_ && recorded && !trace_->finish(problem)) {
         error(problem);
         written = false;

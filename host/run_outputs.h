@@ -12,6 +12,7 @@
 #include "host/capture_range.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "pc/attachment.h"
 
 namespace host {
 
@@ -22,6 +23,7 @@ class VideoCapture;
 class FramesDirectory;
 class TraceWriter;
 class FrameTap;
+class CaptionWriter;
 
 class RunOutputs {
 public:
@@ -47,9 +49,7 @@ public:
                                           int& status);
     // Schedules the screenshots, puts the frame and video captures on the
     // display's retrace and, headless, ends the run at --to.
-    void schedule(Session& session) const;
-    // What the captures listen to at each retrace (the window adds it to its own).
-    pc::RetraceListener* retraceListener() const;
+    void schedule(Session& session);
     const CaptureRange& range() const { return range_; }
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
     // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
@@ -72,6 +72,9 @@ private:
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<FrameTap> tap_;
+    std::unique_ptr<CaptionWriter> captions_;
+    pc::Attachment tapRetraces_;
+    pc::Attachment captionRetraces_;
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +89,31 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
         EXPECT_TRUE(fs::exists(dir / "run.dro")) << c.name;
         fs::remove_all(dir);
     }
+}
+
+// A WAV into a pipe gets the stream as the machine makes it, silence
+// included: the first megabyte (10 s of sound) of a run without end
+// arrives, and the run ends when the reader goes.
+TEST(StopSignals, APipeGetsTheSoundOfASilentRunAsItIsMade) {
+    const std::string command = std::string(XP_HOSTCHECK) + " --headless --wav /dev/stdout 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::uint8_t> b(1'000'000);
+    std::size_t got = 0;
+    while (got < b.size()) {
+        const std::size_t n = std::fread(b.data() + got, 1, b.size() - got, pipe);
+        if (n == 0) break;
+        got += n;
+    }
+    const int status = ::pclose(pipe);  // the writer then meets a closed pipe
+    ASSERT_EQ(got, b.size());
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
+    EXPECT_EQ(Le32(b, 4), 0xFFFFFFFFu) << "streamed: size unknown";
+    constexpr std::size_t kStreamedHeader = 44;  // no room kept for 64-bit sizes
+    EXPECT_EQ(std::string(b.begin() + kStreamedHeader - 8, b.begin() + kStreamedHeader - 4), "data");
+    EXPECT_TRUE(std::all_of(b.begin() + kStreamedHeader, b.end(), [](std::uint8_t x) { return x == 0; }))
+        << "the check program is silent";
+    EXPECT_NE(status, 0) << "a run without end ended only by the write error";
 }
 
 }  // namespace

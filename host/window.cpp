@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio_tee.h"
+#include "host/capture_folder.h"
 #include "host/output_audio.h"
-#include "host/retrace_fanout.h"
 #include "host/window_hotkeys.h"
 #include "host/frame_mailbox.h"
 #include "host/frame_presenter.h"
@@ -104,27 +103,28 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     FrameMailbox mailbox([&loopForMailbox] { loopForMailbox->notifyPicture(); });
     WindowLoop loop(display, input, mailbox);
     loopForMailbox = &loop;
-    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, title,
-                          [&loop](const std::string& text) { loop.setTitle(text); });
+    const WindowHotkeys::Settings hotkeySettings{
+        options.captureDir.empty() ? DefaultCaptureFolder() : options.captureDir, options.captureSize,
+        options.hotkeyVideo, options.hotkeyVideoSize};
+    WindowHotkeys hotkeys(
+        machine, std::string(name), hotkeySettings, title, [&loop](const std::string& text) { loop.setTitle(text); },
+        [&loop](const std::string& text) { loop.showMessage(text); });
 
-    // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
+    // The device hears the run from --from on; the hotkeys' recordings all of
+    // it, and the prompt after it; the outputs the run (the session's sink).
     OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);
-    AudioTee recordings(sessionOptions.audio, &hotkeys);
-    AudioTee duringRun(&heard, &recordings);
-    AudioTee afterRun(&heard, &hotkeys);  // once the outputs are written
-    machine.mixer().setSink(&duringRun);
+    const pc::Attachment heardSink = machine.mixer().attachSink(heard);
+    const pc::Attachment recordingsSink = machine.mixer().attachSink(hotkeys);
     outputs.schedule(*session);
 
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine, activity, mailbox);
     HostSync sync(machine, &input, sound ? &audio : nullptr, &hotkeys);
-    RetraceFanout retraces;
-    retraces.add(outputs.retraceListener());
-    retraces.add(&hotkeys);
-    machine.vga().setRetraceListener(&retraces);
+    const pc::Attachment hotkeyRetraces = machine.vga().attachRetraceListener(hotkeys);
+    pc::Attachment presented;
     // A seek: up to --from as fast as it goes, nothing shown or heard, then in real time.
     sync.setRealTimeStarted([&] {
-        retraces.add(&presenter);
+        presented = machine.vga().attachRetraceListener(presenter);
         hotkeys.setRecorded(RecordedForTitle(options));
     });
 
@@ -136,7 +136,6 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             const SessionResult result = session->run();
             sync.goRealTime();  // a run that ended before --from shows its prompt as always
             status = outputs.finish(*session, result);
-            machine.mixer().setSink(&afterRun);
             hotkeys.setRecorded({});
             if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
                 // As DOS would: the prompt below what the program left, until
@@ -152,7 +151,6 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     });
     loop.run();
     machineThread.join();
-    machine.vga().setRetraceListener(nullptr);
     if (failure) std::rethrow_exception(failure);
     return status;
 }

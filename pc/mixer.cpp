@@ -18,14 +18,38 @@ float SoftLimit(float x) {
 
 Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
+// The clock joins the scheduler with the first sink: a machine nobody
+// listens to never pays for it.
+Attachment Mixer::attachSink(AudioSink& sink) {
+    Attachment attached = sinks_.attach(sink);
+    if (!clockScheduled_) {
+        machine_.scheduler().add(clock_);
+        clockScheduled_ = true;
+    }
+    if (clock_.due == kNever) clock_.due = (machine_.now() / kClockPeriodNs + 1) * kClockPeriodNs;
+    return attached;
+}
+
+void Mixer::Clock::fire(Nanoseconds at) {
+    if (mixer_.sinks_.empty()) return;  // stands still until a sink comes
+    mixer_.renderUntil(at);
+    due = at + kClockPeriodNs;
+}
+
 void Mixer::powerOn() {
     renderedFrames_ = frameAt(machine_.now());
     heldFrom_ = renderedFrames_;
 }
 
-void Mixer::setSink(AudioSink* sink) {
+void Mixer::sinksChanging() {
+    renderUntil(machine_.now());
     flush();
-    sink_ = sink;
+}
+
+bool Mixer::sinksTakeLateSamples() {
+    bool late = true;
+    sinks_.forEach([&](const AudioSink& sink) { late = late && sink.takesLateSamples(); });
+    return late;
 }
 
 MixerInput& MixerInput::operator=(MixerInput&& other) noexcept {
@@ -65,12 +89,12 @@ std::int64_t Mixer::frameAt(Nanoseconds t) {
 void Mixer::renderUntil(Nanoseconds t) {
     const std::int64_t target = frameAt(t);
     if (target <= renderedFrames_) return;
-    if (sink_ == nullptr) {
+    if (sinks_.empty()) {
         for (std::size_t i = 0; i < inputCount_; ++i) inputs_[i].source->discardUntil(target);
         renderedFrames_ = target;
         return;
     }
-    const bool ahead = sink_->takesLateSamples() && aheadSource() >= 0;
+    const bool ahead = sinksTakeLateSamples() && aheadSource() >= 0;
     while (renderedFrames_ < target) {
         const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(target - renderedFrames_, kChunkFrames));
         if (ahead) {
@@ -121,7 +145,7 @@ void Mixer::finishChunk(std::size_t frames) {
         const float rounded = (mix[n] * 32767.0f + kRound) - kRound;
         samples_[n] = static_cast<std::int16_t>(static_cast<int>(rounded));
     }
-    sink_->consume(samples_.data(), frames);
+    sinks_.forEach([&](AudioSink& sink) { sink.consume(samples_.data(), frames); });
 }
 
 // The same sums in the same order as renderChunk, so the samples are the
@@ -180,7 +204,7 @@ void Mixer::handOver(std::int64_t until) {
 }
 
 void Mixer::flush() {
-    if (heldFrom_ < renderedFrames_ && sink_ != nullptr) handOver(renderedFrames_);
+    if (heldFrom_ < renderedFrames_ && !sinks_.empty()) handOver(renderedFrames_);
     heldFrom_ = renderedFrames_;
 }
 

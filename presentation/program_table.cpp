@@ -30,9 +30,13 @@ std::string Names(std::span<const ProgramEntry> table) {
 
 std::span<const ProgramEntry> IssuePrograms() {
     static const std::array<ProgramEntry, 3> programs{{
-        {"intro", {"INTRO", &intro::Run}},
+        {"intro", {.dosName = "INTRO",
+                   .run = &intro::Run,
+                   .runTellingWords = &intro::RunTellingWords,
+                   .awaitedKey = host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
+                                                  intro::kSceneTwoBegunAfterAnEscapeSeconds}}},
         {"scroller", scroller::ScrollerProgram()},
-        {"endpic", {"ENDPIC", &endpic::Run}},
+        {"endpic", {.dosName = "ENDPIC", .run = &endpic::Run, .awaitedKey = host::AwaitedKey{}}},
     }};
     return programs;
 }
