@@ -17,10 +17,13 @@ const zone = $('drop-zone'), files = $('set-files'), folder = $('set-folder'), r
 
 const baseName = (name) => name.slice(name.lastIndexOf('/') + 1).toLowerCase();
 // Where a dropped file goes among a set's sources, or null: only these names.
+// In a folder or a .zip the font sheets are those in a folder fonts/, the
+// others those outside it; picked files go by their names alone.
 function sourcePlace(name) {
-  const base = baseName(name);
-  if (['config.txt', 'script.txt', 'tune.txt', 'picture.png'].includes(base)) return base;
-  return /^font[3-7]\.png$/.test(base) ? `fonts/${base}` : null;
+  const base = baseName(name), parts = name.toLowerCase().split('/');
+  const inFonts = parts.length > 1 && parts[parts.length - 2] === 'fonts';
+  if (['config.txt', 'script.txt', 'tune.txt', 'picture.png'].includes(base)) return inFonts ? null : base;
+  return /^font[3-7]\.png$/.test(base) && (parts.length === 1 || inFonts) ? `fonts/${base}` : null;
 }
 
 // Empties (or makes) a directory of the module's file system, and its fonts/.

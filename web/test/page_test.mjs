@@ -760,6 +760,19 @@ try {
       pageLines.join('\n') === nativeLines.join('\n'), `page "${pageLines.join(' | ')}", native "${nativeLines.join(' | ')}"`);
   }
 
+  // A .zip of the set with a broken sheet outside fonts/ and a script inside it: both left out.
+  const strays = { 'set/old/font5.png': Buffer.from('not a PNG'), 'set/fonts/script.txt': Buffer.from('[Tc 15') };
+  await studio.evaluate(async (bytes) => {
+    document.getElementById('set-report').textContent = '';
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'set.zip', { type: 'application/zip' }));
+    document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, Array.from(storedZip({ ...Object.fromEntries(sourceFiles.map((f) => [`set/${f}`, fs.readFileSync(path.join(sourceSet, f))])), ...strays })));
+  await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  const strayReport = await studio.$eval('#set-report', (e) => e.textContent);
+  check('in a dropped .zip only the sources in their places are taken: a sheet outside fonts/ and a script inside it are left out',
+    /^Ready: .*; not sources, left out: set\/old\/font5\.png, set\/fonts\/script\.txt\./.test(strayReport), strayReport.split('\n')[0]);
+
   // ---- the page's PNG reader against every packing it takes --------------------
   const readerCases = [1, 2, 4, 8].flatMap((depth) => [false, true].map((interlace) => ({ depth, interlace })));
   const readerResults = await studio.evaluate(async (cases) => {
