@@ -40,6 +40,7 @@ struct HostOptions {
     std::string startAt;        // --start-at LABEL|INDEX; empty: from the start
     std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    std::filesystem::path settingsFile;  // not an option: the settings file read, if any
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).
     std::filesystem::path video;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 class Machine;
@@ -51,6 +52,8 @@ struct ProgramInfo {
     ProgramRunTellingWords runTellingWords{};
     std::function<ProgramRunTellingWords(std::string_view content)> withContentTellingWords{};
     std::optional<AwaitedKey> awaitedKey{};
+    // The files the program opens in the run's DOS directory (any case).
+    std::vector<std::string_view> dosFiles{};
 };
 
 }  // namespace host

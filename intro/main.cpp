@@ -1,5 +1,6 @@
 #include "host/program_main.h"
 #include "intro/intro.h"
+#include "intro/sound/bank.h"
 
 int main(int argc, char** argv) {
     return host::ProgramMain(argc, argv,
@@ -7,5 +8,6 @@ int main(int argc, char** argv) {
                               .run = &intro::Run,
                               .runTellingWords = &intro::RunTellingWords,
                               .awaitedKey = host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
-                                                             intro::kSceneTwoBegunAfterAnEscapeSeconds}});
+                                                             intro::kSceneTwoBegunAfterAnEscapeSeconds},
+                              .dosFiles = {intro::kBankFileName}});
 }

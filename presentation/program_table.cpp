@@ -6,6 +6,7 @@
 
 #include "endpic/end_screen.h"
 #include "intro/intro.h"
+#include "intro/sound/bank.h"
 #include "scroller/program.h"
 
 namespace presentation {
@@ -34,7 +35,8 @@ std::span<const ProgramEntry> IssuePrograms() {
                    .run = &intro::Run,
                    .runTellingWords = &intro::RunTellingWords,
                    .awaitedKey = host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
-                                                  intro::kSceneTwoBegunAfterAnEscapeSeconds}}},
+                                                  intro::kSceneTwoBegunAfterAnEscapeSeconds},
+                   .dosFiles = {intro::kBankFileName}}},
         {"scroller", scroller::ScrollerProgram()},
         {"endpic", {.dosName = "ENDPIC", .run = &endpic::Run, .awaitedKey = host::AwaitedKey{}}},
     }};
