@@ -17,7 +17,10 @@ from PIL import Image, ImageDraw
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "palette"))
+sys.path.insert(0, str(HERE.parents[3] / "tools"))  # the art kit
 import palette  # noqa: E402
+from artkit.ramps import positioned  # noqa: E402
+from artkit.vga import eight_bit, save_png  # noqa: E402
 
 # Glyph order and widths (the width is also the scroller's advance).
 GLYPHS = (("a", 46), ("b", 35), ("c", 47), ("d", 40), ("e", 44), ("f", 39), ("g", 52), ("h", 42),
@@ -51,24 +54,12 @@ RAMPS = {
 }
 
 
-def ramp_colours(keys, count):
-    out = []
-    for i in range(count):
-        t = i / (count - 1)
-        for (t0, c0), (t1, c1) in zip(keys, keys[1:]):
-            if t0 <= t <= t1:
-                f = (t - t0) / (t1 - t0)
-                out.append(tuple(round(a + (b - a) * f) for a, b in zip(c0, c1)))
-                break
-    return out
-
-
 def font_palette_lines():
     lines = ["# IntroPalette entries 192-253: the colours of the scroller font. INDEX RED GREEN BLUE, "
              "6-bit.", "# Written by font/make_font.py."]
     for name, (first, count, keys) in RAMPS.items():
         lines.append(f"# {name} ramp, dark to light")
-        for i, (r, g, b) in enumerate(ramp_colours(keys, count)):
+        for i, (r, g, b) in enumerate(positioned(keys, count)):
             lines.append(f"{first + i} {r} {g} {b}")
     return "\n".join(lines) + "\n"
 
@@ -466,7 +457,7 @@ def write_previews(sheet, pal, out):
     for ch, width in GLYPHS:
         offsets[ch] = (x, width)
         x += width
-    key = tuple((v << 2) | (v >> 4) for v in pal[palette.TRANSPARENT])
+    key = tuple(eight_bit(v) for v in pal[palette.TRANSPARENT])
     for name, text in (("line", "merry christmas"), ("line2", "snowdrift - the xmas issue"),
                        ("line3", "jolly quick foxes vow happy zeal"), ("line4", "greetings to all")):
         line = Image.new("RGB", (sum(offsets[c][1] for c in text), HEIGHT), (0, 0, 0))
@@ -490,8 +481,7 @@ def main():
     (HERE.parent / "palette" / "font.txt").write_text(font_palette_lines())
     pal = palette.load_intro_palette()
     sheet = render_sheet()
-    sheet.putpalette(palette.to_png_palette(pal))
-    sheet.save(HERE / "font.png", optimize=False)
+    save_png(sheet, HERE / "font.png", pal)
     if args.preview:
         write_previews(sheet, pal, args.preview)
 

@@ -1,74 +1,19 @@
-"""Drawing tools of the scene generator: ramps with ordered dithering, indexed canvases,
+"""Drawing tools of the scene generator: the ramps of the palette by name, indexed canvases,
 supersampled shape coverage, colour mixing through the palette, and figure layers with outlines."""
 import math
 from PIL import Image, ImageDraw
 
+from artkit.ramps import Ramp
+from artkit.vga import nearest, over, save_png
+
 SUPERSAMPLE = 4
-
-
-def _bayer(n):
-    if n == 1:
-        return [[0]]
-    half = _bayer(n // 2)
-    size = n // 2
-    out = [[0] * n for _ in range(n)]
-    for y in range(n):
-        for x in range(n):
-            b = 4 * half[y % size][x % size]
-            out[y][x] = b + (0, 2, 3, 1)[(y // size) * 2 + (x // size)]
-    return out
-
-
-BAYER8 = _bayer(8)
-
-
-def bayer(x, y):
-    """Ordered-dither threshold of a pixel, 0 < t < 1."""
-    return (BAYER8[y & 7][x & 7] + 0.5) / 64
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-class Ramp:
-    def __init__(self, name, first, colours):
-        self.name = name
-        self.first = first
-        self.colours = colours
-        self.n = len(colours)
-        self.indices = list(range(first, first + self.n))
-
-    def at(self, step):
-        """Entry `step` of the ramp (0 darkest), clamped to the ramp."""
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def solid(self, v):
-        return self.at(round(clamp(v) * (self.n - 1)))
-
-    def dither(self, v, x, y):
-        """v in 0..1 spread over the ramp with the ordered-dither pattern."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        if f - i > bayer(x, y):
-            i += 1
-        return self.at(i)
-
-    def band(self, v, x, y, soft=0.34):
-        """Clean bands with a checkerboard seam between neighbours, as placed by hand."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if frac > 0.5 + soft / 2 or (frac > 0.5 - soft / 2 and (x + y) & 1):
-            i += 1
-        return self.at(i)
 
 
 class Colours:
     """The ramps by name and the RGB of every palette entry."""
 
     def __init__(self, ramp_list, palette):
-        self.ramps = {name: Ramp(name, first, colours) for name, first, colours in ramp_list}
+        self.ramps = {name: Ramp(first, len(colours), name=name) for name, first, colours in ramp_list}
         self.rgb = palette
         self.owner = {}
         for ramp in self.ramps.values():
@@ -78,24 +23,14 @@ class Colours:
     def __getitem__(self, name):
         return self.ramps[name]
 
-    def nearest(self, rgb, candidates):
-        best, best_d = None, None
-        for i in candidates:
-            r, g, b = self.rgb[i]
-            d = 3 * (r - rgb[0]) ** 2 + 4 * (g - rgb[1]) ** 2 + 2 * (b - rgb[2]) ** 2
-            if best_d is None or d < best_d:
-                best, best_d = i, d
-        return best
-
     def family(self, index):
         ramp = self.owner.get(index)
         return ramp.indices if ramp else [index]
 
     def mix(self, top, under, t):
         """The entry nearest to `top` laid over `under` with coverage t, from both their ramps."""
-        a, b = self.rgb[top], self.rgb[under]
-        rgb = tuple(y + (x - y) * t for x, y in zip(a, b))
-        return self.nearest(rgb, self.family(top) + self.family(under))
+        rgb = over(self.rgb[under], self.rgb[top], t)
+        return nearest(self.rgb, rgb, self.family(top) + self.family(under))
 
 
 class Canvas:
@@ -141,9 +76,8 @@ class Canvas:
                     continue
                 self.px[x, y] = index if c >= hi else self.colours.mix(index, self.px[x, y], c / 255)
 
-    def save(self, path, png_palette):
-        self.im.putpalette(png_palette)
-        self.im.save(path, optimize=False)
+    def save(self, path, pal):
+        save_png(self.im, path, pal)
 
 
 class Shape:

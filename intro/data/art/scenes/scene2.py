@@ -3,7 +3,8 @@ strip below it."""
 import math
 import random
 
-from pixelkit import Canvas, Shape, bayer, sphere_light
+from artkit.dither import bayer8
+from pixelkit import Canvas, Shape, sphere_light
 from lettering import logo_mask, logo_width, small_text_mask, small_text_width
 
 W, TITLE_H, FRAME_H = 320, 151, 49
@@ -24,7 +25,7 @@ def draw_backdrop(cv, col):
             v = 0.1 + 0.62 * math.exp(-d2 * 1.5) + 0.08 * y / cv.h
             for cx, top, _ in CANDLES:
                 v += 0.5 * math.exp(-((x - cx) ** 2 + ((y - top + 7) * 1.1) ** 2) / 260)
-            cv.put(x, y, purple.dither(v, x, y))
+            cv.put(x, y, purple.pick(v, x, y))
 
 
 def draw_stars(cv, col, rng):
@@ -178,7 +179,7 @@ def draw_candle(cv, col, cx, top, bottom, r, rng):
     for y in range(int(fy - glow_r), int(fy + glow_r)):
         for x in range(int(cx - glow_r), int(cx + glow_r)):
             d = math.hypot(x + 0.5 - cx, (y + 0.5 - fy) * 0.8) / glow_r
-            if d < 1 and cv.inside(x, y) and (1 - d) * 1.2 > bayer(x, y):
+            if d < 1 and cv.inside(x, y) and (1 - d) * 1.2 > bayer8(x, y):
                 cv.put(x, y, cv.colours.mix(warm.at(11), cv.get(x, y), 0.35))
     drips = {int(cx + rng.uniform(-r + 1, r - 1)): rng.randrange(4, 10) for _ in range(2)}
     drips[int(cx - r + 1)] = 3
@@ -233,7 +234,7 @@ def draw_logo(cv, col, rng):
         tl = edge_distance(letters, x, y, -1, -1)
         br = edge_distance(letters, x, y, 1, 1)
         v += {1: 0.32, 2: 0.14}.get(tl, 0) - {1: 0.3, 2: 0.12}.get(br, 0)
-        cv.put(x, y, ice.dither(v, x, y))
+        cv.put(x, y, ice.pick(v, x, y))
     for x, y in caps:
         below = sum(1 for k in range(1, 4) if (x, y + k) in caps)
         cv.put(x, y, snow.band(0.98 - 0.16 * below - (0.2 if (x + 1, y) not in body else 0), x, y))
@@ -312,7 +313,7 @@ def draw_subtitle(cv, col):
         v = 1.0 - 0.55 * t if t < 0.55 else 0.45 + 0.5 * (t - 0.55)
         if (x, y - 1) not in mask:
             v += 0.15
-        cv.put(x, y, gold.dither(v, x, y))
+        cv.put(x, y, gold.pick(v, x, y))
     for sx in (x0 - 12, x0 + width + 11):
         sparkle(cv, col, sx, top + 6, 3, "gold")
 
