@@ -16,16 +16,22 @@ the same byte for byte.
 import math
 import os
 import sys
+from pathlib import Path
 
 from PIL import Image
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
+from artkit.dither import bayer4  # noqa: E402
+from artkit.lcg import Lcg  # noqa: E402
+from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
+from artkit.noise import fbm, hash2, value_noise  # noqa: E402
+from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.shapes import in_polygon  # noqa: E402
+from artkit.vga import STANDARD, nearest as nearest_entry, over, save_png  # noqa: E402
 
 W, H = 320, 200
 
 # --- palette -----------------------------------------------------------------
-
-STANDARD = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0), (42, 42, 42),
-            (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21),
-            (63, 63, 63)]
 
 PALETTE = [(0, 0, 0)] * 256
 PALETTE[0:16] = STANDARD
@@ -36,128 +42,34 @@ NEXT_ENTRY = {"detail": 16, "flat": 193}
 END_ENTRY = {"detail": 193, "flat": 255}
 
 
-def lerp(a, b, t):
-    return a + (b - a) * t
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def smoothstep(e0, e1, v):
-    t = clamp((v - e0) / (e1 - e0))
-    return t * t * (3 - 2 * t)
-
-
-def gradient(keys, n):
-    """n colours spread along the key colours (equally spaced), rounded to 6 bits."""
-    out = []
-    for i in range(n):
-        t = i / (n - 1) * (len(keys) - 1)
-        k = min(int(t), len(keys) - 2)
-        f = t - k
-        out.append(tuple(int(round(lerp(keys[k][c], keys[k + 1][c], f))) for c in range(3)))
-    return out
-
-
-class Ramp:
-    """Consecutive palette entries, darkest first."""
-
-    def __init__(self, area, colours):
-        self.first = NEXT_ENTRY[area]
-        self.n = len(colours)
-        NEXT_ENTRY[area] += self.n
-        assert NEXT_ENTRY[area] <= END_ENTRY[area], "too many %s colours" % area
-        PALETTE[self.first:self.first + self.n] = colours
-
-    def at(self, step):
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def pick(self, v, x, y, hard=1.0):
-        """v in 0..1 over the ramp, ordered dithering between neighbours. hard > 1
-        narrows the dithered seam between two steps, leaving cleaner bands."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if hard != 1.0:
-            frac = clamp((frac - 0.5) * hard + 0.5)
-        if frac > bayer(x, y):
-            i += 1
-        return self.at(i)
+def ramp(area, colours):
+    """The next consecutive entries of an area, given these colours; dithered on the 4 x 4 pattern."""
+    first = NEXT_ENTRY[area]
+    NEXT_ENTRY[area] += len(colours)
+    assert NEXT_ENTRY[area] <= END_ENTRY[area], "too many %s colours" % area
+    PALETTE[first:first + len(colours)] = colours
+    return Ramp(first, len(colours), threshold=bayer4)
 
 
 # The night sky: large flat bands with narrow dithered seams, so it goes into
 # the run-only entries.
-SKY = Ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38),
+SKY = ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38),
                              (26, 29, 44), (36, 38, 50)], 24))
-SNOW = Ramp("detail", gradient([(5, 7, 18), (10, 13, 28), (17, 21, 38), (27, 32, 47), (39, 44, 55), (51, 55, 61),
+SNOW = ramp("detail", gradient([(5, 7, 18), (10, 13, 28), (17, 21, 38), (27, 32, 47), (39, 44, 55), (51, 55, 61),
                                 (63, 63, 63)], 20))
-WARM = Ramp("detail", gradient([(30, 24, 30), (42, 32, 30), (53, 42, 32), (61, 52, 38), (63, 60, 48)], 8))
-FIR = Ramp("detail", gradient([(0, 2, 5), (1, 5, 8), (2, 9, 11), (4, 13, 14), (7, 18, 17), (11, 23, 20)], 10))
-WOOD = Ramp("detail", gradient([(5, 2, 2), (12, 6, 4), (20, 11, 6), (28, 17, 9), (36, 24, 13), (44, 32, 19)], 10))
-GLOW = Ramp("detail", gradient([(22, 8, 2), (40, 16, 3), (56, 30, 6), (63, 45, 14), (63, 56, 30), (63, 62, 48)], 10))
-MOON = Ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56),
+WARM = ramp("detail", gradient([(30, 24, 30), (42, 32, 30), (53, 42, 32), (61, 52, 38), (63, 60, 48)], 8))
+FIR = ramp("detail", gradient([(0, 2, 5), (1, 5, 8), (2, 9, 11), (4, 13, 14), (7, 18, 17), (11, 23, 20)], 10))
+WOOD = ramp("detail", gradient([(5, 2, 2), (12, 6, 4), (20, 11, 6), (28, 17, 9), (36, 24, 13), (44, 32, 19)], 10))
+GLOW = ramp("detail", gradient([(22, 8, 2), (40, 16, 3), (56, 30, 6), (63, 45, 14), (63, 56, 30), (63, 62, 48)], 10))
+MOON = ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56),
                                 (63, 63, 60)], 10))
-GOLD = Ramp("detail", gradient([(16, 4, 2), (34, 10, 3), (50, 22, 4), (60, 38, 8), (63, 52, 20), (63, 61, 42)], 12))
-STONE = Ramp("detail", gradient([(6, 6, 10), (14, 14, 18), (23, 22, 26), (32, 31, 34), (42, 41, 44)], 6))
-RED = Ramp("detail", gradient([(14, 1, 3), (30, 3, 5), (46, 8, 8), (58, 18, 14)], 5))
-CARROT = Ramp("detail", gradient([(36, 12, 2), (58, 26, 4), (63, 40, 14)], 3))
-SMOKE = Ramp("detail", gradient([(10, 12, 22), (18, 20, 30), (27, 29, 38), (36, 37, 45)], 5))
-STAR = Ramp("detail", gradient([(14, 16, 30), (28, 30, 44), (44, 46, 56), (63, 63, 63)], 5))
-INK = Ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
-
-BAYER4 = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
-
-
-def bayer(x, y):
-    return (BAYER4[y & 3][x & 3] + 0.5) / 16
-
-
-# --- deterministic noise -----------------------------------------------------
-
-def hash2(x, y, seed=0):
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000)
-
-
-def value_noise(x, y, seed=0):
-    ix, iy = math.floor(x), math.floor(y)
-    fx, fy = x - ix, y - iy
-    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-    a = hash2(ix, iy, seed)
-    b = hash2(ix + 1, iy, seed)
-    c = hash2(ix, iy + 1, seed)
-    d = hash2(ix + 1, iy + 1, seed)
-    return lerp(lerp(a, b, sx), lerp(c, d, sx), sy)
-
-
-def fbm(x, y, seed=0, octaves=3):
-    total, amp, norm = 0.0, 1.0, 0.0
-    for o in range(octaves):
-        total += amp * value_noise(x, y, seed + 31 * o)
-        norm += amp
-        amp *= 0.5
-        x, y = x * 2.03, y * 2.03
-    return total / norm
-
-
-class Lcg:
-    """A small generator of our own, so the picture never depends on a library's."""
-
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state >> 8
-
-    def uniform(self, lo, hi):
-        return lo + (hi - lo) * (self.next() / float(1 << 24))
-
-    def below(self, n):
-        return self.next() % n
-
+GOLD = ramp("detail", gradient([(16, 4, 2), (34, 10, 3), (50, 22, 4), (60, 38, 8), (63, 52, 20), (63, 61, 42)], 12))
+STONE = ramp("detail", gradient([(6, 6, 10), (14, 14, 18), (23, 22, 26), (32, 31, 34), (42, 41, 44)], 6))
+RED = ramp("detail", gradient([(14, 1, 3), (30, 3, 5), (46, 8, 8), (58, 18, 14)], 5))
+CARROT = ramp("detail", gradient([(36, 12, 2), (58, 26, 4), (63, 40, 14)], 3))
+SMOKE = ramp("detail", gradient([(10, 12, 22), (18, 20, 30), (27, 29, 38), (36, 37, 45)], 5))
+STAR = ramp("detail", gradient([(14, 16, 30), (28, 30, 44), (44, 46, 56), (63, 63, 63)], 5))
+INK = ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
 
 # --- canvas ------------------------------------------------------------------
 
@@ -176,25 +88,13 @@ class Canvas:
         return 0 <= x < W and 0 <= y < H
 
 
-def rgb_of(index):
-    return PALETTE[index]
-
-
 def nearest(rgb, candidates):
-    best, best_d = candidates[0], 1e9
-    for c in candidates:
-        p = PALETTE[c]
-        d = (p[0] - rgb[0]) ** 2 * 0.3 + (p[1] - rgb[1]) ** 2 * 0.59 + (p[2] - rgb[2]) ** 2 * 0.11
-        if d < best_d:
-            best, best_d = c, d
-    return best
+    """The candidate entry nearest to rgb, distances weighted by the eye's sensitivity."""
+    return nearest_entry(PALETTE, rgb, candidates, weights=(0.3, 0.59, 0.11))
 
 
 def ramp_indices(*ramps):
-    out = []
-    for r in ramps:
-        out.extend(range(r.first, r.first + r.n))
-    return out
+    return [i for r in ramps for i in r.indices]
 
 
 def blend(canvas, x, y, fg, alpha, candidates):
@@ -205,9 +105,7 @@ def blend(canvas, x, y, fg, alpha, candidates):
     if alpha >= 1:
         canvas.set(x, y, fg)
         return
-    bg = rgb_of(canvas.get(x, y))
-    f = rgb_of(fg)
-    mixed = tuple(lerp(bg[c], f[c], alpha) for c in range(3))
+    mixed = over(PALETTE[canvas.get(x, y)], PALETTE[fg], alpha)
     canvas.set(x, y, nearest(mixed, candidates + [canvas.get(x, y), fg]))
 
 
@@ -507,18 +405,6 @@ def draw_fir(canvas, cx, top, base, half_width, tiers, seed):
                 canvas.set(x, y, WOOD.pick(v, x, y))
 
 
-def in_polygon(px, py, pts):
-    inside = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
-
-
 # The cottage: a gable end facing left-front and the long side facing the moon.
 GROUND = 152
 GABLE_L, GABLE_R, EAVE = 58, 91, 127
@@ -634,7 +520,7 @@ def draw_windows(canvas):
             for x in range(x0 - 5, x1 + 5):
                 d = max(x0 - 1 - x, x - x1, y0 - 1 - y, y - y1, 0)
                 if 0 < d <= 5 and GABLE_R < x < WALL_R and EAVE < y < GROUND:
-                    if (1 - d / 5.5) * 0.8 > bayer(x, y):
+                    if (1 - d / 5.5) * 0.8 > bayer4(x, y):
                         c = canvas.get(x, y)
                         if WOOD.first <= c < WOOD.first + WOOD.n - 2:
                             canvas.set(x, y, c + 2)
@@ -788,9 +674,8 @@ def draw_smoke(canvas, avoid_top):
             k = fade * math.exp(-d * d) * (0.55 + 0.9 * (wisp - 0.5)) * 0.85
             if k < 0.04:
                 continue
-            bg = rgb_of(canvas.get(x, y))
-            k += (bayer(x, y) - 0.5) * 0.22
-            mixed = tuple(lerp(bg[c], smoke_rgb[c], clamp(k)) for c in range(3))
+            k += (bayer4(x, y) - 0.5) * 0.22
+            mixed = over(PALETTE[canvas.get(x, y)], smoke_rgb, clamp(k))
             canvas.set(x, y, nearest(mixed, cands))
 
 
@@ -823,11 +708,10 @@ def draw_window_light(canvas):
                 if k <= 0.02:
                     continue
                 c = canvas.get(x, y)
-                if not SNOW.first <= c < SNOW.first + SNOW.n:
+                if not SNOW.owns(c):
                     continue
-                snow = rgb_of(c)
-                k = clamp(k + (bayer(x, y) - 0.5) * 0.25)
-                mixed = tuple(lerp(snow[i], (63, 54, 34)[i], k * 0.85) for i in range(3))
+                k = clamp(k + (bayer4(x, y) - 0.5) * 0.25)
+                mixed = over(PALETTE[c], (63, 54, 34), k * 0.85)
                 canvas.set(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
 
 
@@ -849,7 +733,7 @@ def draw_path(canvas):
         for py in range(int(y - size) - 1, int(y + size) + 2):
             for px in range(int(cx - size * 0.8) - 1, int(cx + size * 0.8) + 2):
                 c = canvas.get(px, py)
-                if not SNOW.first <= c < SNOW.first + SNOW.n:
+                if not SNOW.owns(c):
                     continue
                 d = math.hypot((px + 0.5 - cx) / (size * 0.8), (py + 0.5 - y) / size)
                 if d < 1:
@@ -871,10 +755,10 @@ def draw_ground_shadow(canvas, cx, base, half_width, length):
             if d >= 1:
                 continue
             c = canvas.get(x, y)
-            if SNOW.first <= c < SNOW.first + SNOW.n:
+            if SNOW.owns(c):
                 # Darker towards the middle, in whole ramp steps with a dithered seam.
                 steps = 5.0 * clamp((1 - d) * 2.2)
-                n = int(steps) + (1 if steps - int(steps) > bayer(x, y) else 0)
+                n = int(steps) + (1 if steps - int(steps) > bayer4(x, y) else 0)
                 canvas.set(x, y, max(SNOW.first, c - n))
 
 
@@ -1029,7 +913,7 @@ def draw_snowfall(canvas, boxes):
             continue
         if kind < 6:
             c = canvas.get(x, y)
-            dark = any(r.first <= c < r.first + r.n for r in (SKY, FIR, WOOD))
+            dark = any(r.owns(c) for r in (SKY, FIR, WOOD))
             canvas.set(x, y, STAR.at(2) if dark else SNOW.at(19))
         elif kind < 9:
             canvas.set(x, y, SNOW.at(19))
@@ -1327,11 +1211,7 @@ def main():
     draw_small_text(canvas, line, line_left, 31, line.index("SNOWDRIFT"))
     img = Image.new("P", (W, H))
     img.putdata(canvas.pix)
-    flat = []
-    for r, g, b in PALETTE:
-        flat.extend(((r << 2) | (r >> 4), (g << 2) | (g >> 4), (b << 2) | (b >> 4)))
-    img.putpalette(flat)
-    img.save(out, optimize=False)
+    save_png(img, out, PALETTE)
 
 
 if __name__ == "__main__":
