@@ -14,17 +14,26 @@ Deterministic: no clock, no system random source; the same file every run.
 import math
 import os
 import sys
+from pathlib import Path
 
 from PIL import Image
 
-import palette_layout as layout
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
+import palette_layout as layout  # noqa: E402
+from artkit.dither import bayer8  # noqa: E402
+from artkit.lcg import Lcg  # noqa: E402
+from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
+from artkit.noise import fbm, hash2, value_noise  # noqa: E402
+from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.shapes import in_polygon  # noqa: E402
+from artkit.vga import STANDARD, nearest, over, save_png  # noqa: E402
 
 W, H = 320, 200
 
 # --- palette -----------------------------------------------------------------
 
 PALETTE = [(0, 0, 0)] * 256
-PALETTE[0:16] = layout.STANDARD
+PALETTE[0:16] = STANDARD
 
 
 def fill(first, colours):
@@ -51,135 +60,39 @@ _FREE = list(range(layout.PICTURE[0], layout.PICTURE[1] + 1)) + list(
     range(layout.PICTURE_MORE[0], layout.PICTURE_MORE[1]))
 
 
-def lerp(a, b, t):
-    return a + (b - a) * t
+def ramp(colours):
+    """The next consecutive entries of the picture's own colours, given these colours."""
+    # A ramp is contiguous: one that does not fit before the mask entries starts after them.
+    if _FREE[0] < layout.MASK[0] and _FREE[0] + len(colours) > layout.MASK[0]:
+        del _FREE[:_FREE.index(layout.PICTURE_MORE[0])]
+    first = _FREE[0]
+    for i, rgb in enumerate(colours):
+        entry = _FREE.pop(0)
+        assert entry == first + i, "a ramp must not straddle the mask entries"
+        PALETTE[entry] = rgb
+    return Ramp(first, len(colours))
 
 
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def smoothstep(e0, e1, v):
-    t = clamp((v - e0) / (e1 - e0))
-    return t * t * (3 - 2 * t)
-
-
-BAYER4 = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
-
-
-def _bayer8():
-    out = [[0] * 8 for _ in range(8)]
-    for y in range(8):
-        for x in range(8):
-            out[y][x] = 4 * BAYER4[y & 3][x & 3] + (0, 2, 3, 1)[(y >> 2) * 2 + (x >> 2)]
-    return out
-
-
-BAYER8 = _bayer8()
-
-
-def bayer(x, y):
-    return (BAYER8[y & 7][x & 7] + 0.5) / 64
-
-
-class Ramp:
-    """Consecutive entries of the picture's own colours, darkest first."""
-
-    def __init__(self, colours):
-        # A ramp is contiguous: one that does not fit before the mask entries starts after them.
-        if _FREE[0] < layout.MASK[0] and _FREE[0] + len(colours) > layout.MASK[0]:
-            del _FREE[:_FREE.index(layout.PICTURE_MORE[0])]
-        self.first = _FREE[0]
-        self.n = len(colours)
-        for i, rgb in enumerate(colours):
-            entry = _FREE.pop(0)
-            assert entry == self.first + i, "a ramp must not straddle the mask entries"
-            PALETTE[entry] = rgb
-        self.indices = list(range(self.first, self.first + self.n))
-
-    def at(self, step):
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def pick(self, v, x, y, hard=1.0):
-        """v in 0..1 over the ramp, ordered dithering between neighbours; hard > 1 narrows the seams."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if hard != 1.0:
-            frac = clamp((frac - 0.5) * hard + 0.5)
-        if frac > bayer(x, y):
-            i += 1
-        return self.at(i)
-
-    def owns(self, index):
-        return self.first <= index < self.first + self.n
-
-
-SKY = Ramp([(0, 1, 6), layout.SKY_FLAT, (2, 4, 13), (4, 7, 17), (7, 10, 21), (10, 14, 26)])
+SKY = ramp([(0, 1, 6), layout.SKY_FLAT, (2, 4, 13), (4, 7, 17), (7, 10, 21), (10, 14, 26)])
 SKY_FLAT = SKY.at(1)
-SNOW = Ramp(layout.gradient([(3, 4, 12), (7, 9, 20), (13, 16, 30), (22, 26, 40), (33, 37, 50), (45, 49, 58),
+SNOW = ramp(gradient([(3, 4, 12), (7, 9, 20), (13, 16, 30), (22, 26, 40), (33, 37, 50), (45, 49, 58),
                              (55, 58, 62), (63, 63, 63)], 18))
-FIR = Ramp(layout.gradient([(0, 2, 4), (1, 5, 7), (2, 9, 10), (4, 14, 13), (7, 19, 16), (11, 25, 19), (16, 31, 22),
+FIR = ramp(gradient([(0, 2, 4), (1, 5, 7), (2, 9, 10), (4, 14, 13), (7, 19, 16), (11, 25, 19), (16, 31, 22),
                             (22, 37, 26)], 8))
-WOOD = Ramp(layout.gradient([(6, 3, 3), (12, 6, 4), (19, 10, 6), (27, 15, 8), (35, 21, 11), (43, 28, 15)], 6))
-GLOW = Ramp(layout.gradient([(24, 9, 2), (40, 17, 3), (54, 28, 6), (62, 40, 12), (63, 50, 22), (63, 57, 34),
+WOOD = ramp(gradient([(6, 3, 3), (12, 6, 4), (19, 10, 6), (27, 15, 8), (35, 21, 11), (43, 28, 15)], 6))
+GLOW = ramp(gradient([(24, 9, 2), (40, 17, 3), (54, 28, 6), (62, 40, 12), (63, 50, 22), (63, 57, 34),
                              (63, 61, 46), (63, 63, 56)], 8))
-STONE = Ramp(layout.gradient([(5, 5, 10), (10, 10, 16), (17, 17, 23), (25, 25, 31), (34, 34, 39), (44, 44, 48)], 6))
-RED = Ramp(layout.gradient([(10, 1, 3), (20, 2, 5), (32, 4, 7), (43, 8, 9), (52, 14, 12), (60, 26, 20),
+STONE = ramp(gradient([(5, 5, 10), (10, 10, 16), (17, 17, 23), (25, 25, 31), (34, 34, 39), (44, 44, 48)], 6))
+RED = ramp(gradient([(10, 1, 3), (20, 2, 5), (32, 4, 7), (43, 8, 9), (52, 14, 12), (60, 26, 20),
                             (63, 40, 32)], 7))
-GOLD = Ramp(layout.gradient([(20, 8, 2), (36, 18, 3), (50, 32, 6), (60, 46, 12), (63, 56, 26), (63, 62, 44)], 6))
-WARM_SNOW = Ramp(layout.gradient([(24, 22, 34), (36, 32, 40), (47, 41, 42), (55, 49, 45), (61, 56, 49),
+GOLD = ramp(gradient([(20, 8, 2), (36, 18, 3), (50, 32, 6), (60, 46, 12), (63, 56, 26), (63, 62, 44)], 6))
+WARM_SNOW = ramp(gradient([(24, 22, 34), (36, 32, 40), (47, 41, 42), (55, 49, 45), (61, 56, 49),
                                   (63, 62, 56)], 6))
-STAR_STILL = Ramp([(11, 12, 21), (20, 21, 32)])
-HALO = Ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night air
-INK = Ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
-ICE = Ramp(layout.gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
+STAR_STILL = ramp([(11, 12, 21), (20, 21, 32)])
+HALO = ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night air
+INK = ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
+ICE = ramp(gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
                             (60, 63, 63)], 7))
-
-# --- deterministic noise -----------------------------------------------------
-
-
-def hash2(x, y, seed=0):
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000)
-
-
-def value_noise(x, y, seed=0):
-    ix, iy = math.floor(x), math.floor(y)
-    fx, fy = x - ix, y - iy
-    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-    a = hash2(ix, iy, seed)
-    b = hash2(ix + 1, iy, seed)
-    c = hash2(ix, iy + 1, seed)
-    d = hash2(ix + 1, iy + 1, seed)
-    return lerp(lerp(a, b, sx), lerp(c, d, sx), sy)
-
-
-def fbm(x, y, seed=0, octaves=3):
-    total, amp, norm = 0.0, 1.0, 0.0
-    for o in range(octaves):
-        total += amp * value_noise(x, y, seed + 31 * o)
-        norm += amp
-        amp *= 0.5
-        x, y = x * 2.03, y * 2.03
-    return total / norm
-
-
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state >> 8
-
-    def uniform(self, lo, hi):
-        return lo + (hi - lo) * (self.next() / float(1 << 24))
-
-    def below(self, n):
-        return self.next() % n
-
 
 # --- canvas ------------------------------------------------------------------
 
@@ -198,26 +111,9 @@ class Canvas:
             self.pix[y * W + x] = c
 
 
-def nearest(rgb, candidates):
-    best, best_d = candidates[0], 1e9
-    for c in candidates:
-        p = PALETTE[c]
-        d = (p[0] - rgb[0]) ** 2 * 3 + (p[1] - rgb[1]) ** 2 * 4 + (p[2] - rgb[2]) ** 2 * 2
-        if d < best_d:
-            best, best_d = c, d
-    return best
-
-
-def in_polygon(px, py, pts):
-    inside = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
+def edge(cv, x, y, c, a, candidates):
+    """The entry c at coverage a over what is there, matched to the nearest candidate."""
+    return nearest(PALETTE, over(PALETTE[cv.get(x, y)], PALETTE[c], a), candidates)
 
 
 # --- the scene ---------------------------------------------------------------
@@ -256,7 +152,7 @@ def draw_sky(cv):
     for y in range(HORIZON + 4):
         for x in range(W):
             if y < 14:
-                cv.set(x, y, SKY.at(0) if bayer(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
+                cv.set(x, y, SKY.at(0) if bayer8(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
             elif y > 86:
                 cv.set(x, y, SKY.pick(0.2 + 0.8 * smoothstep(86, HORIZON, y) ** 1.2, x, y, hard=1.6))
             else:
@@ -311,7 +207,7 @@ def draw_aurora(cv):
     for y in range(0, 80):
         for x in range(W):
             s, phase = aurora_at(x, y)
-            if s > bayer(x, y):
+            if s > bayer8(x, y):
                 cv.set(x, y, first + int(math.floor(phase)) % 16)
 
 
@@ -367,8 +263,7 @@ def draw_mountains(cv):
             if g > 0.70 and 2 < depth < 16 and haze < 0.5:
                 c = STONE.at(2 if slope > 0 else 1)            # bare rock where the snow cannot lie
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)),
-                            SKY.indices + SNOW.indices[:8])
+                c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices[:8])
             cv.set(x, y, c)
 
 
@@ -382,8 +277,7 @@ def draw_ridge(cv):
             v = 0.50 - 0.012 * (y - top) + 0.06 * (fbm(x * 0.05, y * 0.1, seed=51, octaves=2) - 0.5)
             c = SNOW.pick(v, x, y, hard=1.6)
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)),
-                            SKY.indices + SNOW.indices)
+                c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices)
             cv.set(x, y, c)
     # A dark line of small firs along the crest.
     rng = Lcg(81)
@@ -485,7 +379,7 @@ def draw_field(cv):
                 v += 0.06
             c = SNOW.pick(v, x, y, hard=1.5)
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)), SNOW.indices)
+                c = edge(cv, x, y, c, a, SNOW.indices)
             cv.set(x, y, c)
 
 
@@ -509,7 +403,7 @@ def draw_pond(cv, cx, cy, rx, ry):
                 continue
             streak = value_noise(x * 0.45, 0.5, seed=71) * 0.7 + 0.3 * value_noise(x * 0.1, y * 0.3, seed=72)
             s, phase = aurora_at(x, int(60 - (y - (cy - ry)) * 4))
-            if s * streak * 1.3 > bayer(x, y) and y % 3 != 2:
+            if s * streak * 1.3 > bayer8(x, y) and y % 3 != 2:
                 cv.set(x, y, first + int(math.floor(phase)) % 16)
                 continue
             v = 0.25 + 0.35 * near + 0.18 * (value_noise(x * 0.12, y * 0.9, seed=73) - 0.5)
@@ -612,11 +506,11 @@ def mask_needles(v, x, y):
     if v < 0.24:
         return MASK["ink"]
     if v < 0.34:
-        return MASK["ink"] if bayer(x, y) > (v - 0.24) / 0.10 else MASK["fir_dark"]
+        return MASK["ink"] if bayer8(x, y) > (v - 0.24) / 0.10 else MASK["fir_dark"]
     if v < 0.50:
         return MASK["fir_dark"]
     if v < 0.60:
-        return MASK["fir_dark"] if bayer(x, y) > (v - 0.50) / 0.10 else MASK["fir"]
+        return MASK["fir_dark"] if bayer8(x, y) > (v - 0.50) / 0.10 else MASK["fir"]
     return MASK["fir"]
 
 
@@ -624,11 +518,11 @@ def mask_snow(v, x, y):
     if v < 0.55:
         return MASK["snow_shade"]
     if v < 0.68:
-        return MASK["snow_shade"] if bayer(x, y) > (v - 0.55) / 0.13 else MASK["snow"]
+        return MASK["snow_shade"] if bayer8(x, y) > (v - 0.55) / 0.13 else MASK["snow"]
     if v < 0.78:
         return MASK["snow"]
     if v < 0.86:
-        return MASK["snow"] if bayer(x, y) > (v - 0.78) / 0.08 else MASK["snow_lit"]
+        return MASK["snow"] if bayer8(x, y) > (v - 0.78) / 0.08 else MASK["snow_lit"]
     return MASK["snow_lit"]
 
 
@@ -878,7 +772,7 @@ def draw_smoke(cv):
             if not SKY.owns(c) or k < 0.08:
                 continue
             step = 2 + (1 if k > 0.3 else 0) + (1 if k > 0.55 else 0)
-            if k + (bayer(x, y) - 0.5) * 0.3 > 0.12:
+            if k + (bayer8(x, y) - 0.5) * 0.3 > 0.12:
                 cv.set(x, y, SKY.at(min(SKY.n - 1, step + (1 if k > 0.7 else 0))))
 
 
@@ -915,7 +809,7 @@ def warm_over(cv, x, y, k):
     if not SNOW.owns(c) or k <= 0:
         return
     v = (c - SNOW.first) / (SNOW.n - 1)
-    if k > 0.15 + 0.3 * bayer(x, y):
+    if k > 0.15 + 0.3 * bayer8(x, y):
         cv.set(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
 
 
@@ -958,7 +852,7 @@ def draw_ground_shadow(cv, cx, y, half, length):
             if abs(u - 0.5) * 2 > 1 - dy / 4:
                 continue
             c = cv.get(x, y + dy)
-            if SNOW.owns(c) and (1 - dy / 4) > bayer(x, y + dy) * 0.9:
+            if SNOW.owns(c) and (1 - dy / 4) > bayer8(x, y + dy) * 0.9:
                 cv.set(x, y + dy, c - 4)
 
 
@@ -1016,7 +910,7 @@ def draw_lamp_halo(cv, x, y):
         for px in range(x - 18, x + 19):
             d = math.hypot(px + 0.5 - x, (py + 0.5 - y) * 1.2)
             k = 1.5 * math.exp(-d / 6.5)
-            if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer(px, py):
+            if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer8(px, py):
                 cv.set(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
 
 
@@ -1077,9 +971,9 @@ def draw_snowman(cv, cx, base):
                 light = 0.55 - 0.45 * nx - 0.35 * ny + 0.2 * (1 - e)
                 if e > 0.82 and nx > 0:
                     light -= 0.3
-                if light > 0.62 + (bayer(x, y) - 0.5) * 0.2:
+                if light > 0.62 + (bayer8(x, y) - 0.5) * 0.2:
                     c = lit
-                elif light > 0.22 + (bayer(x, y) - 0.5) * 0.2:
+                elif light > 0.22 + (bayer8(x, y) - 0.5) * 0.2:
                     c = snow
                 else:
                     c = shade
@@ -1223,19 +1117,11 @@ def draw_picture():
     return cv
 
 
-def png_palette():
-    flat = []
-    for r, g, b in PALETTE:
-        flat.extend(((r << 2) | (r >> 4), (g << 2) | (g >> 4), (b << 2) | (b >> 4)))
-    return flat
-
-
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "picture.png")
     cv = draw_picture()
     img = Image.frombytes("P", (W, H), bytes(cv.pix))
-    img.putpalette(png_palette())
-    img.save(out, optimize=False)
+    save_png(img, out, PALETTE)
 
 
 if __name__ == "__main__":
