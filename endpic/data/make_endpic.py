@@ -22,6 +22,7 @@ from PIL import Image
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
 from artkit.dither import bayer4  # noqa: E402
+from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2, value_noise  # noqa: E402
@@ -1051,52 +1052,25 @@ TITLE_GLYPHS = {
           "###.....###"],
 }
 
-SMALL_GLYPHS = {
-    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+# The art kit's 5 x 7 capitals with its narrow I, and the end screen's own D, N, W and Y.
+SMALL_GLYPHS = {ch: NARROW.get(ch, GLYPHS[ch]) for ch in "ACEFHIORSTUX"}
+SMALL_GLYPHS.update({
     "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
-    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
-    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
     "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
-    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
     "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
-    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
     "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
-}
-
-
-def text_mask(text, glyphs, gap, space):
-    """The pixels of a line of text: a set of (x, y), and its width and height."""
-    pixels = set()
-    x = 0
-    height = len(next(iter(glyphs.values())))
-    for ch in text:
-        if ch == " ":
-            x += space
-            continue
-        rows = glyphs[ch]
-        for gy, row in enumerate(rows):
-            for gx, c in enumerate(row):
-                if c == "#":
-                    pixels.add((x + gx, gy))
-        x += len(rows[0]) + gap
-    return pixels, x - gap, height
+})
 
 
 def measure(text, glyphs, gap, space):
-    return text_mask(text, glyphs, gap, space)[1]
+    return text_pixels(text, glyphs, gap, space)[1]
 
 
 def draw_title(canvas, text, left, top):
     """Big golden letters with a dark rim, a drop shadow, a light top-left bevel,
     softened inner corners and snow lying on every upward edge."""
-    mask, width, height = text_mask(text, TITLE_GLYPHS, 2, 7)
+    mask, width = text_pixels(text, TITLE_GLYPHS, 2, 7)
+    height = len(TITLE_GLYPHS["M"])
     inside = lambda x, y: (x, y) in mask
     near = set()
     for (x, y) in mask:
