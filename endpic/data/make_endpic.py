@@ -18,9 +18,8 @@ import os
 import sys
 from pathlib import Path
 
-from PIL import Image
-
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
+from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer4  # noqa: E402
 from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
@@ -72,22 +71,7 @@ SMOKE = ramp("detail", gradient([(10, 12, 22), (18, 20, 30), (27, 29, 38), (36, 
 STAR = ramp("detail", gradient([(14, 16, 30), (28, 30, 44), (44, 46, 56), (63, 63, 63)], 5))
 INK = ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
 
-# --- canvas ------------------------------------------------------------------
-
-class Canvas:
-    def __init__(self):
-        self.pix = [0] * (W * H)
-
-    def get(self, x, y):
-        return self.pix[y * W + x]
-
-    def set(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.pix[y * W + x] = c
-
-    def inside(self, x, y):
-        return 0 <= x < W and 0 <= y < H
-
+# --- colour mixing -----------------------------------------------------------
 
 def nearest(rgb, candidates):
     """The candidate entry nearest to rgb, distances weighted by the eye's sensitivity."""
@@ -104,10 +88,10 @@ def blend(canvas, x, y, fg, alpha, candidates):
     if not canvas.inside(x, y) or alpha <= 0:
         return
     if alpha >= 1:
-        canvas.set(x, y, fg)
+        canvas.put(x, y, fg)
         return
     mixed = over(PALETTE[canvas.get(x, y)], PALETTE[fg], alpha)
-    canvas.set(x, y, nearest(mixed, candidates + [canvas.get(x, y), fg]))
+    canvas.put(x, y, nearest(mixed, candidates + [canvas.get(x, y), fg]))
 
 
 def coverage(inside_fn, x, y, n=4):
@@ -141,7 +125,7 @@ def sky_value(x, y):
 def draw_sky(canvas):
     for y in range(H):
         for x in range(W):
-            canvas.set(x, y, SKY.pick(sky_value(x, y), x, y, hard=3.0))
+            canvas.put(x, y, SKY.pick(sky_value(x, y), x, y, hard=3.0))
 
 
 def draw_moon(canvas):
@@ -189,18 +173,18 @@ def draw_stars(canvas, text_boxes):
             continue
         placed += 1
         if kind < 70:
-            canvas.set(x, y, STAR.at(rng.below(3)))
+            canvas.put(x, y, STAR.at(rng.below(3)))
         elif kind < 92:
-            canvas.set(x, y, STAR.at(3))
+            canvas.put(x, y, STAR.at(3))
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                canvas.set(x + dx, y + dy, STAR.at(0))
+                canvas.put(x + dx, y + dy, STAR.at(0))
         else:
-            canvas.set(x, y, STAR.at(4))
+            canvas.put(x, y, STAR.at(4))
             for d in (1, 2):
                 for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                    canvas.set(x + dx * d, y + dy * d, STAR.at(3 - d))
+                    canvas.put(x + dx * d, y + dy * d, STAR.at(3 - d))
             for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
-                canvas.set(x + dx, y + dy, STAR.at(0))
+                canvas.put(x + dx, y + dy, STAR.at(0))
 
 
 def ridge(x, terms):
@@ -289,9 +273,9 @@ def draw_far_trees(canvas):
                 if d < half and y < base:
                     shade = 1 if px + 0.5 > x else 0
                     if t < 0.35 and shade:
-                        canvas.set(px, y, SNOW.at(9))
+                        canvas.put(px, y, SNOW.at(9))
                     else:
-                        canvas.set(px, y, FIR.at(shade + 1))
+                        canvas.put(px, y, FIR.at(shade + 1))
         x += rng.uniform(2.5, 7.0) if rng.below(5) else rng.uniform(12, 26)
 
 
@@ -385,11 +369,11 @@ def draw_fir(canvas, cx, top, base, half_width, tiers, seed):
                 break
         if below is not None:
             v = 0.78 + 0.19 * side + 0.06 * (1 - below / depth) - (0.14 if below >= depth - 1 and depth > 2 else 0)
-            canvas.set(x, y, SNOW.pick(v, x, y))
+            canvas.put(x, y, SNOW.pick(v, x, y))
             continue
         above = tier_map.get((x, y - depth - 1))
         if above is None or above[0] != i:
-            canvas.set(x, y, FIR.at(0))  # the shadow line under the snow
+            canvas.put(x, y, FIR.at(0))  # the shadow line under the snow
             continue
         # Needles: dark near the trunk and under the snow, lighter at the tips on the moon's side.
         grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
@@ -397,13 +381,13 @@ def draw_fir(canvas, cx, top, base, half_width, tiers, seed):
         # Needle tufts: light strokes that hang down and out towards the tips.
         tuft = hash2(int((x - cx) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
         v += 0.20 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        canvas.set(x, y, FIR.pick(v, x, y))
+        canvas.put(x, y, FIR.pick(v, x, y))
     # Trunk.
     for y in range(int(foliage_bottom) - 1, int(base)):
         for x in range(int(cx - 1.5), int(cx + 2.5)):
             if (x, y) not in tier_map:
                 v = 0.15 + 0.25 * (x - cx + 1.5) / 4
-                canvas.set(x, y, WOOD.pick(v, x, y))
+                canvas.put(x, y, WOOD.pick(v, x, y))
 
 
 # The cottage: a gable end facing left-front and the long side facing the moon.
@@ -440,10 +424,10 @@ def draw_cottage(canvas):
                 if py < EAVE:
                     v = 0.26 + (0.10 if x % 4 == 0 else 0.02 * (x % 4)) - (0.25 if x % 4 == 3 else 0)
                     v += 0.05 * (hash2(x, y // 5, 8) - 0.5)
-                canvas.set(x, y, WOOD.pick(v, x, y))
+                canvas.put(x, y, WOOD.pick(v, x, y))
             elif GABLE_R <= px < WALL_R and EAVE <= py < GROUND:
                 v = log_wall(x, y, 0.52, 9)
-                canvas.set(x, y, WOOD.pick(v, x, y))
+                canvas.put(x, y, WOOD.pick(v, x, y))
     # Log ends at the corners: the one between the walls and the far one.
     for corner in (GABLE_R, WALL_R - 1):
         for row in range(EAVE + 1, GROUND, 4):
@@ -451,8 +435,8 @@ def draw_cottage(canvas):
                 for dx in range(-1, 2):
                     x, y = corner + dx, row + dy
                     ring = (dx == 0 and dy == 1)
-                    canvas.set(x, y, WOOD.at(8 if ring else (6 if dx >= 0 and dy < 2 else 4)))
-            canvas.set(corner + 2 if corner == GABLE_R else corner - 2, row + 1, WOOD.at(1))
+                    canvas.put(x, y, WOOD.at(8 if ring else (6 if dx >= 0 and dy < 2 else 4)))
+            canvas.put(corner + 2 if corner == GABLE_R else corner - 2, row + 1, WOOD.at(1))
     draw_windows(canvas)
     draw_door(canvas)
     draw_roof(canvas)
@@ -470,17 +454,17 @@ def draw_lights(canvas):
     for x in range(x0, x1 + 1):
         t = ((x - x0) % hook_step) / hook_step
         y = EAVE + 5 + int(round(3.0 * math.sin(math.pi * t)))
-        canvas.set(x, y, INK.at(1))  # the wire
+        canvas.put(x, y, INK.at(1))  # the wire
         if (x - x0) % 4 == 2:
             colour = lamps[k % len(lamps)]
             k += 1
-            canvas.set(x, y + 1, colour)
-            canvas.set(x, y + 2, colour)
+            canvas.put(x, y + 1, colour)
+            canvas.put(x, y + 2, colour)
             # A small glow on the logs beside the lamp.
             for gx, gy in ((x - 1, y + 1), (x + 1, y + 2)):
                 c = canvas.get(gx, gy)
                 if WOOD.first <= c < WOOD.first + WOOD.n - 3:
-                    canvas.set(gx, gy, c + 3)
+                    canvas.put(gx, gy, c + 3)
 
 
 def draw_window(canvas, box, seed, curtains=True):
@@ -491,9 +475,9 @@ def draw_window(canvas, box, seed, curtains=True):
             frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
             mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
             if frame:
-                canvas.set(x, y, WOOD.at(2 if x == x0 - 1 or y == y0 - 1 else 4))
+                canvas.put(x, y, WOOD.at(2 if x == x0 - 1 or y == y0 - 1 else 4))
             elif mullion:
-                canvas.set(x, y, WOOD.at(3))
+                canvas.put(x, y, WOOD.at(3))
             else:
                 # Lamp light: brightest towards the middle and low down.
                 d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 2) / (y1 - y0))
@@ -501,17 +485,17 @@ def draw_window(canvas, box, seed, curtains=True):
                 # Curtains drawn to the sides.
                 if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
                     fold = 0.2 if (x + y) % 3 == 0 else 0
-                    canvas.set(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y))
+                    canvas.put(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y))
                     continue
-                canvas.set(x, y, GLOW.pick(v, x, y))
+                canvas.put(x, y, GLOW.pick(v, x, y))
     # Snow on the sill.
     for x in range(x0 - 2, x1 + 2):
-        canvas.set(x, y1 + 1, SNOW.at(18 if x > x0 else 14))
+        canvas.put(x, y1 + 1, SNOW.at(18 if x > x0 else 14))
         if x0 - 1 <= x <= x1:
-            canvas.set(x, y1 + 2, SNOW.at(9))
+            canvas.put(x, y1 + 2, SNOW.at(9))
     for x in range(x0, x1):
         if hash2(x, seed, 3) > 0.55:
-            canvas.set(x, y1, SNOW.at(17))
+            canvas.put(x, y1, SNOW.at(17))
 
 
 def draw_windows(canvas):
@@ -524,7 +508,7 @@ def draw_windows(canvas):
                     if (1 - d / 5.5) * 0.8 > bayer4(x, y):
                         c = canvas.get(x, y)
                         if WOOD.first <= c < WOOD.first + WOOD.n - 2:
-                            canvas.set(x, y, c + 2)
+                            canvas.put(x, y, c + 2)
         draw_window(canvas, (x0, y0, x1, y1), k)
     draw_window(canvas, GABLE_WINDOW, 5, curtains=False)
 
@@ -534,15 +518,15 @@ def draw_door(canvas):
     for y in range(y0 - 1, y1):
         for x in range(x0 - 1, x1 + 1):
             if x in (x0 - 1, x1) or y == y0 - 1:
-                canvas.set(x, y, WOOD.at(1))
+                canvas.put(x, y, WOOD.at(1))
                 continue
             plank = (x - x0) % 3
             v = 0.30 + (0.06, 0.0, -0.14)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
             if y in (y0 + 3, y1 - 5):
                 v = 0.42  # the cross boards
-            canvas.set(x, y, WOOD.pick(v, x, y))
-    canvas.set(x1 - 3, y0 + 10, GOLD.at(9))  # the latch
-    canvas.set(x1 - 3, y0 + 11, GOLD.at(5))
+            canvas.put(x, y, WOOD.pick(v, x, y))
+    canvas.put(x1 - 3, y0 + 10, GOLD.at(9))  # the latch
+    canvas.put(x1 - 3, y0 + 11, GOLD.at(5))
     # The wreath: a ring of greenery with red berries and a bow.
     wx, wy = (x0 + x1) / 2, y0 + 6
     for y in range(int(wy) - 4, int(wy) + 5):
@@ -550,12 +534,12 @@ def draw_door(canvas):
             d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
             if 1.5 < d < 3.9:
                 lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                canvas.set(x, y, FIR.pick(0.45 + 0.12 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
+                canvas.put(x, y, FIR.pick(0.45 + 0.12 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
                 if hash2(x, y, 14) > 0.8:
-                    canvas.set(x, y, RED.at(4))
+                    canvas.put(x, y, RED.at(4))
     for x, y, c in ((wx - 1.5, wy + 3.5, 3), (wx + 0.5, wy + 3.5, 3), (wx - 0.5, wy + 3.5, 2), (wx - 2.5, wy + 4.5, 2),
                     (wx + 1.5, wy + 4.5, 2)):
-        canvas.set(int(x), int(y), RED.at(c))
+        canvas.put(int(x), int(y), RED.at(c))
 
 
 def roof_snow_value(x, y):
@@ -585,7 +569,7 @@ def draw_roof(canvas):
                     v = 0.98
                 if px > right_edge - 2.5 and px <= right_edge + 1:
                     v = 0.97  # the snow rounds over the far end
-                canvas.set(x, y, SNOW.pick(v, x, y, hard=2.0))
+                canvas.put(x, y, SNOW.pick(v, x, y, hard=2.0))
     # The verge of the gable: a thick band of snow along both slopes.
     for y in range(int(ay) - 4, EAVE + 5):
         for x in range(GABLE_L - 6, GABLE_R + 6):
@@ -605,7 +589,7 @@ def draw_roof(canvas):
                     v = 0.93 if above else 0.55
                     if outer < 0 and above and dist > thick - 1.0:
                         v = 0.70
-                    canvas.set(x, y, SNOW.pick(v, x, y))
+                    canvas.put(x, y, SNOW.pick(v, x, y))
     # Icicles under the eave and the verge's foot.
     rng = Lcg(99)
     for x in list(range(GABLE_R + 3, int(ROOF_R) - 2)) + list(range(GABLE_L - 3, GABLE_L + 3)):
@@ -614,7 +598,7 @@ def draw_roof(canvas):
         top = int(lip(x + 0.5)) if x > GABLE_R else EAVE + 3
         length = 1 + rng.below(4) + (2 if rng.below(6) == 0 else 0)
         for k in range(length):
-            canvas.set(x, top + k, SNOW.at(19 if k == 0 else (16 if k < length - 1 else 12)))
+            canvas.put(x, top + k, SNOW.at(19 if k == 0 else (16 if k < length - 1 else 12)))
 
 
 def draw_chimney(canvas):
@@ -644,18 +628,18 @@ def draw_chimney(canvas):
                     v += 0.08
                 if x == x0:
                     v -= 0.18
-                canvas.set(x, y, STONE.pick(v, x, y))
+                canvas.put(x, y, STONE.pick(v, x, y))
     # Snow cap.
     for y in range(y0 - 3, y0 + 1):
         for x in range(x0 - 1, x1 + 1):
             if y == y0 - 3 and (x == x0 - 1 or x == x1):
                 continue
-            canvas.set(x, y, SNOW.at(19 if y < y0 - 1 else (15 if y == y0 - 1 else 10)))
+            canvas.put(x, y, SNOW.at(19 if y < y0 - 1 else (15 if y == y0 - 1 else 10)))
     # Snow on the roof rises around the chimney's foot.
     for x in range(x0 - 2, x1 + 2):
         h = 2 if x0 <= x < x1 else 1
         for y in range(y1 - h, y1 + 1):
-            canvas.set(x, y, SNOW.at(18))
+            canvas.put(x, y, SNOW.at(18))
 
 
 def draw_smoke(canvas, avoid_top):
@@ -677,7 +661,7 @@ def draw_smoke(canvas, avoid_top):
                 continue
             k += (bayer4(x, y) - 0.5) * 0.22
             mixed = over(PALETTE[canvas.get(x, y)], smoke_rgb, clamp(k))
-            canvas.set(x, y, nearest(mixed, cands))
+            canvas.put(x, y, nearest(mixed, cands))
 
 
 def draw_wall_drifts(canvas):
@@ -688,7 +672,7 @@ def draw_wall_drifts(canvas):
             h = 1.5
         for y in range(int(GROUND - h), GROUND + 2):
             v = 0.88 if y <= GROUND - h + 1.5 else 0.78
-            canvas.set(x, y, SNOW.pick(v, x, y))
+            canvas.put(x, y, SNOW.pick(v, x, y))
 
 
 def draw_window_light(canvas):
@@ -713,7 +697,7 @@ def draw_window_light(canvas):
                     continue
                 k = clamp(k + (bayer4(x, y) - 0.5) * 0.25)
                 mixed = over(PALETTE[c], (63, 54, 34), k * 0.85)
-                canvas.set(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
+                canvas.put(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
 
 
 def draw_path(canvas):
@@ -739,9 +723,9 @@ def draw_path(canvas):
                 d = math.hypot((px + 0.5 - cx) / (size * 0.8), (py + 0.5 - y) / size)
                 if d < 1:
                     # The dent: its upper wall in shade, the floor a little lighter.
-                    canvas.set(px, py, max(SNOW.first, c - (4 if py + 0.5 < y else 2)))
+                    canvas.put(px, py, max(SNOW.first, c - (4 if py + 0.5 < y else 2)))
                 elif d < 1.45 and py + 0.5 > y:
-                    canvas.set(px, py, min(SNOW.first + SNOW.n - 1, c + 2))
+                    canvas.put(px, py, min(SNOW.first + SNOW.n - 1, c + 2))
         y += 3.0 + 6.5 * t
         step += 1
 
@@ -760,7 +744,7 @@ def draw_ground_shadow(canvas, cx, base, half_width, length):
                 # Darker towards the middle, in whole ramp steps with a dithered seam.
                 steps = 5.0 * clamp((1 - d) * 2.2)
                 n = int(steps) + (1 if steps - int(steps) > bayer4(x, y) else 0)
-                canvas.set(x, y, max(SNOW.first, c - n))
+                canvas.put(x, y, max(SNOW.first, c - n))
 
 
 def draw_snowman(canvas, cx, base):
@@ -797,30 +781,30 @@ def draw_snowman(canvas, cx, base):
     my, mr = balls[1]
     # Coal eyes, mouth and buttons.
     for x, y in ((cx - 3, hy - 2), (cx + 2, hy - 2)):
-        canvas.set(int(x), int(y), INK.at(0))
-        canvas.set(int(x) + 1, int(y), INK.at(1))
+        canvas.put(int(x), int(y), INK.at(0))
+        canvas.put(int(x) + 1, int(y), INK.at(1))
     for k in range(5):
-        canvas.set(int(cx - 3 + k * 1.5), int(hy + 2 + (1 if 0 < k < 4 else 0)), INK.at(1))
+        canvas.put(int(cx - 3 + k * 1.5), int(hy + 2 + (1 if 0 < k < 4 else 0)), INK.at(1))
     for k in range(3):
-        canvas.set(int(cx), int(my - 3 + k * 3), INK.at(0))
-        canvas.set(int(cx) + 1, int(my - 3 + k * 3), INK.at(2))
+        canvas.put(int(cx), int(my - 3 + k * 3), INK.at(0))
+        canvas.put(int(cx) + 1, int(my - 3 + k * 3), INK.at(2))
     # Carrot nose, pointing left towards the cottage.
     for k in range(5):
         x = int(cx - 1 - k)
-        canvas.set(x, int(hy), CARROT.at(1 if k < 3 else 0))
+        canvas.put(x, int(hy), CARROT.at(1 if k < 3 else 0))
         if k < 2:
-            canvas.set(x, int(hy) - 1, CARROT.at(2))
+            canvas.put(x, int(hy) - 1, CARROT.at(2))
     # Scarf round the neck, its end hanging down on the right.
     neck = int(my - mr + 1)
     for y in range(neck - 2, neck + 1):
         for x in range(int(cx - 6), int(cx + 7)):
             stripe = (x + y) % 4 == 0
-            canvas.set(x, y, RED.at(1 if stripe else (3 if y == neck - 2 else 2)))
+            canvas.put(x, y, RED.at(1 if stripe else (3 if y == neck - 2 else 2)))
     for y in range(neck + 1, neck + 8):
         for x in range(int(cx + 3), int(cx + 6)):
             if y == neck + 7 and (x + y) % 2:
                 continue
-            canvas.set(x, y, RED.at(1 if (y % 3 == 0) else (3 if x == int(cx + 5) else 2)))
+            canvas.put(x, y, RED.at(1 if (y % 3 == 0) else (3 if x == int(cx + 5) else 2)))
     # Top hat.
     top = int(hy - hr)
     for y in range(top - 8, top + 1):
@@ -828,21 +812,21 @@ def draw_snowman(canvas, cx, base):
         for x in range(int(cx - half), int(cx + half) + 1):
             v = 0 if x < cx + half - 2 else 1
             if y in (top - 3, top - 2) and half == 4:
-                canvas.set(x, y, RED.at(2 if x < cx + 2 else 3))
+                canvas.put(x, y, RED.at(2 if x < cx + 2 else 3))
                 continue
-            canvas.set(x, y, INK.at(v + (1 if y == top - 8 else 0)))
+            canvas.put(x, y, INK.at(v + (1 if y == top - 8 else 0)))
     for x in range(int(cx - 4), int(cx + 5)):
-        canvas.set(x, top - 9, SNOW.at(18 if x > cx - 3 else 14))
+        canvas.put(x, top - 9, SNOW.at(18 if x > cx - 3 else 14))
     # Twig arms.
     for side in (-1, 1):
         x, y = cx + side * (mr * ASPECT - 1), my - 1.0
         for k in range(9):
-            canvas.set(int(x), int(y), WOOD.at(1 if side < 0 else 3))
+            canvas.put(int(x), int(y), WOOD.at(1 if side < 0 else 3))
             x += side * 1.0
             y -= 0.55
             if k == 6:
-                canvas.set(int(x + side), int(y - 2), WOOD.at(2))
-                canvas.set(int(x), int(y - 1), WOOD.at(2))
+                canvas.put(int(x + side), int(y - 2), WOOD.at(2))
+                canvas.put(int(x), int(y - 1), WOOD.at(2))
 
 
 def draw_sled(canvas, left, runner_y):
@@ -850,20 +834,20 @@ def draw_sled(canvas, left, runner_y):
     length = 26
     # Runners: a dark iron strip with a curl at the front (left).
     for x in range(left + 3, left + length):
-        canvas.set(x, runner_y, STONE.at(1))
-        canvas.set(x, runner_y - 1, STONE.at(3 if x > left + 12 else 2))
+        canvas.put(x, runner_y, STONE.at(1))
+        canvas.put(x, runner_y - 1, STONE.at(3 if x > left + 12 else 2))
     for x, y in ((left + 2, runner_y - 1), (left + 1, runner_y - 2), (left + 1, runner_y - 3), (left + 1, runner_y - 4),
                  (left + 2, runner_y - 5), (left + 3, runner_y - 5), (left + 4, runner_y - 4)):
-        canvas.set(x, y, STONE.at(3))
+        canvas.put(x, y, STONE.at(3))
     # Struts and the deck of slats.
     for x in (left + 6, left + 14, left + 22):
         for y in range(runner_y - 4, runner_y - 1):
-            canvas.set(x, y, WOOD.at(3))
-            canvas.set(x + 1, y, WOOD.at(1))
+            canvas.put(x, y, WOOD.at(3))
+            canvas.put(x + 1, y, WOOD.at(1))
     for x in range(left + 4, left + length + 1):
-        canvas.set(x, runner_y - 6, WOOD.at(8 if x > left + 10 else 7))
-        canvas.set(x, runner_y - 5, WOOD.at(5))
-        canvas.set(x, runner_y - 4, WOOD.at(2))
+        canvas.put(x, runner_y - 6, WOOD.at(8 if x > left + 10 else 7))
+        canvas.put(x, runner_y - 5, WOOD.at(5))
+        canvas.put(x, runner_y - 4, WOOD.at(2))
     # The present: red paper, a gold ribbon and bow, snow on its lid.
     bx0, bx1, by1 = left + 12, left + 21, runner_y - 7
     by0 = by1 - 6
@@ -871,20 +855,20 @@ def draw_sled(canvas, left, runner_y):
         for x in range(bx0, bx1 + 1):
             ribbon = x == (bx0 + bx1) // 2 or y == by0 + 3
             if ribbon:
-                canvas.set(x, y, GOLD.at(9 if x > bx0 + 4 else 7))
+                canvas.put(x, y, GOLD.at(9 if x > bx0 + 4 else 7))
             else:
-                canvas.set(x, y, RED.at(3 if x > bx0 + 5 else 2) if y > by0 else RED.at(4))
+                canvas.put(x, y, RED.at(3 if x > bx0 + 5 else 2) if y > by0 else RED.at(4))
     mid = (bx0 + bx1) // 2
     for x, y, c in ((mid - 2, by0 - 1, 8), (mid - 1, by0 - 2, 10), (mid + 1, by0 - 2, 10), (mid + 2, by0 - 1, 8),
                     (mid, by0 - 1, 11)):
-        canvas.set(x, y, GOLD.at(c))
+        canvas.put(x, y, GOLD.at(c))
     for x in range(bx0, bx1 + 1):
         if x not in range(mid - 2, mid + 3):
-            canvas.set(x, by0, SNOW.at(19 if x > bx0 + 2 else 16))
+            canvas.put(x, by0, SNOW.at(19 if x > bx0 + 2 else 16))
     # Snow along the deck.
     for x in range(left + 4, left + length + 1):
         if not bx0 <= x <= bx1 and hash2(x, 5, 90) > 0.4:
-            canvas.set(x, runner_y - 7, SNOW.at(18))
+            canvas.put(x, runner_y - 7, SNOW.at(18))
 
 
 def draw_foreground_bank(canvas):
@@ -900,7 +884,7 @@ def draw_foreground_bank(canvas):
                 v = 0.97
             else:
                 v = 0.60 - 0.03 * below + 0.05 * (fbm(x * 0.05, y * 0.2, seed=95, octaves=2) - 0.5)
-            canvas.set(x, y, SNOW.pick(v, x, y))
+            canvas.put(x, y, SNOW.pick(v, x, y))
 
 
 def draw_snowfall(canvas, boxes):
@@ -915,16 +899,16 @@ def draw_snowfall(canvas, boxes):
         if kind < 6:
             c = canvas.get(x, y)
             dark = any(r.owns(c) for r in (SKY, FIR, WOOD))
-            canvas.set(x, y, STAR.at(2) if dark else SNOW.at(19))
+            canvas.put(x, y, STAR.at(2) if dark else SNOW.at(19))
         elif kind < 9:
-            canvas.set(x, y, SNOW.at(19))
-            canvas.set(x + 1, y, SNOW.at(15))
-            canvas.set(x, y + 1, SNOW.at(14))
-            canvas.set(x + 1, y + 1, SNOW.at(12))
+            canvas.put(x, y, SNOW.at(19))
+            canvas.put(x + 1, y, SNOW.at(15))
+            canvas.put(x, y + 1, SNOW.at(14))
+            canvas.put(x + 1, y + 1, SNOW.at(12))
         else:
-            canvas.set(x, y, 255)
+            canvas.put(x, y, 255)
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                canvas.set(x + dx, y + dy, SNOW.at(15))
+                canvas.put(x + dx, y + dy, SNOW.at(15))
 
 
 def draw_sparkles(canvas):
@@ -934,10 +918,10 @@ def draw_sparkles(canvas):
         y = GROUND + rng.below(H - GROUND)
         c = canvas.get(x, y)
         if SNOW.first + 12 <= c < SNOW.first + SNOW.n:
-            canvas.set(x, y, 255)
+            canvas.put(x, y, 255)
             if rng.below(4) == 0:
-                canvas.set(x - 1, y, SNOW.at(19))
-                canvas.set(x + 1, y, SNOW.at(19))
+                canvas.put(x - 1, y, SNOW.at(19))
+                canvas.put(x + 1, y, SNOW.at(19))
 
 
 # --- lettering ---------------------------------------------------------------
@@ -1084,9 +1068,9 @@ def draw_title(canvas, text, left, top):
         rim = any(inside(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
         shadow = inside(x - 1, y - 2) or inside(x - 2, y - 2) or inside(x - 1, y - 1)
         if rim:
-            canvas.set(left + x, top + y, GOLD.at(0))
+            canvas.put(left + x, top + y, GOLD.at(0))
         elif shadow:
-            canvas.set(left + x, top + y, INK.at(0))
+            canvas.put(left + x, top + y, INK.at(0))
     for (x, y) in mask:
         t = y / (height - 1)
         v = 0.95 - 0.62 * t
@@ -1096,23 +1080,23 @@ def draw_title(canvas, text, left, top):
             v += 0.16
         elif edge_br and not edge_tl:
             v -= 0.14
-        canvas.set(left + x, top + y, GOLD.pick(v, x, y))
+        canvas.put(left + x, top + y, GOLD.pick(v, x, y))
     # Inner corners of the rim get a half tone between rim and fill.
     for (x, y) in near:
         if inside(x, y):
             continue
         n = sum(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
         if n >= 2 and not (inside(x - 1, y) and inside(x + 1, y)) and not (inside(x, y - 1) and inside(x, y + 1)):
-            canvas.set(left + x, top + y, GOLD.at(2 + int(3 * (1 - y / height))))
+            canvas.put(left + x, top + y, GOLD.at(2 + int(3 * (1 - y / height))))
     # Snow on the tops: one or two pixels over every edge that faces up.
     for (x, y) in mask:
         if inside(x, y - 1) or y > 1:
             continue
         deep = hash2(x // 2, y, 71) > 0.45
-        canvas.set(left + x, top + y - 1, SNOW.at(19 if hash2(x, y, 72) > 0.3 else 17))
-        canvas.set(left + x, top + y, SNOW.at(15 if deep else 13))
+        canvas.put(left + x, top + y - 1, SNOW.at(19 if hash2(x, y, 72) > 0.3 else 17))
+        canvas.put(left + x, top + y, SNOW.at(15 if deep else 13))
         if deep and hash2(x, y, 73) > 0.5:
-            canvas.set(left + x, top + y - 2, SNOW.at(18))
+            canvas.put(left + x, top + y - 2, SNOW.at(18))
     return (left - 2, top - 3, left + width + 2, top + height + 2)
 
 
@@ -1132,21 +1116,21 @@ def draw_small_text(canvas, text, left, top, highlight_from):
                     for sx, sy in ((1, 1), (1, 0), (0, 1)):
                         nx, ny = gx + sx, gy + sy
                         if not (0 <= ny < len(rows) and 0 <= nx < len(row) and rows[ny][nx] == "#"):
-                            canvas.set(x + nx, top + ny, INK.at(0))
+                            canvas.put(x + nx, top + ny, INK.at(0))
         for gy, row in enumerate(rows):
             for gx, c in enumerate(row):
                 if c == "#":
                     if i >= highlight_from:
-                        canvas.set(x + gx, top + gy, GOLD.at(11 - gy))
+                        canvas.put(x + gx, top + gy, GOLD.at(11 - gy))
                     else:
-                        canvas.set(x + gx, top + gy, SNOW.at(19 - gy // 2))
+                        canvas.put(x + gx, top + gy, SNOW.at(19 - gy // 2))
         x += len(rows[0]) + 1
     return box
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "endpic.png")
-    canvas = Canvas()
+    canvas = Canvas(W, H)
     draw_sky(canvas)
     title = "MERRY CHRISTMAS"
     line = "SEE YOU IN THE NEXT ISSUE OF SNOWDRIFT"
@@ -1183,9 +1167,7 @@ def main():
     draw_snowfall(canvas, [title_box, line_box, (MOON_X - 18, MOON_Y - 15, MOON_X + 18, MOON_Y + 15)])
     draw_title(canvas, title, int(centre - title_w / 2), 9)
     draw_small_text(canvas, line, line_left, 31, line.index("SNOWDRIFT"))
-    img = Image.new("P", (W, H))
-    img.putdata(canvas.pix)
-    save_png(img, out, PALETTE)
+    save_png(canvas.image(), out, PALETTE)
 
 
 if __name__ == "__main__":

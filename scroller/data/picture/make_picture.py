@@ -16,10 +16,10 @@ import os
 import sys
 from pathlib import Path
 
-from PIL import Image
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
 import palette_layout as layout  # noqa: E402
+from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer8  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
@@ -94,21 +94,7 @@ INK = ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
 ICE = ramp(gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
                             (60, 63, 63)], 7))
 
-# --- canvas ------------------------------------------------------------------
-
-
-class Canvas:
-    def __init__(self):
-        self.pix = bytearray(W * H)
-
-    def get(self, x, y):
-        x = min(max(x, 0), W - 1)
-        y = min(max(y, 0), H - 1)
-        return self.pix[y * W + x]
-
-    def set(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.pix[y * W + x] = c
+# --- colour mixing -----------------------------------------------------------
 
 
 def edge(cv, x, y, c, a, candidates):
@@ -152,11 +138,11 @@ def draw_sky(cv):
     for y in range(HORIZON + 4):
         for x in range(W):
             if y < 14:
-                cv.set(x, y, SKY.at(0) if bayer8(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
+                cv.put(x, y, SKY.at(0) if bayer8(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
             elif y > 86:
-                cv.set(x, y, SKY.pick(0.2 + 0.8 * smoothstep(86, HORIZON, y) ** 1.2, x, y, hard=1.6))
+                cv.put(x, y, SKY.pick(0.2 + 0.8 * smoothstep(86, HORIZON, y) ** 1.2, x, y, hard=1.6))
             else:
-                cv.set(x, y, SKY_FLAT)
+                cv.put(x, y, SKY_FLAT)
 
 
 # The aurora: two curtains hanging from wavy lower edges, drawn as dithered rays. Each pixel's
@@ -208,7 +194,7 @@ def draw_aurora(cv):
         for x in range(W):
             s, phase = aurora_at(x, y)
             if s > bayer8(x, y):
-                cv.set(x, y, first + int(math.floor(phase)) % 16)
+                cv.put(x, y, first + int(math.floor(phase)) % 16)
 
 
 def draw_stars(cv):
@@ -228,16 +214,16 @@ def draw_stars(cv):
             continue
         placed += 1
         if kind < 25:
-            cv.set(x, y, STAR_STILL.at(rng.below(2)))      # faint dust between the twinkling ones
+            cv.put(x, y, STAR_STILL.at(rng.below(2)))      # faint dust between the twinkling ones
         elif kind < 88:
-            cv.set(x, y, first + phase)
+            cv.put(x, y, first + phase)
         else:
-            cv.set(x, y, first + phase)
+            cv.put(x, y, first + phase)
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.set(x + dx, y + dy, STAR_STILL.at(1))
+                cv.put(x + dx, y + dy, STAR_STILL.at(1))
             if kind >= 96:
                 for dx, dy in ((2, 0), (-2, 0), (0, 2), (0, -2)):
-                    cv.set(x + dx, y + dy, STAR_STILL.at(0))
+                    cv.put(x + dx, y + dy, STAR_STILL.at(0))
 
 
 def draw_mountains(cv):
@@ -264,7 +250,7 @@ def draw_mountains(cv):
                 c = STONE.at(2 if slope > 0 else 1)            # bare rock where the snow cannot lie
             if a < 1:
                 c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices[:8])
-            cv.set(x, y, c)
+            cv.put(x, y, c)
 
 
 def draw_ridge(cv):
@@ -278,7 +264,7 @@ def draw_ridge(cv):
             c = SNOW.pick(v, x, y, hard=1.6)
             if a < 1:
                 c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices)
-            cv.set(x, y, c)
+            cv.put(x, y, c)
     # A dark line of small firs along the crest.
     rng = Lcg(81)
     x = 1.0
@@ -293,9 +279,9 @@ def draw_ridge(cv):
                 half = w * t * (0.85 + 0.3 * ((y + int(x)) % 3 == 0))
                 if abs(d) < half and y < base:
                     if t < 0.3 or ((y - int(base - h)) % 3 == 0 and d > 0 and abs(d) > half - 1.5):
-                        cv.set(px, y, SNOW.at(8 if d > 0 else 6))
+                        cv.put(px, y, SNOW.at(8 if d > 0 else 6))
                     else:
-                        cv.set(px, y, FIR.at(1 if d < 0 else 2))
+                        cv.put(px, y, FIR.at(1 if d < 0 else 2))
         x += rng.uniform(2.0, 6.0) if rng.below(6) else rng.uniform(10, 22)
 
 
@@ -309,24 +295,24 @@ def draw_chapel(cv, cx, base):
     for y in range(nave[1], nave[3]):
         for x in range(nave[0], nave[2]):
             v = 0.55 + 0.04 * ((x - nave[0]) / (nave[2] - nave[0])) - (0.1 if y == nave[1] else 0)
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
     # Nave roof, snow-covered, a dark eave line.
     for y in range(roof_top, nave[1] + 1):
         t = (y - roof_top) / (nave[1] - roof_top)
         for x in range(nave[0] - 1, nave[2] + 2):
             inset = (1 - t) * 3
             if nave[0] - 1 + inset <= x < nave[2] + 1 - inset:
-                cv.set(x, y, SNOW.at(16 if y < nave[1] else 9))
+                cv.put(x, y, SNOW.at(16 if y < nave[1] else 9))
     for x in range(nave[0], nave[2] + 1):
-        cv.set(x, nave[1] + 1, STONE.at(1))
+        cv.put(x, nave[1] + 1, STONE.at(1))
     # Tower.
     for y in range(tower[1], tower[3]):
         for x in range(tower[0], tower[2]):
             v = 0.50 if x < tower[0] + 3 else 0.64
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
     for x in range(tower[0] - 1, tower[2] + 1):
-        cv.set(x, tower[1], SNOW.at(15))
-        cv.set(x, tower[1] + 1, STONE.at(2))
+        cv.put(x, tower[1], SNOW.at(15))
+        cv.put(x, tower[1] + 1, STONE.at(2))
     # Spire: a tall slate cone with snow down its lit side.
     mid = (tower[0] + tower[2]) / 2
     for y in range(spire_top, tower[1]):
@@ -336,31 +322,31 @@ def draw_chapel(cv, cx, base):
             d = x + 0.5 - mid
             if abs(d) <= half:
                 if d > 0.3 and hash2(x, y, 7) > 0.35:
-                    cv.set(x, y, SNOW.at(12 + int(3 * t)))
+                    cv.put(x, y, SNOW.at(12 + int(3 * t)))
                 else:
-                    cv.set(x, y, STONE.at(1 + (d > 0)))
+                    cv.put(x, y, STONE.at(1 + (d > 0)))
     # The cross and the belfry's lit louvre.
-    cv.set(int(mid), spire_top - 1, GOLD.at(4))
-    cv.set(int(mid), spire_top - 2, GOLD.at(5))
-    cv.set(int(mid), spire_top - 3, GOLD.at(4))
-    cv.set(int(mid) - 1, spire_top - 2, GOLD.at(3))
-    cv.set(int(mid) + 1, spire_top - 2, GOLD.at(3))
+    cv.put(int(mid), spire_top - 1, GOLD.at(4))
+    cv.put(int(mid), spire_top - 2, GOLD.at(5))
+    cv.put(int(mid), spire_top - 3, GOLD.at(4))
+    cv.put(int(mid) - 1, spire_top - 2, GOLD.at(3))
+    cv.put(int(mid) + 1, spire_top - 2, GOLD.at(3))
     for y in range(tower[1] + 4, tower[1] + 9):
         for x in range(int(mid) - 1, int(mid) + 1):
-            cv.set(x, y, GLOW.at(3 if y == tower[1] + 4 else 2))
+            cv.put(x, y, GLOW.at(3 if y == tower[1] + 4 else 2))
     # Arched windows along the nave and the door in the tower.
     for wx in range(nave[0] + 4, nave[2] - 2, 6):
         for y in range(nave[1] + 4, nave[1] + 10):
             for x in (wx, wx + 1):
                 top_row = y == nave[1] + 4
-                cv.set(x, y, GLOW.at(4 if not top_row else 3) if y < nave[1] + 8 else GLOW.at(2))
+                cv.put(x, y, GLOW.at(4 if not top_row else 3) if y < nave[1] + 8 else GLOW.at(2))
     for y in range(base - 7, base):
         for x in range(int(mid) - 1, int(mid) + 2):
-            cv.set(x, y, WOOD.at(1) if y > base - 7 else STONE.at(1))
+            cv.put(x, y, WOOD.at(1) if y > base - 7 else STONE.at(1))
     # Snow banked against the walls.
     for x in range(tower[0] - 2, nave[2] + 3):
         for y in range(base - 2 - (hash2(x, 1, 9) > 0.5), base + 1):
-            cv.set(x, y, SNOW.at(12))
+            cv.put(x, y, SNOW.at(12))
 
 
 def draw_field(cv):
@@ -380,7 +366,7 @@ def draw_field(cv):
             c = SNOW.pick(v, x, y, hard=1.5)
             if a < 1:
                 c = edge(cv, x, y, c, a, SNOW.indices)
-            cv.set(x, y, c)
+            cv.put(x, y, c)
 
 
 def draw_pond(cv, cx, cy, rx, ry):
@@ -396,20 +382,20 @@ def draw_pond(cv, cx, cy, rx, ry):
             near = (y + 0.5 - (cy - ry)) / (2 * ry)          # 0 at the far bank, 1 at the near one
             if e > 0.78 + rag:
                 # The far bank rises above the ice (lit); the near bank is seen from above (shade).
-                cv.set(x, y, SNOW.at(15 if near < 0.5 else 10))
+                cv.put(x, y, SNOW.at(15 if near < 0.5 else 10))
                 continue
             if e > 0.66 + rag and near < 0.45:
-                cv.set(x, y, ICE.at(1))                        # the bank's shadow on the ice
+                cv.put(x, y, ICE.at(1))                        # the bank's shadow on the ice
                 continue
             streak = value_noise(x * 0.45, 0.5, seed=71) * 0.7 + 0.3 * value_noise(x * 0.1, y * 0.3, seed=72)
             s, phase = aurora_at(x, int(60 - (y - (cy - ry)) * 4))
             if s * streak * 1.3 > bayer8(x, y) and y % 3 != 2:
-                cv.set(x, y, first + int(math.floor(phase)) % 16)
+                cv.put(x, y, first + int(math.floor(phase)) % 16)
                 continue
             v = 0.25 + 0.35 * near + 0.18 * (value_noise(x * 0.12, y * 0.9, seed=73) - 0.5)
             if (x + 2 * y) % 17 == 0 and near > 0.3:
                 v += 0.25                                     # glints on the ice
-            cv.set(x, y, ICE.pick(v, x, y, hard=1.5))
+            cv.put(x, y, ICE.pick(v, x, y, hard=1.5))
 
 
 # --- firs --------------------------------------------------------------------
@@ -479,22 +465,22 @@ def paint_fir(cv, shape, trunk_box, seed, needles, snow, shadow, bark, snow_amou
         if below is not None:
             v = 0.70 + 0.22 * side + 0.08 * (1 - below / max(1, depth)) - (0.18 if below >= depth - 1 and depth > 2
                                                                              else 0)
-            cv.set(x, y, snow(v, x, y))
+            cv.put(x, y, snow(v, x, y))
             continue
         above = shape.get((x, y - depth - 1))
         if depth > 0 and (above is None or above[0] != i):
-            cv.set(x, y, shadow)
+            cv.put(x, y, shadow)
             continue
         grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
         v = 0.22 + 0.26 * t + 0.36 * max(0.0, side) ** 1.5 - 0.12 * (1 - abs(side))
         tuft = hash2(int((x - (dx - x)) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
         v += 0.22 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        cv.set(x, y, needles(v, x, y))
+        cv.put(x, y, needles(v, x, y))
     x0, y0, x1, y1 = trunk_box
     for y in range(y0, y1):
         for x in range(x0, x1):
             if (x, y) not in shape:
-                cv.set(x, y, bark((x - x0) / max(1, x1 - x0 - 1), x, y))
+                cv.put(x, y, bark((x - x0) / max(1, x1 - x0 - 1), x, y))
 
 
 def draw_plain_fir(cv, cx, top, base, half_width, tiers, seed):
@@ -557,13 +543,13 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
             y = y_mid + 3.5 * (1 - u * u) - 2.0 * u
             px, py = int(x), int(y)
             if (px, py) in inside and (px, py + 1) in inside:
-                cv.set(px, py, layout.LAMPS[0] + lamp % 8)
-                cv.set(px, py + 1, FIR.at(0))
+                cv.put(px, py, layout.LAMPS[0] + lamp % 8)
+                cv.put(px, py + 1, FIR.at(0))
                 # A little light thrown on the needles beside the lamp.
                 for gx, gy in ((px - 1, py), (px + 1, py)):
                     c = cv.get(gx, gy)
                     if FIR.owns(c) and c < FIR.first + FIR.n - 2:
-                        cv.set(gx, gy, c + 2)
+                        cv.put(gx, gy, c + 2)
                 lamp += 1
     # Baubles, red and gold, with a highlight.
     rng = Lcg(33)
@@ -572,10 +558,10 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
         py = int(rng.uniform(top + 10, foliage_bottom - 3))
         if (px, py) in inside and (px + 1, py + 1) in inside and FIR.owns(cv.get(px, py)):
             ramp = RED if rng.below(2) else GOLD
-            cv.set(px, py, ramp.at(ramp.n - 1))
-            cv.set(px + 1, py, ramp.at(ramp.n - 3))
-            cv.set(px, py + 1, ramp.at(ramp.n - 3))
-            cv.set(px + 1, py + 1, ramp.at(1))
+            cv.put(px, py, ramp.at(ramp.n - 1))
+            cv.put(px + 1, py, ramp.at(ramp.n - 3))
+            cv.put(px, py + 1, ramp.at(ramp.n - 3))
+            cv.put(px + 1, py + 1, ramp.at(1))
     # The star on top: five points, lit from within.
     star = ["...4...",
             "..454..",
@@ -587,8 +573,8 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
     for gy, row in enumerate(star):
         for gx, ch in enumerate(row):
             if ch != ".":
-                cv.set(int(cx) - 3 + gx, int(top) - 6 + gy, GOLD.at(int(ch)))
-    cv.set(int(cx), int(top) - 4, WHITE)
+                cv.put(int(cx) - 3 + gx, int(top) - 6 + gy, GOLD.at(int(ch)))
+    cv.put(int(cx), int(top) - 4, WHITE)
 
 
 def draw_presents(cv, cx, base):
@@ -600,16 +586,16 @@ def draw_presents(cv, cx, base):
         for y in range(top, base):
             for x in range(left, left + w):
                 if x == mid or y == top + h // 2:
-                    cv.set(x, y, ribbon.at(ribbon.n - 2 if x < left + w - 2 else ribbon.n - 4))
+                    cv.put(x, y, ribbon.at(ribbon.n - 2 if x < left + w - 2 else ribbon.n - 4))
                 else:
                     lit = paper.n - 2 if x < left + w - 2 else paper.n - 4
-                    cv.set(x, y, paper.at(lit - (1 if y == base - 1 else 0)))
+                    cv.put(x, y, paper.at(lit - (1 if y == base - 1 else 0)))
         for x in range(left, left + w):
             if x != mid:
-                cv.set(x, top, SNOW.at(16 if x < left + w - 2 else 13))
-        cv.set(mid - 1, top - 1, ribbon.at(ribbon.n - 1))
-        cv.set(mid + 1, top - 1, ribbon.at(ribbon.n - 1))
-        cv.set(mid, top - 1, ribbon.at(ribbon.n - 3))
+                cv.put(x, top, SNOW.at(16 if x < left + w - 2 else 13))
+        cv.put(mid - 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.put(mid + 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.put(mid, top - 1, ribbon.at(ribbon.n - 3))
 
 
 # --- the cottage -------------------------------------------------------------
@@ -629,9 +615,9 @@ def draw_cottage(cv):
             board = (x - HOUSE_L) % 4
             v = 0.48 + (0.10, 0.04, 0.0, -0.22)[board] + 0.05 * (hash2(x // 4, y // 6, 5) - 0.5)
             v -= 0.18 * smoothstep(EAVE + 6, EAVE, y)        # the roof's shadow under the eave
-            cv.set(x, y, RED.pick(v, x, y))
+            cv.put(x, y, RED.pick(v, x, y))
         for x in (HOUSE_L, HOUSE_L + 1, HOUSE_R - 2, HOUSE_R - 1):
-            cv.set(x, y, SNOW.at(13 if x in (HOUSE_L, HOUSE_R - 2) else 10))
+            cv.put(x, y, SNOW.at(13 if x in (HOUSE_L, HOUSE_R - 2) else 10))
     for k, box in enumerate(WINDOWS):
         draw_window(cv, box, k)
     draw_door(cv)
@@ -644,7 +630,7 @@ def draw_cottage(cv):
         if DOOR[0] <= x < DOOR[2]:
             h = 1
         for y in range(GROUND - h, GROUND + 2):
-            cv.set(x, y, SNOW.at(15 if y == GROUND - h else 13))
+            cv.put(x, y, SNOW.at(15 if y == GROUND - h else 13))
 
 
 def draw_window(cv, box, seed):
@@ -655,20 +641,20 @@ def draw_window(cv, box, seed):
             frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
             mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
             if frame:
-                cv.set(x, y, SNOW.at(14 if y == y0 - 1 or x == x0 - 1 else 11))
+                cv.put(x, y, SNOW.at(14 if y == y0 - 1 or x == x0 - 1 else 11))
             elif mullion:
-                cv.set(x, y, SNOW.at(10))
+                cv.put(x, y, SNOW.at(10))
             else:
                 d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 1.5) / (y1 - y0))
-                cv.set(x, y, GLOW.pick(1.0 - 1.2 * d, x, y))
+                cv.put(x, y, GLOW.pick(1.0 - 1.2 * d, x, y))
     # A candle on the sill behind the glass and snow on the sill outside.
-    cv.set(int(cx) - 3, y1 - 2, GLOW.at(7))
-    cv.set(int(cx) - 3, y1 - 1, SNOW.at(15))
+    cv.put(int(cx) - 3, y1 - 2, GLOW.at(7))
+    cv.put(int(cx) - 3, y1 - 1, SNOW.at(15))
     for x in range(x0 - 2, x1 + 2):
-        cv.set(x, y1 + 1, SNOW.at(17 if x > x0 else 14))
+        cv.put(x, y1 + 1, SNOW.at(17 if x > x0 else 14))
     for x in range(x0, x1):
         if hash2(x, seed, 3) > 0.6:
-            cv.set(x, y1, SNOW.at(16))
+            cv.put(x, y1, SNOW.at(16))
 
 
 def draw_door(cv):
@@ -676,12 +662,12 @@ def draw_door(cv):
     for y in range(y0 - 1, y1):
         for x in range(x0 - 1, x1 + 1):
             if x in (x0 - 1, x1) or y == y0 - 1:
-                cv.set(x, y, SNOW.at(12))
+                cv.put(x, y, SNOW.at(12))
                 continue
             plank = (x - x0) % 3
             v = 0.36 + (0.08, 0.0, -0.16)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
-            cv.set(x, y, WOOD.pick(v, x, y))
-    cv.set(x1 - 3, y0 + 10, GOLD.at(4))
+            cv.put(x, y, WOOD.pick(v, x, y))
+    cv.put(x1 - 3, y0 + 10, GOLD.at(4))
     # A wreath with a red bow.
     wx, wy = (x0 + x1) / 2, y0 + 5
     for y in range(int(wy) - 4, int(wy) + 5):
@@ -689,11 +675,11 @@ def draw_door(cv):
             d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
             if 1.4 < d < 3.6:
                 lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                cv.set(x, y, FIR.pick(0.5 + 0.1 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
+                cv.put(x, y, FIR.pick(0.5 + 0.1 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
                 if hash2(x, y, 14) > 0.82:
-                    cv.set(x, y, RED.at(6))
+                    cv.put(x, y, RED.at(6))
     for x, y, c in ((wx - 1.5, wy + 3.5, 5), (wx + 0.5, wy + 3.5, 5), (wx - 0.5, wy + 3.5, 4)):
-        cv.set(int(x), int(y), RED.at(c))
+        cv.put(int(x), int(y), RED.at(c))
 
 
 def roof_outline():
@@ -725,7 +711,7 @@ def draw_roof(cv):
                 v = 0.62 - 0.2 * (py - EAVE - 1) / 3      # the overhang's underside
             elif py > EAVE - 1.5:
                 v = 0.97
-            cv.set(x, y, SNOW.pick(v, x, y, hard=2.0))
+            cv.put(x, y, SNOW.pick(v, x, y, hard=2.0))
     # Icicles under the lip.
     rng = Lcg(97)
     for x in range(HOUSE_L - 4, HOUSE_R + 4):
@@ -734,7 +720,7 @@ def draw_roof(cv):
         top = int(lip(x + 0.5))
         length = 1 + rng.below(3) + (2 if rng.below(7) == 0 else 0)
         for k in range(length):
-            cv.set(x, top + k, SNOW.at(17 if k == 0 else (14 if k < length - 1 else 11)))
+            cv.put(x, top + k, SNOW.at(17 if k == 0 else (14 if k < length - 1 else 11)))
 
 
 def draw_chimney(cv):
@@ -745,15 +731,15 @@ def draw_chimney(cv):
             offset = 2 if ((y - y0) // 3) % 2 else 0
             joint = course == 2 or (x - x0 + offset) % 4 == 3
             v = 0.5 + 0.3 * (x - x0) / (x1 - x0) + 0.1 * (hash2(x // 4, y // 3, 40) - 0.5)
-            cv.set(x, y, STONE.pick(0.2 if joint else v, x, y))
+            cv.put(x, y, STONE.pick(0.2 if joint else v, x, y))
     for y in range(y0 - 3, y0):
         for x in range(x0 - 1, x1 + 1):
             if y == y0 - 3 and x in (x0 - 1, x1):
                 continue
-            cv.set(x, y, SNOW.at(17 if y < y0 - 1 else 12))
+            cv.put(x, y, SNOW.at(17 if y < y0 - 1 else 12))
     for x in range(x0 - 2, x1 + 2):
         for y in range(y1 - 2, y1 + 1):
-            cv.set(x, y, SNOW.at(16))
+            cv.put(x, y, SNOW.at(16))
 
 
 def draw_smoke(cv):
@@ -773,7 +759,7 @@ def draw_smoke(cv):
                 continue
             step = 2 + (1 if k > 0.3 else 0) + (1 if k > 0.55 else 0)
             if k + (bayer8(x, y) - 0.5) * 0.3 > 0.12:
-                cv.set(x, y, SKY.at(min(SKY.n - 1, step + (1 if k > 0.7 else 0))))
+                cv.put(x, y, SKY.at(min(SKY.n - 1, step + (1 if k > 0.7 else 0))))
 
 
 def draw_eave_lights(cv):
@@ -786,10 +772,10 @@ def draw_eave_lights(cv):
         y = EAVE + 5 + int(round(2.6 * math.sin(math.pi * t)))
         if cv.get(x, y) in (SNOW.at(16), SNOW.at(17)):     # an icicle: the wire runs behind it
             continue
-        cv.set(x, y, INK.at(1))
+        cv.put(x, y, INK.at(1))
         if (x - x0) % 3 == 1:
-            cv.set(x, y + 1, layout.LAMPS[0] + lamp % 8)
-            cv.set(x, y + 2, layout.LAMPS[0] + lamp % 8)
+            cv.put(x, y + 1, layout.LAMPS[0] + lamp % 8)
+            cv.put(x, y + 2, layout.LAMPS[0] + lamp % 8)
             lamp += 1
 
 
@@ -810,7 +796,7 @@ def warm_over(cv, x, y, k):
         return
     v = (c - SNOW.first) / (SNOW.n - 1)
     if k > 0.15 + 0.3 * bayer8(x, y):
-        cv.set(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
+        cv.put(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
 
 
 def draw_path(cv):
@@ -831,17 +817,17 @@ def draw_path(cv):
             v -= 0.10 * (1 - d * d)
             if x + 0.5 > cx and d > 0.8:
                 v += 0.06
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
         # Footprints, two rows of them, smaller in the distance.
         if int(y - GROUND) % max(2, int(2 + 7 * t)) == 0:
             for side in (-1, 1):
                 fx = int(cx + side * (1 + 2.6 * t))
                 c = cv.get(fx, y)
                 if SNOW.owns(c):
-                    cv.set(fx, y, c - 4)
+                    cv.put(fx, y, c - 4)
                     if t > 0.4:
-                        cv.set(fx + 1, y, c - 3)
-                        cv.set(fx, y + 1, c - 2)
+                        cv.put(fx + 1, y, c - 3)
+                        cv.put(fx, y + 1, c - 2)
 
 
 def draw_ground_shadow(cv, cx, y, half, length):
@@ -853,7 +839,7 @@ def draw_ground_shadow(cv, cx, y, half, length):
                 continue
             c = cv.get(x, y + dy)
             if SNOW.owns(c) and (1 - dy / 4) > bayer8(x, y + dy) * 0.9:
-                cv.set(x, y + dy, c - 4)
+                cv.put(x, y + dy, c - 4)
 
 
 # --- masked foreground -------------------------------------------------------
@@ -869,38 +855,38 @@ def draw_lamp_post(cv, x, base, top):
         t = (y - top) / (base - top)
         half = 1 if t < 0.8 else 2
         for px in range(x - half, x + half + 1):
-            cv.set(px, y, shade if px == x + half and half > 0 else ink)
+            cv.put(px, y, shade if px == x + half and half > 0 else ink)
     for y in range(base - 6, base):
         w = 3 if y >= base - 3 else 2
         for px in range(x - w, x + w + 1):
-            cv.set(px, y, shade if px >= x + w - 1 else ink)
+            cv.put(px, y, shade if px >= x + w - 1 else ink)
     for px in (x - 1, x, x + 1):
-        cv.set(px, top + 20, shade)
+        cv.put(px, top + 20, shade)
     # The arms and scrolls under the lantern.
     for k in range(4):
-        cv.set(x - 2 - k, top + 14 - (k > 1), ink)
-        cv.set(x + 2 + k, top + 14 - (k > 1), ink)
+        cv.put(x - 2 - k, top + 14 - (k > 1), ink)
+        cv.put(x + 2 + k, top + 14 - (k > 1), ink)
     # Lantern: a tapered glass box, a roof and a finial.
     for y in range(top + 3, top + 13):
         t = (y - top - 3) / 10
         half = int(3 + 1.5 * t)
         for px in range(x - half, x + half + 1):
             edge = px in (x - half, x + half) or y in (top + 3, top + 12)
-            cv.set(px, y, ink if edge or px == x else lamp)
+            cv.put(px, y, ink if edge or px == x else lamp)
     for y in range(top, top + 3):
         half = 1 + (y - top) * 2
         for px in range(x - half, x + half + 1):
-            cv.set(px, y, ink)
-    cv.set(x, top - 1, ink)
+            cv.put(px, y, ink)
+    cv.put(x, top - 1, ink)
     # Snow on the roof of the lantern and on the arms.
     for px in range(x - 5, x + 6):
-        cv.set(px, top + 2, lit if px > x - 4 else snow)
+        cv.put(px, top + 2, lit if px > x - 4 else snow)
     for px in range(x - 3, x + 4):
-        cv.set(px, top + 1, lit)
-    cv.set(x, top, snow)
+        cv.put(px, top + 1, lit)
+    cv.put(x, top, snow)
     for k in range(4):
-        cv.set(x + 2 + k, top + 13 - (k > 1), lit)
-        cv.set(x - 2 - k, top + 13 - (k > 1), snow)
+        cv.put(x + 2 + k, top + 13 - (k > 1), lit)
+        cv.put(x - 2 - k, top + 13 - (k > 1), snow)
 
 
 def draw_lamp_halo(cv, x, y):
@@ -911,7 +897,7 @@ def draw_lamp_halo(cv, x, y):
             d = math.hypot(px + 0.5 - x, (py + 0.5 - y) * 1.2)
             k = 1.5 * math.exp(-d / 6.5)
             if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer8(px, py):
-                cv.set(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
+                cv.put(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
 
 
 def draw_lamp_pool(cv, x, y):
@@ -927,33 +913,33 @@ def draw_fence(cv, x0, x1, base):
     rail_ys = (base - 13, base - 6)
     for y in rail_ys:
         for x in range(x0, x1):
-            cv.set(x, y, snow)
-            cv.set(x, y + 1, shade)
+            cv.put(x, y, snow)
+            cv.put(x, y + 1, shade)
             if hash2(x, y, 5) > 0.3:
-                cv.set(x, y - 1, lit)
+                cv.put(x, y - 1, lit)
     x = x0 + 1
     k = 0
     while x < x1 - 2:
         h = 20 + (1 if k % 2 else 0)
         top = base - h
         for y in range(top, base):
-            cv.set(x, y, shade)
-            cv.set(x + 1, y, snow)
-            cv.set(x + 2, y, lit if y < base - 2 else snow)
-            cv.set(x + 3, y, ink)
-        cv.set(x, top - 1, ink)
-        cv.set(x + 1, top - 2, lit)
-        cv.set(x + 2, top - 2, lit)
-        cv.set(x + 3, top - 1, ink)
-        cv.set(x + 1, top - 1, lit)
-        cv.set(x + 2, top - 1, lit)
+            cv.put(x, y, shade)
+            cv.put(x + 1, y, snow)
+            cv.put(x + 2, y, lit if y < base - 2 else snow)
+            cv.put(x + 3, y, ink)
+        cv.put(x, top - 1, ink)
+        cv.put(x + 1, top - 2, lit)
+        cv.put(x + 2, top - 2, lit)
+        cv.put(x + 3, top - 1, ink)
+        cv.put(x + 1, top - 1, lit)
+        cv.put(x + 2, top - 1, lit)
         x += 6
         k += 1
     # Drifted snow against the foot.
     for x in range(x0, x1):
         h = 2 + int(3 * fbm(x * 0.12, 1.0, seed=88, octaves=2))
         for y in range(base - h, base + 1):
-            cv.set(x, y, lit if y == base - h else snow)
+            cv.put(x, y, lit if y == base - h else snow)
 
 
 def draw_snowman(cv, cx, base):
@@ -977,51 +963,51 @@ def draw_snowman(cv, cx, base):
                     c = snow
                 else:
                     c = shade
-                cv.set(x, y, c)
+                cv.put(x, y, c)
     hy, hr = balls[2]
     # Eyes, a smile of coal and the buttons.
     hy = int(hy)
     for ex in (cx - 3, cx + 1):
-        cv.set(ex, hy - 2, ink)
+        cv.put(ex, hy - 2, ink)
     for dx, dy in ((-3, 2), (-2, 3), (-1, 3), (0, 3), (1, 2)):
-        cv.set(cx + dx, hy + dy, ink)
+        cv.put(cx + dx, hy + dy, ink)
     for k in range(3):
-        cv.set(cx - 1, int(balls[1][0] - 4 + k * 4), ink)
+        cv.put(cx - 1, int(balls[1][0] - 4 + k * 4), ink)
     # Nose: a carrot pointing left.
     for k in range(5):
-        cv.set(cx - 1 - k, hy, red)
-    cv.set(cx - 1, hy + 1, red)
-    cv.set(cx - 2, hy + 1, red)
+        cv.put(cx - 1 - k, hy, red)
+    cv.put(cx - 1, hy + 1, red)
+    cv.put(cx - 2, hy + 1, red)
     # Scarf round the neck with a hanging end.
     sy = int(balls[1][0] - balls[1][1] + 1)
     for x in range(cx - 6, cx + 6):
-        cv.set(x, sy, red)
-        cv.set(x, sy + 1, red if (x + sy) % 3 else ink)
+        cv.put(x, sy, red)
+        cv.put(x, sy + 1, red if (x + sy) % 3 else ink)
     for y in range(sy + 2, sy + 8):
-        cv.set(cx + 3, y, red)
-        cv.set(cx + 4, y, red if y < sy + 7 else ink)
+        cv.put(cx + 3, y, red)
+        cv.put(cx + 4, y, red if y < sy + 7 else ink)
     # Top hat with snow on the brim.
     top = int(hy - hr) - 1
     for y in range(top - 7, top + 1):
         half = 6 if y == top else 4
         for x in range(cx - half, cx + half + 1):
-            cv.set(x, y, ink)
+            cv.put(x, y, ink)
     for x in range(cx - 4, cx + 5):
-        cv.set(x, top - 3, red)
+        cv.put(x, top - 3, red)
     for x in range(cx - 3, cx + 4):
-        cv.set(x, top - 8, lit)
+        cv.put(x, top - 8, lit)
     for x in (cx - 6, cx - 5, cx + 5, cx + 6):
-        cv.set(x, top - 1, snow)
+        cv.put(x, top - 1, snow)
     # Twig arms.
     for side in (-1, 1):
         x, y = cx + side * 8.5, balls[1][0] - 1.0
         for k in range(9):
-            cv.set(int(x), int(y), ink)
+            cv.put(int(x), int(y), ink)
             x += side
             y -= 0.6
             if k == 6:
-                cv.set(int(x + side), int(y - 2), ink)
-                cv.set(int(x), int(y - 1), ink)
+                cv.put(int(x + side), int(y - 2), ink)
+                cv.put(int(x), int(y - 1), ink)
 
 
 def draw_foreground_bank(cv):
@@ -1036,7 +1022,7 @@ def draw_foreground_bank(cv):
             if c >= layout.MASK[0] and c <= layout.MASK[1]:
                 continue
             v = 0.96 if below < 1.2 else 0.60 - 0.03 * below + 0.06 * (fbm(x * 0.05, y * 0.2, seed=95) - 0.5)
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
 
 
 def draw_sparkles(cv):
@@ -1046,7 +1032,7 @@ def draw_sparkles(cv):
         y = 134 + rng.below(H - 134)
         c = cv.get(x, y)
         if SNOW.owns(c) and c >= SNOW.first + 11:
-            cv.set(x, y, WHITE)
+            cv.put(x, y, WHITE)
 
 
 # --- falling snow ------------------------------------------------------------
@@ -1077,7 +1063,7 @@ def draw_snowfall(cv):
             if not 0 <= x < W or (x, y) in taken or cv.get(x, y) != SKY_FLAT:
                 continue
             step = y // 2 if near else y
-            cv.set(x, y, first + (step + phase) % 16)
+            cv.put(x, y, first + (step + phase) % 16)
             taken.add((x, y))
 
 
@@ -1085,7 +1071,7 @@ def draw_snowfall(cv):
 
 
 def draw_picture():
-    cv = Canvas()
+    cv = Canvas(W, H)
     draw_sky(cv)
     draw_aurora(cv)
     draw_stars(cv)
@@ -1120,8 +1106,7 @@ def draw_picture():
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "picture.png")
     cv = draw_picture()
-    img = Image.frombytes("P", (W, H), bytes(cv.pix))
-    save_png(img, out, PALETTE)
+    save_png(cv.image(), out, PALETTE)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@ supersampled shape coverage, colour mixing through the palette, and figure layer
 import math
 from PIL import Image, ImageDraw
 
+import artkit.canvas
 from artkit.ramps import Ramp
 from artkit.vga import nearest, over, save_png
 
@@ -33,23 +34,12 @@ class Colours:
         return nearest(self.rgb, rgb, self.family(top) + self.family(under))
 
 
-class Canvas:
+class Canvas(artkit.canvas.Canvas):
+    """An indexed picture drawn with the scene ramps."""
+
     def __init__(self, colours, w, h, fill=0):
+        super().__init__(w, h, fill)
         self.colours = colours
-        self.w, self.h = w, h
-        self.im = Image.new("P", (w, h), fill)
-        self.px = self.im.load()
-
-    def inside(self, x, y):
-        return 0 <= x < self.w and 0 <= y < self.h
-
-    def get(self, x, y):
-        """The pixel at (x, y); outside the picture, the nearest edge pixel."""
-        return self.px[min(max(x, 0), self.w - 1), min(max(y, 0), self.h - 1)]
-
-    def put(self, x, y, index):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[x, y] = index
 
     def line(self, points, index):
         """A one-pixel line from the first point to the second (no anti-aliasing)."""
@@ -74,10 +64,10 @@ class Canvas:
                 index = colour(x, y)
                 if index is None:
                     continue
-                self.px[x, y] = index if c >= hi else self.colours.mix(index, self.px[x, y], c / 255)
+                self.put(x, y, index if c >= hi else self.colours.mix(index, self.get(x, y), c / 255))
 
     def save(self, path, pal):
-        save_png(self.im, path, pal)
+        save_png(self.image(), path, pal)
 
 
 class Shape:
