@@ -21,10 +21,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
 from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer4  # noqa: E402
+from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
-from artkit.noise import fbm, hash2, value_noise  # noqa: E402
+from artkit.noise import fbm, hash2  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, nearest as nearest_entry, over, save_png  # noqa: E402
@@ -305,89 +306,17 @@ def draw_field(canvas):
             blend(canvas, x, y, c, a, ramp_indices(SNOW))
 
 
+FIR_STYLE = FirStyle(tier_power=1.08, overlap=0.55, width=(0.22, 0.78), jitter=(0.92, 0.16), top_width=0.18,
+                     twig_min=3.0, teeth=1.4, fan=(1.8, 0.22), droop=2.5, twig_phase=0.37, saw=0.10, rag=0.8,
+                     margin=(4, 4), snow_depth=2.0, snow=(0.78, 0.19, 0.06, 0.14), needles=(0.18, 0.40, 0.10),
+                     tuft=0.20, tufts_from_trunk=True)
+
+
 def draw_fir(canvas, cx, top, base, half_width, tiers, seed):
-    """A snow-laden fir: tiers of drooping branches, each upper tier in front of the
-    one below, snow on every upward surface, the moon's side (right) lighter."""
-    trunk = max(2, int((base - top) * 0.06))
-    foliage_bottom = base - trunk
-    height = foliage_bottom - top
-    spans = []
-    for i in range(tiers):
-        # The tiers get taller and wider downwards and overlap the one above.
-        f0 = (i / tiers) ** 1.08
-        f1 = ((i + 1) / tiers) ** 1.08
-        y0 = top + height * max(0.0, f0 - 0.55 * (f1 - f0)) if i else top
-        y1 = top + height * f1
-        w_bot = half_width * (0.22 + 0.78 * f1) * (0.92 + 0.16 * hash2(i, seed))
-        w_top = w_bot * 0.18 if i else 0.0
-        spans.append((y0, y1, w_top, w_bot))
-    twig = max(3.0, height / tiers / 4.0)
-
-    def tier_at(px, py):
-        dx = px - cx
-        d = abs(dx)
-        for i in range(tiers):
-            y0, y1, w_top, w_bot = spans[i]
-            if py < y0 or d > w_bot + 2:
-                continue
-            rel = d / w_bot
-            teeth = 1.4 * hash2(int(px + 0.5 * py) // 2, i, seed) * rel
-            # Drooping fans along the bottom edge, the outermost hanging lowest.
-            fan = 1.8 * rel * (0.5 + 0.5 * math.cos(2 * math.pi * d / (3.0 + w_bot * 0.22)))
-            bottom = y1 + 2.5 * rel ** 2 + fan - teeth
-            if py > bottom:
-                continue
-            t = (py - y0) / (y1 - y0)
-            # Twigs along the sides: each juts out and down, then the edge steps back in.
-            phase = (py - y0) / twig + 0.37 * i + (0.5 if dx > 0 else 0)
-            saw = (phase - math.floor(phase)) * (1.0 + 0.10 * w_bot) * min(1.0, t * 3)
-            rag = 0.8 * (value_noise(py * 0.6, i * 3.1 + (dx > 0) * 17, seed) - 0.5)
-            if d > lerp(w_top, w_bot, t) + saw + rag - 0.6:
-                continue
-            return i, t, dx
-        return None
-
-    x0, x1 = int(cx - half_width - 4), int(cx + half_width + 5)
-    y_start, y_end = int(top) - 1, int(foliage_bottom) + 4
-    tier_map = {}
-    for y in range(y_start, y_end):
-        for x in range(x0, x1):
-            hit = tier_at(x + 0.5, y + 0.5)
-            if hit is not None:
-                tier_map[(x, y)] = hit
-    for (x, y), (i, t, dx) in tier_map.items():
-        y0, y1, w_top, w_bot = spans[i]
-        side = clamp(dx / w_bot, -1, 1)  # -1 left .. 1 right
-        lump = value_noise(x * 0.5, i * 7.0, seed + 1)
-        depth = int((2.0 + 3.5 * lump) * (0.6 + 0.4 * (1 - abs(side)) ** 0.5) + (2 if i == 0 else 0) + 0.5)
-        # Snow lies wherever the pixels above are open air or a tier in front.
-        below = None
-        for k in range(1, depth + 1):
-            above = tier_map.get((x, y - k))
-            if above is None or above[0] != i:
-                below = k - 1
-                break
-        if below is not None:
-            v = 0.78 + 0.19 * side + 0.06 * (1 - below / depth) - (0.14 if below >= depth - 1 and depth > 2 else 0)
-            canvas.put(x, y, SNOW.pick(v, x, y))
-            continue
-        above = tier_map.get((x, y - depth - 1))
-        if above is None or above[0] != i:
-            canvas.put(x, y, FIR.at(0))  # the shadow line under the snow
-            continue
-        # Needles: dark near the trunk and under the snow, lighter at the tips on the moon's side.
-        grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
-        v = 0.18 + 0.26 * t + 0.40 * max(0.0, side) ** 1.5 - 0.10 * (1 - abs(side))
-        # Needle tufts: light strokes that hang down and out towards the tips.
-        tuft = hash2(int((x - cx) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
-        v += 0.20 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        canvas.put(x, y, FIR.pick(v, x, y))
-    # Trunk.
-    for y in range(int(foliage_bottom) - 1, int(base)):
-        for x in range(int(cx - 1.5), int(cx + 2.5)):
-            if (x, y) not in tier_map:
-                v = 0.15 + 0.25 * (x - cx + 1.5) / 4
-                canvas.put(x, y, WOOD.pick(v, x, y))
+    """A snow-laden fir, the moon's side (right) lighter."""
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(canvas, FIR_STYLE, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda u, x, y: WOOD.pick(0.15 + 0.25 * (x - cx + 1.5) / 4, x, y))
 
 
 # The cottage: a gable end facing left-front and the long side facing the moon.
@@ -879,7 +808,6 @@ def draw_foreground_bank(canvas):
             below = y + 0.5 - crest
             if below < 0:
                 continue
-            c = canvas.get(x, y)
             if below < 1.2:
                 v = 0.97
             else:

@@ -21,6 +21,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the ar
 import palette_layout as layout  # noqa: E402
 from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer8  # noqa: E402
+from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2, value_noise  # noqa: E402
@@ -401,91 +402,16 @@ def draw_pond(cv, cx, cy, rx, ry):
 # --- firs --------------------------------------------------------------------
 
 
-def fir_shape(cx, top, base, half_width, tiers, seed):
-    """The pixels of a snow-laden fir: {(x, y): (tier, t within tier, dx)}; and the trunk box."""
-    trunk = max(2, int((base - top) * 0.06))
-    foliage_bottom = base - trunk
-    height = foliage_bottom - top
-    spans = []
-    for i in range(tiers):
-        f0 = (i / tiers) ** 1.05
-        f1 = ((i + 1) / tiers) ** 1.05
-        y0 = top + height * max(0.0, f0 - 0.6 * (f1 - f0)) if i else top
-        y1 = top + height * f1
-        w_bot = half_width * (0.2 + 0.8 * f1) * (0.9 + 0.2 * hash2(i, seed))
-        w_top = w_bot * 0.2 if i else 0.0
-        spans.append((y0, y1, w_top, w_bot))
-    twig = max(2.5, height / tiers / 4.0)
-
-    def tier_at(px, py):
-        dx = px - cx
-        d = abs(dx)
-        for i in range(tiers):
-            y0, y1, w_top, w_bot = spans[i]
-            if py < y0 or d > w_bot + 2:
-                continue
-            rel = d / w_bot
-            teeth = 1.5 * hash2(int(px + 0.5 * py) // 2, i, seed) * rel
-            fan = 2.0 * rel * (0.5 + 0.5 * math.cos(2 * math.pi * d / (3.0 + w_bot * 0.2)))
-            bottom = y1 + 2.8 * rel ** 2 + fan - teeth
-            if py > bottom:
-                continue
-            t = (py - y0) / max(1.0, (y1 - y0))
-            phase = (py - y0) / twig + 0.41 * i + (0.5 if dx > 0 else 0)
-            saw = (phase - math.floor(phase)) * (1.0 + 0.11 * w_bot) * min(1.0, t * 3)
-            rag = 0.9 * (value_noise(py * 0.6, i * 3.1 + (dx > 0) * 17, seed) - 0.5)
-            if d > lerp(w_top, w_bot, t) + saw + rag - 0.6:
-                continue
-            return i, t, dx, w_bot
-        return None
-
-    shape = {}
-    for y in range(int(top) - 1, int(foliage_bottom) + 5):
-        for x in range(int(cx - half_width - 5), int(cx + half_width + 6)):
-            hit = tier_at(x + 0.5, y + 0.5)
-            if hit is not None:
-                shape[(x, y)] = hit
-    return shape, (int(cx - 1.5), int(foliage_bottom) - 1, int(cx + 2.5), int(base))
-
-
-def paint_fir(cv, shape, trunk_box, seed, needles, snow, shadow, bark, snow_amount=1.0):
-    """Lays a fir shape on the canvas. needles(v, x, y), snow(v, x, y) and bark(v, x, y) give entries;
-    shadow is the line under each snow cap."""
-    for (x, y), (i, t, dx, w_bot) in shape.items():
-        side = clamp(dx / w_bot, -1, 1)
-        lump = value_noise(x * 0.5, i * 7.0, seed + 1)
-        depth = int(((1.5 + 3.5 * lump) * (0.6 + 0.4 * (1 - abs(side)) ** 0.5) + (2 if i == 0 else 0)) * snow_amount
-                    + 0.5)
-        below = None
-        for k in range(1, depth + 1):
-            above = shape.get((x, y - k))
-            if above is None or above[0] != i:
-                below = k - 1
-                break
-        if below is not None:
-            v = 0.70 + 0.22 * side + 0.08 * (1 - below / max(1, depth)) - (0.18 if below >= depth - 1 and depth > 2
-                                                                             else 0)
-            cv.put(x, y, snow(v, x, y))
-            continue
-        above = shape.get((x, y - depth - 1))
-        if depth > 0 and (above is None or above[0] != i):
-            cv.put(x, y, shadow)
-            continue
-        grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
-        v = 0.22 + 0.26 * t + 0.36 * max(0.0, side) ** 1.5 - 0.12 * (1 - abs(side))
-        tuft = hash2(int((x - (dx - x)) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
-        v += 0.22 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        cv.put(x, y, needles(v, x, y))
-    x0, y0, x1, y1 = trunk_box
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            if (x, y) not in shape:
-                cv.put(x, y, bark((x - x0) / max(1, x1 - x0 - 1), x, y))
+FIR_STYLE = FirStyle(tier_power=1.05, overlap=0.6, width=(0.2, 0.8), jitter=(0.9, 0.2), top_width=0.2,
+                     twig_min=2.5, teeth=1.5, fan=(2.0, 0.2), droop=2.8, twig_phase=0.41, saw=0.11, rag=0.9,
+                     margin=(5, 5), snow_depth=1.5, snow=(0.70, 0.22, 0.08, 0.18), needles=(0.22, 0.36, 0.12),
+                     tuft=0.22, tufts_from_trunk=False)
 
 
 def draw_plain_fir(cv, cx, top, base, half_width, tiers, seed):
-    shape, trunk = fir_shape(cx, top, base, half_width, tiers, seed)
-    paint_fir(cv, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0), lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y))
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(cv, FIR_STYLE, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y))
 
 
 def mask_needles(v, x, y):
@@ -513,8 +439,8 @@ def mask_snow(v, x, y):
 
 
 def draw_masked_fir(cv, cx, top, base, half_width, tiers, seed):
-    shape, trunk = fir_shape(cx, top, base, half_width, tiers, seed)
-    paint_fir(cv, shape, trunk, seed, mask_needles, mask_snow, MASK["ink"],
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(cv, FIR_STYLE, shape, trunk, seed, mask_needles, mask_snow, MASK["ink"],
               lambda v, x, y: MASK["fir_dark"] if v > 0.6 else MASK["ink"])
     return shape
 
@@ -524,9 +450,9 @@ def draw_masked_fir(cv, cx, top, base, half_width, tiers, seed):
 
 def draw_christmas_tree(cv, cx, top, base, half_width):
     """A fir lit with a string of coloured lamps that winds round it, baubles and a gold star."""
-    shape, trunk = fir_shape(cx, top, base, half_width, 5, 17)
-    paint_fir(cv, shape, trunk, 17, FIR.pick, SNOW.pick, FIR.at(0), lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y),
-              snow_amount=0.55)
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, 5, 17)
+    paint_fir(cv, FIR_STYLE, shape, trunk, 17, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y), snow_amount=0.55)
     inside = set(shape)
     # The string: turns of a spiral round the cone; seen from the front each turn hangs as a
     # shallow arc. Lamps every few pixels along it, in sequence through the eight lamp entries.
