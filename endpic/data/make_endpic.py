@@ -20,6 +20,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
 from artkit.canvas import Canvas  # noqa: E402
+from artkit import cottage  # noqa: E402
 from artkit.dither import bayer4  # noqa: E402
 from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402
@@ -381,8 +382,7 @@ def draw_lights(canvas):
     x0, x1 = GABLE_R + 3, WALL_R + 2
     k = 0
     for x in range(x0, x1 + 1):
-        t = ((x - x0) % hook_step) / hook_step
-        y = EAVE + 5 + int(round(3.0 * math.sin(math.pi * t)))
+        y = EAVE + 5 + cottage.string_sag(x, x0, hook_step, 3.0)
         canvas.put(x, y, INK.at(1))  # the wire
         if (x - x0) % 4 == 2:
             colour = lamps[k % len(lamps)]
@@ -398,33 +398,16 @@ def draw_lights(canvas):
 
 def draw_window(canvas, box, seed, curtains=True):
     x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-    for y in range(y0 - 1, y1 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
-            mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
-            if frame:
-                canvas.put(x, y, WOOD.at(2 if x == x0 - 1 or y == y0 - 1 else 4))
-            elif mullion:
-                canvas.put(x, y, WOOD.at(3))
-            else:
-                # Lamp light: brightest towards the middle and low down.
-                d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 2) / (y1 - y0))
-                v = 0.95 - 1.1 * d
-                # Curtains drawn to the sides.
-                if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
-                    fold = 0.2 if (x + y) % 3 == 0 else 0
-                    canvas.put(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y))
-                    continue
-                canvas.put(x, y, GLOW.pick(v, x, y))
-    # Snow on the sill.
-    for x in range(x0 - 2, x1 + 2):
-        canvas.put(x, y1 + 1, SNOW.at(18 if x > x0 else 14))
-        if x0 - 1 <= x <= x1:
-            canvas.put(x, y1 + 2, SNOW.at(9))
-    for x in range(x0, x1):
-        if hash2(x, seed, 3) > 0.55:
-            canvas.put(x, y1, SNOW.at(17))
+
+    def glass(x, y, d):
+        # Curtains drawn to the sides; lamp light brightest towards the middle and low down.
+        if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
+            fold = 0.2 if (x + y) % 3 == 0 else 0
+            return RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y)
+        return GLOW.pick(0.95 - 1.1 * d, x, y)
+
+    cottage.window(canvas, box, (WOOD.at(2), WOOD.at(4)), WOOD.at(3), glass, 2)
+    cottage.window_sill(canvas, box, seed, (SNOW.at(18), SNOW.at(14)), (0.55, SNOW.at(17)), under=SNOW.at(9))
 
 
 def draw_windows(canvas):
@@ -444,28 +427,12 @@ def draw_windows(canvas):
 
 def draw_door(canvas):
     x0, y0, x1, y1 = DOOR
-    for y in range(y0 - 1, y1):
-        for x in range(x0 - 1, x1 + 1):
-            if x in (x0 - 1, x1) or y == y0 - 1:
-                canvas.put(x, y, WOOD.at(1))
-                continue
-            plank = (x - x0) % 3
-            v = 0.30 + (0.06, 0.0, -0.14)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
-            if y in (y0 + 3, y1 - 5):
-                v = 0.42  # the cross boards
-            canvas.put(x, y, WOOD.pick(v, x, y))
+    cottage.plank_door(canvas, DOOR, WOOD.at(1), WOOD, (0.30, (0.06, 0.0, -0.14)), cross=((y0 + 3, y1 - 5), 0.42))
     canvas.put(x1 - 3, y0 + 10, GOLD.at(9))  # the latch
     canvas.put(x1 - 3, y0 + 11, GOLD.at(5))
     # The wreath: a ring of greenery with red berries and a bow.
     wx, wy = (x0 + x1) / 2, y0 + 6
-    for y in range(int(wy) - 4, int(wy) + 5):
-        for x in range(int(wx) - 4, int(wx) + 5):
-            d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
-            if 1.5 < d < 3.9:
-                lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                canvas.put(x, y, FIR.pick(0.45 + 0.12 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
-                if hash2(x, y, 14) > 0.8:
-                    canvas.put(x, y, RED.at(4))
+    cottage.wreath(canvas, wx, wy, (1.5, 3.9), FIR, (0.45, 0.12), (0.8, RED.at(4)))
     for x, y, c in ((wx - 1.5, wy + 3.5, 3), (wx + 0.5, wy + 3.5, 3), (wx - 0.5, wy + 3.5, 2), (wx - 2.5, wy + 4.5, 2),
                     (wx + 1.5, wy + 4.5, 2)):
         canvas.put(int(x), int(y), RED.at(c))
@@ -520,14 +487,8 @@ def draw_roof(canvas):
                         v = 0.70
                     canvas.put(x, y, SNOW.pick(v, x, y))
     # Icicles under the eave and the verge's foot.
-    rng = Lcg(99)
-    for x in list(range(GABLE_R + 3, int(ROOF_R) - 2)) + list(range(GABLE_L - 3, GABLE_L + 3)):
-        if rng.below(3) == 0:
-            continue
-        top = int(lip(x + 0.5)) if x > GABLE_R else EAVE + 3
-        length = 1 + rng.below(4) + (2 if rng.below(6) == 0 else 0)
-        for k in range(length):
-            canvas.put(x, top + k, SNOW.at(19 if k == 0 else (16 if k < length - 1 else 12)))
+    cottage.icicles(canvas, Lcg(99), list(range(GABLE_R + 3, int(ROOF_R) - 2)) + list(range(GABLE_L - 3, GABLE_L + 3)),
+            lambda x: int(lip(x + 0.5)) if x > GABLE_R else EAVE + 3, 4, 6, (SNOW.at(19), SNOW.at(16), SNOW.at(12)))
 
 
 def draw_chimney(canvas):
@@ -558,17 +519,7 @@ def draw_chimney(canvas):
                 if x == x0:
                     v -= 0.18
                 canvas.put(x, y, STONE.pick(v, x, y))
-    # Snow cap.
-    for y in range(y0 - 3, y0 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            if y == y0 - 3 and (x == x0 - 1 or x == x1):
-                continue
-            canvas.put(x, y, SNOW.at(19 if y < y0 - 1 else (15 if y == y0 - 1 else 10)))
-    # Snow on the roof rises around the chimney's foot.
-    for x in range(x0 - 2, x1 + 2):
-        h = 2 if x0 <= x < x1 else 1
-        for y in range(y1 - h, y1 + 1):
-            canvas.put(x, y, SNOW.at(18))
+    cottage.chimney_snow(canvas, CHIMNEY, (SNOW.at(19), SNOW.at(19), SNOW.at(15), SNOW.at(10)), (2, 1, SNOW.at(18)))
 
 
 def draw_smoke(canvas, avoid_top):

@@ -20,6 +20,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
 import palette_layout as layout  # noqa: E402
 from artkit.canvas import Canvas  # noqa: E402
+from artkit import cottage  # noqa: E402
 from artkit.dither import bayer8  # noqa: E402
 from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
@@ -561,49 +562,22 @@ def draw_cottage(cv):
 
 def draw_window(cv, box, seed):
     x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-    for y in range(y0 - 1, y1 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
-            mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
-            if frame:
-                cv.put(x, y, SNOW.at(14 if y == y0 - 1 or x == x0 - 1 else 11))
-            elif mullion:
-                cv.put(x, y, SNOW.at(10))
-            else:
-                d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 1.5) / (y1 - y0))
-                cv.put(x, y, GLOW.pick(1.0 - 1.2 * d, x, y))
+    cx = (x0 + x1) / 2
+    glass = lambda x, y, d: GLOW.pick(1.0 - 1.2 * d, x, y)  # noqa: E731
+    cottage.window(cv, box, (SNOW.at(14), SNOW.at(11)), SNOW.at(10), glass, 1.5)
     # A candle on the sill behind the glass and snow on the sill outside.
     cv.put(int(cx) - 3, y1 - 2, GLOW.at(7))
     cv.put(int(cx) - 3, y1 - 1, SNOW.at(15))
-    for x in range(x0 - 2, x1 + 2):
-        cv.put(x, y1 + 1, SNOW.at(17 if x > x0 else 14))
-    for x in range(x0, x1):
-        if hash2(x, seed, 3) > 0.6:
-            cv.put(x, y1, SNOW.at(16))
+    cottage.window_sill(cv, box, seed, (SNOW.at(17), SNOW.at(14)), (0.6, SNOW.at(16)))
 
 
 def draw_door(cv):
     x0, y0, x1, y1 = DOOR
-    for y in range(y0 - 1, y1):
-        for x in range(x0 - 1, x1 + 1):
-            if x in (x0 - 1, x1) or y == y0 - 1:
-                cv.put(x, y, SNOW.at(12))
-                continue
-            plank = (x - x0) % 3
-            v = 0.36 + (0.08, 0.0, -0.16)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
-            cv.put(x, y, WOOD.pick(v, x, y))
+    cottage.plank_door(cv, DOOR, SNOW.at(12), WOOD, (0.36, (0.08, 0.0, -0.16)))
     cv.put(x1 - 3, y0 + 10, GOLD.at(4))
     # A wreath with a red bow.
     wx, wy = (x0 + x1) / 2, y0 + 5
-    for y in range(int(wy) - 4, int(wy) + 5):
-        for x in range(int(wx) - 4, int(wx) + 5):
-            d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
-            if 1.4 < d < 3.6:
-                lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                cv.put(x, y, FIR.pick(0.5 + 0.1 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
-                if hash2(x, y, 14) > 0.82:
-                    cv.put(x, y, RED.at(6))
+    cottage.wreath(cv, wx, wy, (1.4, 3.6), FIR, (0.5, 0.1), (0.82, RED.at(6)))
     for x, y, c in ((wx - 1.5, wy + 3.5, 5), (wx + 0.5, wy + 3.5, 5), (wx - 0.5, wy + 3.5, 4)):
         cv.put(int(x), int(y), RED.at(c))
 
@@ -639,14 +613,8 @@ def draw_roof(cv):
                 v = 0.97
             cv.put(x, y, SNOW.pick(v, x, y, hard=2.0))
     # Icicles under the lip.
-    rng = Lcg(97)
-    for x in range(HOUSE_L - 4, HOUSE_R + 4):
-        if rng.below(3) == 0:
-            continue
-        top = int(lip(x + 0.5))
-        length = 1 + rng.below(3) + (2 if rng.below(7) == 0 else 0)
-        for k in range(length):
-            cv.put(x, top + k, SNOW.at(17 if k == 0 else (14 if k < length - 1 else 11)))
+    cottage.icicles(cv, Lcg(97), range(HOUSE_L - 4, HOUSE_R + 4), lambda x: int(lip(x + 0.5)), 3, 7,
+                    (SNOW.at(17), SNOW.at(14), SNOW.at(11)))
 
 
 def draw_chimney(cv):
@@ -658,14 +626,7 @@ def draw_chimney(cv):
             joint = course == 2 or (x - x0 + offset) % 4 == 3
             v = 0.5 + 0.3 * (x - x0) / (x1 - x0) + 0.1 * (hash2(x // 4, y // 3, 40) - 0.5)
             cv.put(x, y, STONE.pick(0.2 if joint else v, x, y))
-    for y in range(y0 - 3, y0):
-        for x in range(x0 - 1, x1 + 1):
-            if y == y0 - 3 and x in (x0 - 1, x1):
-                continue
-            cv.put(x, y, SNOW.at(17 if y < y0 - 1 else 12))
-    for x in range(x0 - 2, x1 + 2):
-        for y in range(y1 - 2, y1 + 1):
-            cv.put(x, y, SNOW.at(16))
+    cottage.chimney_snow(cv, CHIMNEY, (SNOW.at(17), SNOW.at(17), SNOW.at(12)), (2, 2, SNOW.at(16)))
 
 
 def draw_smoke(cv):
@@ -694,8 +655,7 @@ def draw_eave_lights(cv):
     x0, x1 = HOUSE_L - 4, HOUSE_R + 4
     lamp = 0
     for x in range(x0, x1 + 1):
-        t = ((x - x0) % hook) / hook
-        y = EAVE + 5 + int(round(2.6 * math.sin(math.pi * t)))
+        y = EAVE + 5 + cottage.string_sag(x, x0, hook, 2.6)
         if cv.get(x, y) in (SNOW.at(16), SNOW.at(17)):     # an icicle: the wire runs behind it
             continue
         cv.put(x, y, INK.at(1))
