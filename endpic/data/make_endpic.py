@@ -28,6 +28,7 @@ from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.scenery import tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, nearest as nearest_entry, over, save_png  # noqa: E402
 
@@ -261,11 +262,7 @@ def draw_hills(canvas):
 
 def draw_far_trees(canvas):
     """A line of small firs along the hill crest: dark blue-green silhouettes."""
-    rng = Lcg(77)
-    x = 2.0
-    while x < W:
-        h = rng.uniform(4, 9)
-        base = hill_top(x) + rng.uniform(1.0, 3.0)
+    for x, h, base in tree_line(Lcg(77), 2.0, W, hill_top, (4, 9), (1.0, 3.0), (2.5, 7.0), (12, 26), 5):
         w = h * 0.32
         for y in range(int(base - h), int(base) + 1):
             for px in range(int(x - w - 1), int(x + w + 2)):
@@ -278,7 +275,6 @@ def draw_far_trees(canvas):
                         canvas.put(px, y, SNOW.at(9))
                     else:
                         canvas.put(px, y, FIR.at(shade + 1))
-        x += rng.uniform(2.5, 7.0) if rng.below(5) else rng.uniform(12, 26)
 
 
 def drift_height(x, y):
@@ -697,16 +693,8 @@ def draw_snowman(canvas, cx, base):
             canvas.put(x, y, INK.at(v + (1 if y == top - 8 else 0)))
     for x in range(int(cx - 4), int(cx + 5)):
         canvas.put(x, top - 9, SNOW.at(18 if x > cx - 3 else 14))
-    # Twig arms.
-    for side in (-1, 1):
-        x, y = cx + side * (mr * ASPECT - 1), my - 1.0
-        for k in range(9):
-            canvas.put(int(x), int(y), WOOD.at(1 if side < 0 else 3))
-            x += side * 1.0
-            y -= 0.55
-            if k == 6:
-                canvas.put(int(x + side), int(y - 2), WOOD.at(2))
-                canvas.put(int(x), int(y - 1), WOOD.at(2))
+    twig_arms(canvas, cx, mr * ASPECT - 1, my - 1.0, 0.55, lambda side: WOOD.at(1 if side < 0 else 3),
+              lambda side: WOOD.at(2))
 
 
 def draw_sled(canvas, left, runner_y):

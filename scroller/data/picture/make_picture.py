@@ -27,6 +27,7 @@ from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2, value_noise  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.scenery import tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, nearest, over, save_png  # noqa: E402
 
@@ -268,11 +269,7 @@ def draw_ridge(cv):
                 c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices)
             cv.put(x, y, c)
     # A dark line of small firs along the crest.
-    rng = Lcg(81)
-    x = 1.0
-    while x < W:
-        h = rng.uniform(5, 11)
-        base = ridge_top(x) + rng.uniform(1.5, 4.0)
+    for x, h, base in tree_line(Lcg(81), 1.0, W, ridge_top, (5, 11), (1.5, 4.0), (2.0, 6.0), (10, 22), 6):
         w = h * 0.30
         for y in range(int(base - h), int(base) + 1):
             t = (y + 0.5 - (base - h)) / h
@@ -284,7 +281,6 @@ def draw_ridge(cv):
                         cv.put(px, y, SNOW.at(8 if d > 0 else 6))
                     else:
                         cv.put(px, y, FIR.at(1 if d < 0 else 2))
-        x += rng.uniform(2.0, 6.0) if rng.below(6) else rng.uniform(10, 22)
 
 
 def draw_chapel(cv, cx, base):
@@ -884,16 +880,7 @@ def draw_snowman(cv, cx, base):
         cv.put(x, top - 8, lit)
     for x in (cx - 6, cx - 5, cx + 5, cx + 6):
         cv.put(x, top - 1, snow)
-    # Twig arms.
-    for side in (-1, 1):
-        x, y = cx + side * 8.5, balls[1][0] - 1.0
-        for k in range(9):
-            cv.put(int(x), int(y), ink)
-            x += side
-            y -= 0.6
-            if k == 6:
-                cv.put(int(x + side), int(y - 2), ink)
-                cv.put(int(x), int(y - 1), ink)
+    twig_arms(cv, cx, 8.5, balls[1][0] - 1.0, 0.6, lambda side: ink, lambda side: ink)
 
 
 def draw_foreground_bank(cv):
