@@ -66,6 +66,23 @@ class Canvas(artkit.canvas.Canvas):
                     continue
                 self.put(x, y, index if c >= hi else self.colours.mix(index, self.get(x, y), c / 255))
 
+    def glow(self, x, y, index, t, keep_out=frozenset()):
+        """Lays index over the four neighbours of (x, y) with coverage t, except those in keep_out."""
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            if (x + dx, y + dy) not in keep_out:
+                self.put(x + dx, y + dy, self.colours.mix(index, self.get(x + dx, y + dy), t))
+
+    def rays(self, x, y, arm, index, strength):
+        """A white point with four rays of index, arm pixels long, laid over the picture with a
+        coverage that fades from strength[0] + strength[1] next to the point to
+        strength[0] + strength[1] / arm at the rays' ends."""
+        self.put(x, y, 255)
+        for k in range(1, arm + 1):
+            t = 1 - (k - 1) / arm
+            cover = strength[0] + strength[1] * t
+            for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
+                self.put(x + dx, y + dy, self.colours.mix(index, self.get(x + dx, y + dy), cover))
+
     def save(self, path, pal):
         save_png(self.image(), path, pal)
 

@@ -70,8 +70,7 @@ def draw_stars(cv, col, rng):
             cv.put(x, y, snow.at(rng.randrange(9, 15)))
         elif kind < 0.95:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(snow.at(12), cv.get(x + dx, y + dy), 0.6))
+            cv.glow(x, y, snow.at(12), 0.6)
         else:
             draw_sparkle(cv, col, x, y, 2)
     sx, sy = STAR_OF_BETHLEHEM
@@ -81,11 +80,7 @@ def draw_stars(cv, col, rng):
 def draw_sparkle(cv, col, x, y, arm):
     """A bright star with four rays fading out, and short diagonals on the large ones."""
     snow = col["snow"]
-    cv.put(x, y, 255)
-    for k in range(1, arm + 1):
-        t = 1 - (k - 1) / arm
-        for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
-            cv.put(x + dx, y + dy, cv.colours.mix(snow.at(19), cv.get(x + dx, y + dy), 0.25 + 0.75 * t))
+    cv.rays(x, y, arm, snow.at(19), (0.25, 0.75))
     if arm >= 4:
         for k in range(1, arm // 3 + 1):
             for dx, dy in ((k, k), (-k, k), (k, -k), (-k, -k)):
@@ -435,9 +430,7 @@ def draw_falling_snow(cv, col, rng, keep_out):
             cv.put(x, y, cv.colours.mix(snow.at(19), cv.get(x, y), 0.55 + 0.4 * rng.random()))
         elif size < 0.93:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                if (x + dx, y + dy) not in keep_out:
-                    cv.put(x + dx, y + dy, cv.colours.mix(snow.at(18), cv.get(x + dx, y + dy), 0.45))
+            cv.glow(x, y, snow.at(18), 0.45, keep_out)
         else:
             for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
                 if (x + dx, y + dy) not in keep_out:

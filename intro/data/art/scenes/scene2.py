@@ -36,17 +36,12 @@ def draw_stars(cv, col, rng):
             cv.put(x, y, gold.at(rng.randrange(6, 11)) if rng.random() < 0.5 else snow.at(rng.randrange(11, 17)))
         else:
             cv.put(x, y, gold.at(11))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(gold.at(8), cv.get(x + dx, y + dy), 0.6))
+            cv.glow(x, y, gold.at(8), 0.6)
 
 
 def sparkle(cv, col, x, y, arm, ramp="snow"):
     r = col[ramp]
-    cv.put(x, y, 255)
-    for k in range(1, arm + 1):
-        t = 1 - (k - 1) / arm
-        for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
-            cv.put(x + dx, y + dy, cv.colours.mix(r.at(r.n - 1), cv.get(x + dx, y + dy), 0.3 + 0.7 * t))
+    cv.rays(x, y, arm, r.at(r.n - 1), (0.3, 0.7))
     for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
         cv.put(x + dx, y + dy, cv.colours.mix(r.at(r.n - 2), cv.get(x + dx, y + dy), 0.45))
 
@@ -356,8 +351,7 @@ def draw_falling_snow(cv, col, rng, keep_out):
             cv.put(x, y, cv.colours.mix(snow.at(18), cv.get(x, y), 0.7))
         else:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(snow.at(16), cv.get(x + dx, y + dy), 0.45))
+            cv.glow(x, y, snow.at(16), 0.45)
 
 
 FRAME_TOP, FRAME_SIDE = 4, 6      # border rows at top and bottom, columns at left and right
