@@ -13,12 +13,13 @@ import math
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw
+from PIL import Image
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "palette"))
 sys.path.insert(0, str(HERE.parents[3] / "tools"))  # the art kit
 import palette  # noqa: E402
+from artkit.coverage import Shape  # noqa: E402
 from artkit.ramps import positioned  # noqa: E402
 from artkit.vga import eight_bit, save_png  # noqa: E402
 
@@ -81,16 +82,14 @@ def rounded_box(x0, y0, x1, y1, tl=0.0, tr=0.0, br=0.0, bl=0.0):
     return pts
 
 
-class Pen:
+class Pen(Shape):
     """Fills and cuts shapes on a supersampled canvas the size of one glyph; units are pixels."""
 
     def __init__(self, width):
-        self.width = width
-        self.image = Image.new("L", (width * SS, HEIGHT * SS), 0)
-        self.draw = ImageDraw.Draw(self.image)
+        super().__init__(width, HEIGHT, supersample=SS)
 
     def poly(self, pts, cut=False):
-        self.draw.polygon([(x * SS, y * SS) for x, y in pts], fill=0 if cut else 255)
+        self.polygon(pts, fill=0 if cut else 255)
 
     def box(self, x0, y0, x1, y1, tl=0.0, tr=0.0, br=0.0, bl=0.0, cut=False):
         self.poly(rounded_box(x0, y0, x1, y1, tl, tr, br, bl), cut)
@@ -102,8 +101,8 @@ class Pen:
         self.poly([(x0 - h, y0), (x0 + h, y0), (x1 + h, y1), (x1 - h, y1)], cut)
 
     def mask(self):
-        small = self.image.resize((self.width, HEIGHT), Image.BOX)
-        return [[small.getpixel((x, y)) >= 128 for x in range(self.width)] for y in range(HEIGHT)]
+        small = self.coverage()
+        return [[small.getpixel((x, y)) >= 128 for x in range(self.w)] for y in range(HEIGHT)]
 
 
 class Box:

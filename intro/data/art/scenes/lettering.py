@@ -1,7 +1,8 @@
 """The lettering of the title picture: the big "SNOWDRIFT" logo, built from chamfered block
 strokes, and the art kit's small 5 x 7 pixel alphabet for the "CHRISTMAS ISSUE" line."""
+from artkit.coverage import Shape
 from artkit.font5x7 import GLYPHS, NARROW, text_pixels
-from pixelkit import Shape
+
 
 # Logo letters on a grid 10 units high, strokes 2 units thick; each letter is (width, polygons).
 LOGO_LETTERS = {

@@ -1,14 +1,10 @@
-"""Drawing tools of the scene generator: the ramps of the palette by name, indexed canvases,
-supersampled shape coverage, colour mixing through the palette, and figure layers with outlines."""
+"""Drawing tools of the scene generator: the ramps of the palette by name, indexed canvases that
+paint shape coverage, colour mixing through the palette, and figure layers with outlines."""
 import math
-from PIL import Image, ImageDraw
 
 import artkit.canvas
 from artkit.ramps import Ramp
 from artkit.vga import nearest, over, save_png
-
-SUPERSAMPLE = 4
-
 
 class Colours:
     """The ramps by name and the RGB of every palette entry."""
@@ -85,50 +81,6 @@ class Canvas(artkit.canvas.Canvas):
 
     def save(self, path, pal):
         save_png(self.image(), path, pal)
-
-
-class Shape:
-    """Shapes drawn at 4x and boxed down to a coverage image (0-255 per pixel).
-    Coordinates are continuous: pixel (x, y) spans x..x+1, y..y+1."""
-
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.big = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
-        self.draw = ImageDraw.Draw(self.big)
-
-    @staticmethod
-    def _s(points):
-        return [(x * SUPERSAMPLE, y * SUPERSAMPLE) for x, y in points]
-
-    def polygon(self, points, fill=255):
-        self.draw.polygon(self._s(points), fill=fill)
-        return self
-
-    def ellipse(self, cx, cy, rx, ry, fill=255):
-        s = SUPERSAMPLE
-        self.draw.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s - 1, (cy + ry) * s - 1], fill=fill)
-        return self
-
-    def rect(self, x0, y0, x1, y1, fill=255):
-        s = SUPERSAMPLE
-        self.draw.rectangle([x0 * s, y0 * s, x1 * s - 1, y1 * s - 1], fill=fill)
-        return self
-
-    def line(self, points, width, fill=255):
-        self.draw.line(self._s(points), fill=fill, width=max(1, round(width * SUPERSAMPLE)), joint="curve")
-        return self
-
-    def coverage(self):
-        return self.big.resize((self.w, self.h), Image.BOX)
-
-    def pixels(self, threshold=128):
-        """The pixels at least half covered: a hard-edged mask for outlined figures."""
-        cov = self.coverage()
-        box = cov.getbbox()
-        if not box:
-            return []
-        cp = cov.load()
-        return [(x, y) for y in range(box[1], box[3]) for x in range(box[0], box[2]) if cp[x, y] >= threshold]
 
 
 LIGHT = (lambda v: tuple(c / math.sqrt(sum(k * k for k in v)) for c in v))((-0.55, -0.62, 0.56))

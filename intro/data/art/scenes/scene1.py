@@ -4,9 +4,10 @@ picture that the intro draws in front of its scrolling letters."""
 import math
 import random
 
+from artkit.coverage import Shape
 from artkit.dither import bayer8
 from artkit.maths import clamp
-from pixelkit import Canvas, Shape
+from pixelkit import Canvas
 from figures import draw_figures
 
 W, H = 320, 200

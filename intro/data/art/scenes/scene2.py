@@ -3,8 +3,9 @@ strip below it."""
 import math
 import random
 
+from artkit.coverage import Shape
 from artkit.dither import bayer8
-from pixelkit import Canvas, Shape, sphere_light
+from pixelkit import Canvas, sphere_light
 from lettering import logo_mask, logo_width, small_text_mask, small_text_width
 
 W, TITLE_H, FRAME_H = 320, 151, 49
