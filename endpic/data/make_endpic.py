@@ -28,7 +28,7 @@ from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
-from artkit.scenery import tree_line, twig_arms  # noqa: E402
+from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, nearest as nearest_entry, over, save_png  # noqa: E402
 
@@ -741,17 +741,10 @@ def draw_sled(canvas, left, runner_y):
 
 def draw_foreground_bank(canvas):
     """A drift across the bottom edge, in shade, with a moonlit crest."""
-    for x in range(W):
-        crest = 191.5 + 2.5 * math.sin(x * 0.028 + 0.8) + 1.5 * math.sin(x * 0.071 + 2.0) + 0.6 * math.sin(x * 0.23)
-        for y in range(int(crest), H):
-            below = y + 0.5 - crest
-            if below < 0:
-                continue
-            if below < 1.2:
-                v = 0.97
-            else:
-                v = 0.60 - 0.03 * below + 0.05 * (fbm(x * 0.05, y * 0.2, seed=95, octaves=2) - 0.5)
-            canvas.put(x, y, SNOW.pick(v, x, y))
+    def crest(x):
+        return 191.5 + 2.5 * math.sin(x * 0.028 + 0.8) + 1.5 * math.sin(x * 0.071 + 2.0) + 0.6 * math.sin(x * 0.23)
+
+    snow_bank(canvas, crest, SNOW, 0.97, 0.05, 2)
 
 
 def draw_snowfall(canvas, boxes):

@@ -1,5 +1,6 @@
-"""Small pieces of the snowy night scenes: where the trees of a line along a crest stand, and a
-snowman's twig arms."""
+"""Small pieces of the snowy night scenes: where the trees of a line along a crest stand, a
+snowman's twig arms and the snow bank along the bottom edge."""
+from artkit.noise import fbm
 
 
 def tree_line(rng, x, width, crest, heights, sink, gaps, far_gaps, far_one_in):
@@ -26,3 +27,19 @@ def twig_arms(cv, cx, reach, y, rise, arm, twig):
             if k == 6:
                 cv.put(int(px + side), int(py - 2), twig(side))
                 cv.put(int(px), int(py - 1), twig(side))
+
+
+def snow_bank(cv, crest, snow, lit, grain, octaves, keep=lambda index: False):
+    """A drift along the bottom edge, in shade, its top crest(x) a lit rim (value lit on the snow
+    ramp), its face mottled by noise of strength grain; pixels whose entry keep(index) holds stay."""
+    for x in range(cv.w):
+        top = crest(x)
+        for y in range(int(top), cv.h):
+            below = y + 0.5 - top
+            if below < 0 or keep(cv.get(x, y)):
+                continue
+            if below < 1.2:
+                v = lit
+            else:
+                v = 0.60 - 0.03 * below + grain * (fbm(x * 0.05, y * 0.2, seed=95, octaves=octaves) - 0.5)
+            cv.put(x, y, snow.pick(v, x, y))

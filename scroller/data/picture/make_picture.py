@@ -27,7 +27,7 @@ from artkit.lcg import Lcg  # noqa: E402
 from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
 from artkit.noise import fbm, hash2, value_noise  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
-from artkit.scenery import tree_line, twig_arms  # noqa: E402
+from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, nearest, over, save_png  # noqa: E402
 
@@ -884,18 +884,11 @@ def draw_snowman(cv, cx, base):
 
 
 def draw_foreground_bank(cv):
-    """A drift along the bottom edge, in shade, with a lit crest."""
-    for x in range(W):
-        crest = 192.5 + 2.5 * math.sin(x * 0.03 + 0.9) + 1.5 * math.sin(x * 0.077 + 2.0)
-        for y in range(int(crest), H):
-            below = y + 0.5 - crest
-            if below < 0:
-                continue
-            c = cv.get(x, y)
-            if c >= layout.MASK[0] and c <= layout.MASK[1]:
-                continue
-            v = 0.96 if below < 1.2 else 0.60 - 0.03 * below + 0.06 * (fbm(x * 0.05, y * 0.2, seed=95) - 0.5)
-            cv.put(x, y, SNOW.pick(v, x, y))
+    """A drift along the bottom edge, in shade, with a lit crest; the masked objects stand in it."""
+    def crest(x):
+        return 192.5 + 2.5 * math.sin(x * 0.03 + 0.9) + 1.5 * math.sin(x * 0.077 + 2.0)
+
+    snow_bank(cv, crest, SNOW, 0.96, 0.06, 3, keep=lambda c: c >= layout.MASK[0] and c <= layout.MASK[1])
 
 
 def draw_sparkles(cv):
