@@ -30,7 +30,7 @@ from artkit.noise import fbm, hash2  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
 from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
-from artkit.vga import STANDARD, nearest as nearest_entry, over, save_png  # noqa: E402
+from artkit.vga import STANDARD, mix, nearest as nearest_entry, over, save_png  # noqa: E402
 
 W, H = 320, 200
 
@@ -76,9 +76,12 @@ INK = ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
 
 # --- colour mixing -----------------------------------------------------------
 
+# Colour distances weighted by the eye's sensitivity.
+LUMA = (0.3, 0.59, 0.11)
+
+
 def nearest(rgb, candidates):
-    """The candidate entry nearest to rgb, distances weighted by the eye's sensitivity."""
-    return nearest_entry(PALETTE, rgb, candidates, weights=(0.3, 0.59, 0.11))
+    return nearest_entry(PALETTE, rgb, candidates, LUMA)
 
 
 def ramp_indices(*ramps):
@@ -93,8 +96,8 @@ def blend(canvas, x, y, fg, alpha, candidates):
     if alpha >= 1:
         canvas.put(x, y, fg)
         return
-    mixed = over(PALETTE[canvas.get(x, y)], PALETTE[fg], alpha)
-    canvas.put(x, y, nearest(mixed, candidates + [canvas.get(x, y), fg]))
+    under = canvas.get(x, y)
+    canvas.put(x, y, mix(PALETTE, fg, under, alpha, candidates + [under, fg], LUMA))
 
 
 def coverage(inside_fn, x, y, n=4):

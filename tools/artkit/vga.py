@@ -40,3 +40,8 @@ def nearest(pal, rgb, candidates, weights=(3, 4, 2)):
 def over(under, top, t):
     """The colour top laid over under with coverage t (0..1)."""
     return tuple(u + (o - u) * t for u, o in zip(under, top))
+
+
+def mix(pal, top, under, t, candidates, weights=(3, 4, 2)):
+    """The candidate entry nearest to entry top laid over entry under with coverage t."""
+    return nearest(pal, over(pal[under], pal[top], t), candidates, weights)

@@ -29,7 +29,7 @@ from artkit.noise import fbm, hash2, value_noise  # noqa: E402
 from artkit.ramps import Ramp, gradient  # noqa: E402
 from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
-from artkit.vga import STANDARD, nearest, over, save_png  # noqa: E402
+from artkit.vga import STANDARD, mix, save_png  # noqa: E402
 
 W, H = 320, 200
 
@@ -96,14 +96,6 @@ HALO = ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night
 INK = ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
 ICE = ramp(gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
                             (60, 63, 63)], 7))
-
-# --- colour mixing -----------------------------------------------------------
-
-
-def edge(cv, x, y, c, a, candidates):
-    """The entry c at coverage a over what is there, matched to the nearest candidate."""
-    return nearest(PALETTE, over(PALETTE[cv.get(x, y)], PALETTE[c], a), candidates)
-
 
 # --- the scene ---------------------------------------------------------------
 #
@@ -252,7 +244,7 @@ def draw_mountains(cv):
             if g > 0.70 and 2 < depth < 16 and haze < 0.5:
                 c = STONE.at(2 if slope > 0 else 1)            # bare rock where the snow cannot lie
             if a < 1:
-                c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices[:8])
+                c = mix(PALETTE, c, cv.get(x, y), a, SKY.indices + SNOW.indices[:8])
             cv.put(x, y, c)
 
 
@@ -266,7 +258,7 @@ def draw_ridge(cv):
             v = 0.50 - 0.012 * (y - top) + 0.06 * (fbm(x * 0.05, y * 0.1, seed=51, octaves=2) - 0.5)
             c = SNOW.pick(v, x, y, hard=1.6)
             if a < 1:
-                c = edge(cv, x, y, c, a, SKY.indices + SNOW.indices)
+                c = mix(PALETTE, c, cv.get(x, y), a, SKY.indices + SNOW.indices)
             cv.put(x, y, c)
     # A dark line of small firs along the crest.
     for x, h, base in tree_line(Lcg(81), 1.0, W, ridge_top, (5, 11), (1.5, 4.0), (2.0, 6.0), (10, 22), 6):
@@ -363,7 +355,7 @@ def draw_field(cv):
                 v += 0.06
             c = SNOW.pick(v, x, y, hard=1.5)
             if a < 1:
-                c = edge(cv, x, y, c, a, SNOW.indices)
+                c = mix(PALETTE, c, cv.get(x, y), a, SNOW.indices)
             cv.put(x, y, c)
 
 

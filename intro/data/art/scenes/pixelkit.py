@@ -4,7 +4,7 @@ import math
 
 import artkit.canvas
 from artkit.ramps import Ramp
-from artkit.vga import nearest, over, save_png
+from artkit.vga import mix, save_png
 
 class Colours:
     """The ramps by name and the RGB of every palette entry."""
@@ -26,8 +26,7 @@ class Colours:
 
     def mix(self, top, under, t):
         """The entry nearest to `top` laid over `under` with coverage t, from both their ramps."""
-        rgb = over(self.rgb[under], self.rgb[top], t)
-        return nearest(self.rgb, rgb, self.family(top) + self.family(under))
+        return mix(self.rgb, top, under, t, self.family(top) + self.family(under))
 
 
 class Canvas(artkit.canvas.Canvas):
@@ -97,14 +96,6 @@ def row_spans(pixels):
     for x, y in pixels:
         lo, hi = spans.get(y, (x, x))
         spans[y] = (min(lo, x), max(hi, x))
-    return spans
-
-
-def col_spans(pixels):
-    spans = {}
-    for x, y in pixels:
-        lo, hi = spans.get(x, (y, y))
-        spans[x] = (min(lo, y), max(hi, y))
     return spans
 
 
