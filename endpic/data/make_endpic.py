@@ -19,8 +19,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
-from artkit.canvas import Canvas  # noqa: E402
 from artkit import cottage  # noqa: E402
+from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer4  # noqa: E402
 from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402

@@ -18,9 +18,9 @@ from pathlib import Path
 
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
+from artkit import cottage  # noqa: E402
 import palette_layout as layout  # noqa: E402
 from artkit.canvas import Canvas  # noqa: E402
-from artkit import cottage  # noqa: E402
 from artkit.dither import bayer8  # noqa: E402
 from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
 from artkit.lcg import Lcg  # noqa: E402
