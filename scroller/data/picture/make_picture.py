@@ -16,10 +16,8 @@ import os
 import sys
 from pathlib import Path
 
-
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
 from artkit import cottage  # noqa: E402
-import palette_layout as layout  # noqa: E402
 from artkit.canvas import Canvas  # noqa: E402
 from artkit.dither import bayer8  # noqa: E402
 from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
@@ -30,6 +28,7 @@ from artkit.ramps import Ramp, gradient  # noqa: E402
 from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
 from artkit.shapes import in_polygon  # noqa: E402
 from artkit.vga import STANDARD, mix, save_png  # noqa: E402
+import palette_layout as layout  # noqa: E402
 
 W, H = 320, 200
 
