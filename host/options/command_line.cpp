@@ -13,6 +13,7 @@
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
 #include "lib/text/ascii.h"
+#include "lib/text/printable.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -102,10 +103,38 @@ std::string MissingValue(const CLI::ParseError& error, std::span<const OptionSpe
     return line;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + xp::Printable(text) + "'"; }
 
 // The options outside the table, for a "did you mean".
 constexpr std::string_view kQuestions[] = {"--config", "--write-config", "--print-config-path", "--help", "--version"};
+
+// The names that are options here, without their dashes.
+bool IsOptionName(std::span<const OptionSpec> table, std::string_view name) {
+    if (FindOption(table, name) != nullptr || FindNegatedFlag(table, name) != nullptr) return true;
+    for (const std::string_view question : kQuestions) {
+        if (question.substr(2) == name) return true;
+    }
+    return false;
+}
+
+// An option that takes a value, given as the word before another option
+// ("--wav --fullscreen"): the user left the value out. "--wav=--x" says it
+// is meant. Empty when there is none, else the line.
+std::string ValueThatIsAnOption(std::span<const OptionSpec> table, std::span<const std::string_view> args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const std::string_view word = args[i], next = args[i + 1];
+        if (!word.starts_with("--") || word.find('=') != std::string_view::npos || !next.starts_with("--")) continue;
+        const std::string_view name = word.substr(2);
+        const OptionSpec* spec = FindOption(table, name);
+        const bool takesValue = spec != nullptr ? !spec->isFlag() : name == "config" || name == "write-config";
+        const std::string_view nextName = next.substr(2, next.find('=') - 2);
+        if (!takesValue || !IsOptionName(table, nextName)) continue;
+        return std::string(word) + " needs " + (spec != nullptr ? std::string(spec->needs) : "a file name") + ", and " +
+               Quoted(next) + " is an option (write " + std::string(word) + "=" + xp::Printable(next) +
+               " for a value of that name)";
+    }
+    return {};
+}
 
 // The settings files to read, in order: --config's alone, else the shared
 // file and the program's own, those that exist. Empty on success, else one line.
@@ -171,6 +200,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         return result;
     };
     Parser parser(HelpPage{}, own);
+    if (std::string problem = ValueThatIsAnOption(parser.specs, args); !problem.empty()) return fail(std::move(problem));
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {
         parser.app.parse(words);
@@ -268,8 +298,8 @@ std::string HelpNotes() {
            "video not named .mkv or .mp4, --to not after --from);\n"
            "1 when an output could not be written or no display is available; else 3 when\n"
            "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
-           "the run, 130 or 143 when SIGINT or SIGTERM ended a headless run (outputs\n"
-           "finished), or the program's exit code.\n"
+           "the run, 128 + N when signal N ended it (130 SIGINT, 143 SIGTERM, 129\n"
+           "SIGHUP, 131 SIGQUIT, 141 SIGPIPE; outputs finished), or the program's exit code.\n"
            "\n"
            "Window keys (never the program's): Ctrl+F5 screenshot; Ctrl+F6 start/stop a\n"
            "WAV; Ctrl+F7 start/stop an FM capture (DRO); Ctrl+F8 (or Ctrl+Alt+F5 where\n"

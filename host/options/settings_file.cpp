@@ -5,11 +5,13 @@
 
 #include "lib/text/ascii.h"
 #include "lib/text/did_you_mean.h"
+#include "lib/text/printable.h"
 
 namespace host {
 namespace {
 
 constexpr std::string_view kSpace = " \t\r";
+constexpr std::size_t kShownPath = 240;
 
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kSpace);
@@ -54,7 +56,7 @@ std::string UnknownSection(std::string_view name, std::string_view program, std:
     for (const std::string_view section : known) {
         if (xp::EqualIgnoringAsciiCase(section, name)) return {};
     }
-    return "unknown section [" + std::string(name) + "]" + xp::DidYouMean(name, known) + "; the sections are " +
+    return "unknown section [" + xp::Printable(name) + "]" + xp::DidYouMean(name, known) + "; the sections are " +
            xp::NameList(known);
 }
 
@@ -62,7 +64,7 @@ std::string UnknownSection(std::string_view name, std::string_view program, std:
 std::string UnknownKey(std::string_view key, std::span<const OptionSpec> table) {
     std::vector<std::string_view> names;
     for (const OptionSpec& spec : table) names.push_back(spec.name);
-    return "unknown key '" + std::string(key) + "'" + xp::DidYouMean(key, names);
+    return "unknown key '" + xp::Printable(key) + "'" + xp::DidYouMean(key, names);
 }
 
 }  // namespace
@@ -78,10 +80,10 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
         const std::size_t end = text.find('\n');
         const std::string_view line = Trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const std::string where = fileName + ":" + std::to_string(number);
+        const std::string where = xp::Printable(fileName, kShownPath) + ":" + std::to_string(number);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         if (line.front() == '[') {
-            if (line.back() != ']') return where + ": " + std::string(line) + " is not a [section]";
+            if (line.back() != ']') return where + ": " + xp::Printable(line) + " is not a [section]";
             sectionName = Trimmed(line.substr(1, line.size() - 2));
             if (std::string problem = UnknownSection(sectionName, program, others); !problem.empty()) {
                 return where + ": " + problem;
@@ -93,7 +95,7 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
             continue;
         }
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return where + ": '" + std::string(line) + "' is not KEY = VALUE";
+        if (eq == std::string_view::npos) return where + ": '" + xp::Printable(line) + "' is not KEY = VALUE";
         const std::string_view key = Trimmed(line.substr(0, eq));
         std::string_view value = Trimmed(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
@@ -103,13 +105,13 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
         std::string given(value);
         if (spec->isFlag()) {
             const char* flag = FlagWord(value);
-            if (flag == nullptr) return where + ": " + std::string(key) + ": '" + given + "' is neither true nor false";
+            if (flag == nullptr) return where + ": " + std::string(key) + ": '" + xp::Printable(given) + "' is neither true nor false";
             given = flag;
         }
         if (section == nullptr) continue;
         std::vector<GivenValue>& values = (*section)[spec - table.data()];
         if (!spec->repeatable && !values.empty()) {
-            return where + ": " + std::string(key) + " given twice in [" + sectionName + "]";
+            return where + ": " + std::string(key) + " given twice in [" + xp::Printable(sectionName) + "]";
         }
         values.push_back({given, where});
     }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 class Machine;
@@ -36,6 +37,8 @@ struct ProgramInfo {
     // picture shows (pc/shown_words.h). Empty for the others.
     ProgramRunTellingWords runTellingWords{};
     std::optional<AwaitedKey> awaitedKey{};
+    // The files the program opens in the run's DOS directory (any case).
+    std::vector<std::string_view> dosFiles{};
 };
 
 }  // namespace host

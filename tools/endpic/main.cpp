@@ -4,8 +4,10 @@
 
 #include "tools/tool_version.h"
 #include "tools/endpic/endpic_tool.h"
+#include "lib/files/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_endpic")) return 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     return xp::endpic::RunEndpicTool(args, std::cout, std::cerr);

@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_version.h"
+#include "lib/files/standard_descriptors.h"
 #include "tools/scroller/scroller_tool.h"
+#include "tools/tool_version.h"
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_scroller")) return 0;
     const std::vector<std::string> args(argv + 1, argv + argc);
     return xp::scroller_tool::RunScrollerTool(args, std::cout, std::cerr);

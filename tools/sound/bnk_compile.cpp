@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "lib/files/standard_descriptors.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_bnk_compile")) return 0;
     std::vector<std::string> files;
     bool builtin = false;

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "lib/files/standard_descriptors.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_rol_compile")) return 0;
     std::vector<std::string> files;
     bool builtin = false, summary = false;
