@@ -31,6 +31,13 @@ std::string Lower(std::string text) {
 
 bool IsMp4(const std::filesystem::path& path) { return Lower(path.extension().string()) == ".mp4"; }
 
+// Pixels of a picture of width x height shown at 4:3.
+AVRational DisplayAspect(int width, int height) {
+    AVRational aspect{};
+    av_reduce(&aspect.num, &aspect.den, 4LL * height, 3LL * width, 1 << 16);
+    return aspect;
+}
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -43,6 +50,7 @@ struct Encoder {
     xp::OutputFile file;
     std::int64_t position = 0, fileSize = 0;  // of the bytes written so far
     bool mp4 = false;
+    bool avi = false;  // ZMBV palette pictures and PCM sound
     int width = 0, height = 0;
 
     AVFormatContext* format = nullptr;
@@ -65,10 +73,24 @@ struct Encoder {
 
     Encoder(const std::filesystem::path& path, CaptureSize size)
         : name(path.string()), file(path), mp4(IsMp4(path)) {
-        width = size == CaptureSize::Native ? 320 : kScreenshotWidth;
-        height = size == CaptureSize::Native ? 200 : kScreenshotHeight;
+        // A native .mp4 has each pixel doubled: 4:2:0 chroma then covers one
+        // pixel's colour, not four pixels' blend.
+        const int doubled = mp4 ? 2 : 1;
+        width = size == CaptureSize::Native ? 320 * doubled : kScreenshotWidth;
+        height = size == CaptureSize::Native ? 200 * doubled : kScreenshotHeight;
         openContainer();
         openVideo(size);
+        start();
+    }
+
+    Encoder(const std::filesystem::path& path, int pictureWidth, int pictureHeight)
+        : name(path.string()), file(path), avi(true), width(pictureWidth), height(pictureHeight) {
+        openContainer();
+        openPaletteVideo();
+        start();
+    }
+
+    void start() {
         openAudio();
         AVDictionary* options = nullptr;
         if (mp4 && !file.canRewrite()) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
@@ -135,7 +157,7 @@ struct Encoder {
     }
 
     void openContainer() {
-        check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "matroska", nullptr),
+        check(avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : mp4 ? "mp4" : "matroska", nullptr),
               "no muxer for this kind of file");
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
         io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Write, file.canRewrite() ? &Seek : nullptr);
@@ -203,9 +225,55 @@ struct Encoder {
         check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
     }
 
+    // ZMBV: the palette indexes as they are, blocks that did not change
+    // cost next to nothing, a palette change only its difference.
+    void openPaletteVideo() {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ZMBV);
+        if (codec == nullptr) fail("this FFmpeg has no ZMBV encoder");
+        video = newCodec(codec, videoStream);
+        video->width = width;
+        video->height = height;
+        video->time_base = kFramePeriod;
+        video->framerate = av_inv_q(kFramePeriod);
+        video->sample_aspect_ratio = DisplayAspect(width, height);
+        video->pix_fmt = AV_PIX_FMT_PAL8;
+        video->gop_size = 300;  // a key frame every 4.3 s, as DOSBox's captures have
+        video->flags |= AV_CODEC_FLAG_BITEXACT;
+        check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
+        check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
+        videoStream->time_base = kFramePeriod;
+        videoStream->avg_frame_rate = video->framerate;
+        videoStream->r_frame_rate = video->framerate;
+        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+        picture = av_frame_alloc();
+        if (picture == nullptr) fail("out of memory");
+        picture->format = video->pix_fmt;
+        picture->width = width;
+        picture->height = height;
+        check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
+    }
+
+    void addPicture(const PalettePicture& p) {
+        if (p.width != width || p.height != height || p.indexes.size() != static_cast<std::size_t>(width) * height ||
+            p.colours.size() > 256) {
+            fail("picture of the wrong size");
+        }
+        check(av_frame_make_writable(picture), "cannot write a frame");
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(p.indexes.data() + static_cast<std::size_t>(y) * width, width,
+                        picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
+        }
+        auto* palette = reinterpret_cast<std::uint32_t*>(picture->data[1]);
+        std::fill_n(palette, 256, 0xFF000000u);
+        for (std::size_t i = 0; i < p.colours.size(); ++i) palette[i] = 0xFF000000u | p.colours[i];
+        picture->pts = framesWritten++;
+        send(video, videoStream, picture);
+    }
+
     void openAudio() {
-        const AVCodec* codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
-        if (codec == nullptr) fail(mp4 ? "this FFmpeg has no AAC encoder" : "this FFmpeg has no FLAC encoder");
+        const AVCodecID id = avi ? AV_CODEC_ID_PCM_S16LE : mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC;
+        const AVCodec* codec = avcodec_find_encoder(id);
+        if (codec == nullptr) fail(std::string("this FFmpeg has no ") + avcodec_get_name(id) + " encoder");
         audio = newCodec(codec, audioStream);
         av_channel_layout_default(&audio->ch_layout, 1);
         audio->sample_rate = mp4 ? kAacRate : pc::Mixer::kSampleRate;
@@ -263,7 +331,8 @@ struct Encoder {
         const int frameSize = audio->frame_size > 0 ? audio->frame_size : 4096;
         std::size_t waiting = mp4 ? resampled.size() : pcm.size();
         std::size_t done = 0;
-        const bool smallLast = (audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+        const bool smallLast =
+            (audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
         while (waiting - done >= static_cast<std::size_t>(frameSize) || (last && waiting > done)) {
             int count = static_cast<int>(std::min<std::size_t>(waiting - done, static_cast<std::size_t>(frameSize)));
             const int allocated = count < frameSize && !smallLast ? frameSize : count;
@@ -337,9 +406,12 @@ class FfmpegEncoder final : public VideoEncoder {
 public:
     FfmpegEncoder(const std::filesystem::path& path, CaptureSize size) : encoder_(path, size) {}
     int width() const override { return encoder_.width; }
+    FfmpegEncoder(const std::filesystem::path& path, int width, int height) : encoder_(path, width, height) {}
     int height() const override { return encoder_.height; }
     std::uint64_t frames() const override { return static_cast<std::uint64_t>(encoder_.framesWritten); }
+    bool takesPalettePictures() const override { return encoder_.avi; }
     void addFrame(std::span<const std::uint32_t> pixels) override { encoder_.addFrame(pixels); }
+    void addPicture(const PalettePicture& picture) override { encoder_.addPicture(picture); }
     void addAudio(std::span<const std::int16_t> samples) override { encoder_.addAudio(samples); }
     void finish() override { encoder_.finish(); }
 
@@ -355,6 +427,15 @@ extern "C" host::VideoEncoder* xp_open_video_encoder(const std::filesystem::path
     av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the run's; their errors are
     try {
         return new host::FfmpegEncoder(path, size);
+    } catch (const xp::OutputError& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+extern "C" host::VideoEncoder* xp_open_palette_encoder(const std::filesystem::path& path, int width, int height) {
+    av_log_set_level(AV_LOG_ERROR);
+    try {
+        return new host::FfmpegEncoder(path, width, height);
     } catch (const xp::OutputError& e) {
         throw std::runtime_error(e.what());
     }

@@ -30,17 +30,26 @@ FramesDirectory::FramesDirectory(std::filesystem::path directory, CaptureSize si
     }
 }
 
-void FramesDirectory::add(const pc::Vga& vga, pc::Nanoseconds time, std::span<const std::uint32_t> display) {
+void FramesDirectory::add(const PictureRef& picture, pc::Nanoseconds time, bool repeat) {
     char name[32];
     std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(count_));
     const std::filesystem::path file = directory_ / name;
-    if (size_ == CaptureSize::Native) {
-        WritePicture(vga, file, CaptureSize::Native);
+    if (size_ == CaptureSize::Display) {
+        if (!repeat || !displayValid_) {
+            display_.resize(static_cast<std::size_t>(kScreenshotWidth) * kScreenshotHeight);
+            ScalePicture(picture->rgbPicture(), kScreenshotWidth, kScreenshotHeight, display_);
+            displayValid_ = true;
+        }
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, display_);
+    } else if (picture->indexed) {
+        xp::png::IndexedImage image;
+        IndexedPicture(*picture, image);
+        xp::png::WriteIndexed(file, image);
     } else {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, display);
+        xp::png::WritePixels(file, picture->width(), picture->height(), picture->rgbPixels());
     }
     char mode[8];
-    std::snprintf(mode, sizeof mode, "%02X", vga.biosMode());
+    std::snprintf(mode, sizeof mode, "%02X", picture->mode);
     table_ += std::to_string(count_) + "\t" + std::to_string(time) + "\t" + mode + "\t" + name + "\n";
     ++count_;
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "host/captured_picture.h"
 #include "host/screenshot.h"
 #include "pc/types.h"
 #include "pc/vga.h"
@@ -23,9 +25,9 @@ public:
     // Creates DIR when it is missing. Throws std::runtime_error naming it.
     FramesDirectory(std::filesystem::path directory, CaptureSize size);
 
-    // The picture the display shows now, which is frame `frameCount()`.
-    // `display` is the 1280 x 960 picture when the size is the default.
-    void add(const pc::Vga& vga, pc::Nanoseconds time, std::span<const std::uint32_t> display);
+    // The picture shown at `time`, which is frame `frameCount()`; `repeat`:
+    // the same as the one before.
+    void add(const PictureRef& picture, pc::Nanoseconds time, bool repeat);
     void finish();  // writes frames.tsv; throws
 
     std::uint64_t frameCount() const { return count_; }
@@ -36,6 +38,8 @@ private:
     CaptureSize size_;
     std::uint64_t count_ = 0;
     std::string table_ = "frame\ttime_ns\tmode\tfile\n";
+    std::vector<std::uint32_t> display_;  // the last picture at 1280 x 960
+    bool displayValid_ = false;
 };
 
 }  // namespace host

@@ -74,7 +74,8 @@ int RunOutputs::check() const {
     if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
     if (!options_.video.empty()) {
         if (!VideoWriter::KnownExtension(options_.video)) {
-            error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
+            error("--video: '" + options_.video.string() +
+                  "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif");
             return 2;
         }
         outputs.push_back({"--video", options_.video, ""});

@@ -13,12 +13,24 @@
 
 namespace host {
 
+// A picture of at most 256 colours at its own size: an index per pixel and
+// the colour (0x00RRGGBB) of each of the `colourCount` indexes used.
+struct PalettePicture {
+    int width = 0, height = 0;
+    std::span<const std::uint8_t> indexes;
+    std::span<const std::uint32_t> colours;
+    bool repeat = false;  // the same as the picture before it
+};
+
 class VideoEncoder {
 public:
     virtual ~VideoEncoder() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // Encoders of palette pictures take addPicture() at width() x height(), the others addFrame().
+    virtual bool takesPalettePictures() const { return false; }
     virtual void addFrame(std::span<const std::uint32_t> pixels) = 0;
+    virtual void addPicture(const PalettePicture& picture) = 0;
     virtual void addAudio(std::span<const std::int16_t> samples) = 0;
     virtual void finish() = 0;
     virtual std::uint64_t frames() const = 0;
@@ -28,5 +40,8 @@ public:
 // the caller's to delete, or std::runtime_error with one line naming the file.
 using OpenVideoEncoderFunction = VideoEncoder* (*)(const std::filesystem::path& path, CaptureSize size);
 inline constexpr const char* kOpenVideoEncoder = "xp_open_video_encoder";
+// The same for an .avi of palette pictures of width x height (ZMBV and PCM sound).
+using OpenPaletteEncoderFunction = VideoEncoder* (*)(const std::filesystem::path& path, int width, int height);
+inline constexpr const char* kOpenPaletteEncoder = "xp_open_palette_encoder";
 
 }  // namespace host
