@@ -229,7 +229,7 @@ void GifEncoder::writeWaiting(std::int64_t endCentiseconds) {
 void GifEncoder::finish() {
     if (finished_) throw std::runtime_error(file_.path().string() + ": finished twice");
     finished_ = true;
-    if (anyWaiting_) writeWaiting(std::max(StartCentiseconds(frames_), waitingStart_ + 1));
+    if (anyWaiting_) writeWaiting(std::max(StartCentiseconds(frames_), waitingStart_ + kShortestDelay));
     if (!anyShown_) {
         throw std::runtime_error(file_.path().string() + ": no picture to write");
     }

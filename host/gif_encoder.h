@@ -12,7 +12,10 @@
 // picture's start, so the rounding never adds up (on average exactly 70.086
 // pictures a second). Browsers show a delay under 2/100 s as 1/10 s, so a
 // stored picture lasts at least 2/100 s: a new picture that comes sooner
-// replaces the one waiting, which is then never shown.
+// replaces the one waiting, which is then never shown (at 70 Hz, where every
+// refresh brings a new picture, two in three are stored: 47 a second). The
+// last picture too lasts 2/100 s at least, which may make the whole 1/100 s
+// longer than the run.
 #pragma once
 
 #include <array>
