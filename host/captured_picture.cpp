@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/screenshot.h"
 #include "pc/vga_renderer.h"
 
 namespace host {
@@ -20,10 +21,15 @@ void CapturedPicture::capture(const pc::Vga& vga) {
     indexed = pc::RenderIndexed(vga, indexes, colours);
     rgbFilled = !indexed;
     if (!indexed) vga.render(rgb);
+    scaledWidth_ = scaledHeight_ = 0;
 }
 
 const pc::RgbFrame& CapturedPicture::rgbPicture() {
-    const std::lock_guard lock(rgbMutex_);
+    const std::lock_guard lock(made_);
+    return filledRgb();
+}
+
+const pc::RgbFrame& CapturedPicture::filledRgb() {
     if (!rgbFilled) {
         rgb.width = 320;
         rgb.height = 200;
@@ -31,6 +37,17 @@ const pc::RgbFrame& CapturedPicture::rgbPicture() {
         rgbFilled = true;
     }
     return rgb;
+}
+
+std::span<const std::uint32_t> CapturedPicture::scaledPicture(int width, int height) {
+    const std::lock_guard lock(made_);
+    if (scaledWidth_ != width || scaledHeight_ != height) {
+        scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        ScalePicture(filledRgb(), width, height, scaled_);
+        scaledWidth_ = width;
+        scaledHeight_ = height;
+    }
+    return scaled_;
 }
 
 PictureRef::PictureRef(CapturedPicture* picture) : picture_(picture) {

@@ -38,11 +38,18 @@ struct CapturedPicture {
         const pc::RgbFrame& frame = rgbPicture();
         return {frame.pixels.data(), static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)};
     }
+    // The picture scaled to width x height (host/screenshot.h), made by the
+    // first worker that asks for that size and kept for the others and for
+    // the repeats of this picture.
+    std::span<const std::uint32_t> scaledPicture(int width, int height);
 
 private:
     friend class PicturePool;
     friend class PictureRef;
-    std::mutex rgbMutex_;
+    const pc::RgbFrame& filledRgb();  // with made_ held
+    std::mutex made_;  // rgb and scaled_, made on demand
+    std::vector<std::uint32_t> scaled_;
+    int scaledWidth_ = 0, scaledHeight_ = 0;
     std::atomic<int> users_{0};
     class PicturePool* pool_ = nullptr;
 };

@@ -26,7 +26,7 @@ void FrameTap::onRetrace() {
     }
     if (!error_.empty()) return;
     try {
-        if (framesWanted) frames_->add(picture, now, repeat);
+        if (framesWanted) frames_->add(picture, now);
         for (VideoCapture* video : videos_) video->addFrame(now, picture, repeat);
     } catch (const std::exception& e) {
         error_ = e.what();  // the run goes on; its end reports this

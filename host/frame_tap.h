@@ -44,7 +44,7 @@ private:
     std::vector<VideoCapture*> videos_;
     // The pictures queued to the recordings, the one each encodes, the one
     // compared with and the one read now.
-    PicturePool pool_{12};
+    PicturePool pool_{16};
     PictureRef last_;
     std::string error_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "host/screenshot.h"
 #include "pc/mixer.h"
 
 namespace host {
@@ -132,12 +131,7 @@ void VideoCapture::encodeFrame(Entry& entry) {
         writer_.addFrame(picture.rgbPixels());
         return;
     }
-    if (!entry.repeat || !scaledValid_) {
-        scaled_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        ScalePicture(picture.rgbPicture(), width, height, scaled_);
-        scaledValid_ = true;
-    }
-    writer_.addFrame(scaled_);
+    writer_.addFrame(picture.scaledPicture(width, height));
 }
 
 void VideoCapture::encodeAudio(const Entry& entry) {

@@ -6,7 +6,7 @@
 // picture and each piece of the mix and goes on, the thread scales and
 // encodes them in the order they came, so the file is the one the machine
 // thread would have written itself. A repeated picture is neither copied nor
-// scaled again. At most kQueued entries wait; a machine thread that gets
+// scaled again (host/captured_picture.h keeps it scaled). At most kQueued entries wait; a machine thread that gets
 // further ahead waits for the encoder.
 #pragma once
 
@@ -79,8 +79,6 @@ private:
     std::string error_;  // the first failure; what follows it is not encoded
 
     // The worker's own.
-    std::vector<std::uint32_t> scaled_;
-    bool scaledValid_ = false;
     std::vector<std::uint8_t> textIndexes_;
     std::vector<std::uint32_t> textColours_;
     std::thread worker_;
