@@ -10,9 +10,12 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
+#include "host/ffv1_lanes.h"
 #include "lib/files/output_file.h"
 #include "pc/mixer.h"
 
@@ -64,6 +67,7 @@ struct Encoder {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
+    std::unique_ptr<Ffv1Lanes> lanes_;  // FFV1: the encoders of the frames
 
     std::int64_t framesWritten = 0;
     std::int64_t samplesWritten = 0;  // at the encoder's rate
@@ -102,6 +106,7 @@ struct Encoder {
     }
 
     ~Encoder() {
+        lanes_.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
         av_frame_free(&sound);
@@ -178,6 +183,15 @@ struct Encoder {
         return c;
     }
 
+    static void SetFfv1(AVCodecContext* c, CaptureSize) {
+        c->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
+        c->level = 3;
+        c->slices = 16;  // encoded side by side: the output does not depend on the threads
+        c->thread_count = 0;
+        c->thread_type = FF_THREAD_SLICE;
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+    }
+
     void openVideo(CaptureSize size) {
         const AVCodec* codec = mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
         if (codec == nullptr) fail(mp4 ? "this FFmpeg has no libx264 H.264 encoder" : "this FFmpeg has no FFV1 encoder");
@@ -205,14 +219,40 @@ struct Encoder {
             const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
             sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
         } else {
-            video->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
-            video->level = 3;
-            video->slices = 16;  // encoded side by side: the output does not depend on the threads
-            video->thread_count = 0;
-            video->thread_type = FF_THREAD_SLICE;
-            video->flags |= AV_CODEC_FLAG_BITEXACT;
+            SetFfv1(video, size);
         }
         check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
+        if (!mp4) {
+            // Groups of pictures side by side, each lane with slice threads at
+            // display size; small native pictures gain nothing from slice threads.
+            const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            const int lanes = size == CaptureSize::Native ? std::clamp(cores - 1, 1, 8) : std::clamp(cores / 4, 1, 2);
+            lanes_ = std::make_unique<Ffv1Lanes>(
+                lanes,
+                [&] {
+                    AVCodecContext* lane = avcodec_alloc_context3(codec);
+                    if (lane == nullptr) fail("out of memory");
+                    lane->width = width;
+                    lane->height = height;
+                    lane->time_base = video->time_base;
+                    lane->framerate = video->framerate;
+                    lane->sample_aspect_ratio = video->sample_aspect_ratio;
+                    lane->flags = video->flags;
+                    SetFfv1(lane, size);
+                    if (size == CaptureSize::Native) lane->thread_count = 1;
+                    const int status = avcodec_open2(lane, codec, nullptr);
+                    if (status < 0) {
+                        avcodec_free_context(&lane);
+                        check(status, "cannot start the video encoder");
+                    }
+                    return lane;
+                },
+                [this](AVPacket* coded) {
+                    av_packet_rescale_ts(coded, video->time_base, videoStream->time_base);
+                    coded->stream_index = videoStream->index;
+                    check(av_interleaved_write_frame(format, coded), "write error");
+                });
+        }
         check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
         videoStream->time_base = kFramePeriod;
         videoStream->avg_frame_rate = video->framerate;
@@ -313,17 +353,20 @@ struct Encoder {
 
     void addFrame(std::span<const std::uint32_t> pixels) {
         if (pixels.size() != static_cast<std::size_t>(width) * height) fail("frame of the wrong size");
-        check(av_frame_make_writable(picture), "cannot write a frame");
-        if (scaler != nullptr) {
-            const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
-            const int stride[1] = {width * 4};
-            sws_scale(scaler, source, stride, 0, height, picture->data, picture->linesize);
-        } else {
-            for (int y = 0; y < height; ++y) {
-                std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
-                            static_cast<std::size_t>(width) * 4, picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
-            }
+        if (lanes_) {
+            lanes_->add([&](AVFrame& frame) {
+                for (int y = 0; y < height; ++y) {
+                    std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
+                                static_cast<std::size_t>(width) * 4, frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0]);
+                }
+            });
+            ++framesWritten;
+            return;
         }
+        check(av_frame_make_writable(picture), "cannot write a frame");
+        const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
+        const int stride[1] = {width * 4};
+        sws_scale(scaler, source, stride, 0, height, picture->data, picture->linesize);
         picture->pts = framesWritten++;
         send(video, videoStream, picture);
     }
@@ -391,6 +434,7 @@ struct Encoder {
         finished = true;
         if (mp4) resample(nullptr, 0);
         encodeWaiting(true);
+        if (lanes_) lanes_->finish();
         send(audio, audioStream, nullptr);
         send(video, videoStream, nullptr);
         check(av_write_trailer(format), "cannot finish the file");
