@@ -60,16 +60,15 @@ PictureRef::~PictureRef() {
     }
 }
 
-PicturePool::PicturePool(std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
+PicturePool::PicturePool(std::size_t size) : size_(size) {}
+
+PictureRef PicturePool::acquire() {
+    std::unique_lock lock(mutex_);
+    if (free_.empty() && pictures_.size() < size_) {
         pictures_.push_back(std::make_unique<CapturedPicture>());
         pictures_.back()->pool_ = this;
         free_.push_back(pictures_.back().get());
     }
-}
-
-PictureRef PicturePool::acquire() {
-    std::unique_lock lock(mutex_);
     freed_.wait(lock, [this] { return !free_.empty(); });
     CapturedPicture* picture = free_.back();
     free_.pop_back();

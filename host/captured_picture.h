@@ -78,6 +78,7 @@ private:
 
 class PicturePool {
 public:
+    // At most `size` pictures, each made when first needed.
     explicit PicturePool(std::size_t size);
     // A free picture; waits while every one is in use.
     PictureRef acquire();
@@ -86,6 +87,7 @@ private:
     friend class PictureRef;
     void release(CapturedPicture* picture);
 
+    std::size_t size_;
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<CapturedPicture>> pictures_;

@@ -212,9 +212,10 @@ std::vector<OptionSpec> MakeTable() {
          XP_PATH(audio, "audio", "a file name")},
         {"opl-capture", "FILE.dro", "a file name", G::Capture, false,
          "the FM register writes as a DOSBox Raw OPL file", XP_PATH(oplCapture, "opl-capture", "a file name")},
-        {"video", "FILE.mkv|.mp4", "a file name", G::Capture, false,
+        {"video", "FILE.mkv|.mp4|.avi|.gif", "a file name", G::Capture, false,
          "every displayed frame at the VGA's 70.086 Hz with the mixed\n"
-         "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC",
+         "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC, .avi\n"
+         "compact lossless at the mode's size (ZMBV, PCM), .gif (no sound)",
          XP_PATH(video, "video", "a file name")},
         {"frames", "DIR", "a directory", G::Capture, false,
          "every displayed frame as DIR/000000.png ..., and frames.tsv", XP_PATH(frames, "frames", "a directory")},
