@@ -1,0 +1,25 @@
+#include "pc/band_limited_kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace pc {
+namespace {
+
+// The table the build embedded is the one the code computes, bit for bit,
+// and each row lets a step rise by exactly its size.
+TEST(BandLimitedKernel, TheEmbeddedTableIsTheComputedOne) {
+    const StepKernel computed = ComputeStepKernel();
+    ASSERT_EQ(BandLimitedStepKernelBytes.size(), sizeof computed);
+    EXPECT_EQ(std::memcmp(BandLimitedStepKernelBytes.data(), computed.data(), sizeof computed), 0);
+    for (const auto& row : computed) EXPECT_NEAR(std::accumulate(row.begin(), row.end(), 0.0), 1.0, 1e-5);
+    // A step at the start of a frame rises most half way through the kernel.
+    const auto& first = computed[0];
+    EXPECT_EQ(std::max_element(first.begin(), first.end()) - first.begin(), kStepTaps / 2 - 1);
+}
+
+}  // namespace
+}  // namespace pc
