@@ -7,23 +7,13 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/gif_encoder.h"
+#include "host/module_loader.h"
 
 namespace host {
 namespace {
-
-// The module sits next to the program in the build tree and in its own
-// directory under lib/ when installed.
-std::vector<std::filesystem::path> ModuleCandidates() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    const std::filesystem::path dir = program.parent_path();
-    return {dir / "xp_video.so", (dir / XP_VIDEO_MODULE_FROM_BINDIR / "xp_video.so").lexically_normal()};
-}
 
 // Loaded once, kept for the process's life.
 struct EncoderModule {
@@ -34,22 +24,18 @@ struct EncoderModule {
 const EncoderModule& LoadEncoderModule() {
     static std::once_flag once;
     static EncoderModule module;
-    static std::string problem = "the video encoder module xp_video.so was not found next to the program";
+    static std::string problem;
     std::call_once(once, [] {
-        for (const std::filesystem::path& candidate : ModuleCandidates()) {
-            if (!std::filesystem::exists(candidate)) continue;
-            void* loaded = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (loaded == nullptr) {
-                problem = std::string("cannot load the video encoder: ") + ::dlerror();
-                return;
-            }
-            module.open = reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(loaded, kOpenVideoEncoder));
-            module.openPalette = reinterpret_cast<OpenPaletteEncoderFunction>(::dlsym(loaded, kOpenPaletteEncoder));
-            if (module.open == nullptr || module.openPalette == nullptr) {
-                module = {};
-                problem = candidate.string() + ": not the video encoder module";
-            }
+        void* loaded = LoadModule("xp_video.so", problem);
+        if (loaded == nullptr) {
+            problem = "the video encoder: " + problem;
             return;
+        }
+        module.open = reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(loaded, kOpenVideoEncoder));
+        module.openPalette = reinterpret_cast<OpenPaletteEncoderFunction>(::dlsym(loaded, kOpenPaletteEncoder));
+        if (module.open == nullptr || module.openPalette == nullptr) {
+            module = {};
+            problem = "xp_video.so: not the video encoder module";
         }
     });
     if (module.open == nullptr) throw std::runtime_error(problem);

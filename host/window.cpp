@@ -14,7 +14,7 @@
 #include "host/window_hotkeys.h"
 #include "host/frame_mailbox.h"
 #include "host/frame_presenter.h"
-#include "host/front_ends.h"
+#include "host/window_module.h"
 #include "host/host_input.h"
 #include "host/host_sync.h"
 #include "host/quiet_stderr.h"
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+int RunWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
