@@ -65,4 +65,30 @@ StepKernel ComputeStepKernel() {
     return kernel;
 }
 
+VoiceKernel ComputeVoiceKernel() {
+    // Windowed-sinc kernel, cut off at 0.42 of the input rate (a little below
+    // its Nyquist limit), Blackman window over 16 samples each side, at
+    // kVoicePhases + 1 positions between two input samples (the last one is
+    // the first moved by a sample). Each phase is scaled to a DC gain of 1.
+    const double cutoff = 0.84;
+    VoiceKernel kernel{};
+    for (std::size_t phase = 0; phase <= kVoicePhases; ++phase) {
+        const double fraction = static_cast<double>(phase) / static_cast<double>(kVoicePhases);
+        double sum = 0.0;
+        for (std::size_t tap = 0; tap < kVoiceTaps; ++tap) {
+            const double half = static_cast<double>(kVoiceHalfTaps);
+            const double d = fraction + half - 1.0 - static_cast<double>(tap);
+            const double x = std::numbers::pi * cutoff * d;
+            const double sinc = d == 0.0 ? 1.0 : std::sin(x) / x;
+            const double w = std::numbers::pi * d / half;
+            const double window = 0.42 + 0.5 * std::cos(w) + 0.08 * std::cos(2.0 * w);
+            const double value = std::abs(d) >= half ? 0.0 : sinc * window;
+            kernel[phase][tap] = static_cast<float>(value);
+            sum += value;
+        }
+        for (float& value : kernel[phase]) value = static_cast<float>(value / sum);
+    }
+    return kernel;
+}
+
 }  // namespace pc
