@@ -1,6 +1,9 @@
 #include "host/page_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 #include "host/option_table.h"
@@ -28,17 +31,51 @@ const char* QuestionNotForAPage(std::span<const std::string_view> words) {
     return nullptr;
 }
 
-// The first option given that a page cannot honour, or nullptr.
-const char* OptionNotForAPage(const HostOptions& o) {
-    if (o.headless) return "--headless";
-    if (!o.screenshots.empty()) return "--screenshot";
-    if (!o.textDump.empty()) return "--text-dump";
-    if (!o.wav.empty()) return "--wav";
-    if (!o.audio.empty()) return "--audio";
-    if (!o.oplCapture.empty()) return "--opl-capture";
-    if (o.scale != 0) return "--scale";
-    if (o.fullscreen) return "--fullscreen";
-    return nullptr;
+// The options a page run honours; every other one (files written, capture,
+// window and device settings) it cannot.
+constexpr std::string_view kPageOptions[] = {"machine", "opl-core", "no-adlib", "no-sb",
+                                             "keys",    "max-seconds", "content"};
+
+// The first option given that a page cannot honour, or empty.
+std::string OptionNotForAPage(const GivenOptions& given) {
+    const std::span<const OptionSpec> table = HostOptionTable();
+    for (std::size_t i = 0; i < table.size() && i < given.size(); ++i) {
+        if (given[i].empty()) continue;
+        if (std::find(std::begin(kPageOptions), std::end(kPageOptions), table[i].name) == std::end(kPageOptions)) {
+            return table[i].longName();
+        }
+    }
+    return {};
+}
+
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// A value in a message: quoted, control characters as \xNN, long ones cut.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    std::string out = "'";
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+        } else {
+            out += text[i];
+        }
+    }
+    if (text.size() > kShown) out += "...";
+    return out + "'";
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 }  // namespace
@@ -48,14 +85,20 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
     const WebProgram* chosen = nullptr;
     std::string known;
     for (const WebProgram& p : programs) {
-        if (p.name == name) chosen = &p;
+        if (SameNameIgnoringCase(p.name, name)) chosen = &p;
         known += (known.empty() ? "" : ", ") + std::string(p.name);
     }
-    if (chosen == nullptr) {
-        start.error = "unknown program '" + std::string(name) + "' (" + known + ")";
+    if (chosen == nullptr || HasControlCharacter(name)) {
+        start.error = "unknown program " + Quoted(name) + " (" + known + ")";
         return start;
     }
     const std::vector<std::string_view> args = SplitLines(optionLines);
+    for (const std::string_view arg : args) {
+        if (HasControlCharacter(arg)) {
+            start.error = "a control character in " + Quoted(arg);
+            return start;
+        }
+    }
     if (const char* question = QuestionNotForAPage(args)) {
         start.error = std::string(question) + " is not available in the browser";
         return start;
@@ -64,12 +107,13 @@ PageStart ParsePageStart(std::span<const WebProgram> programs, std::string_view 
     GivenOptions given;
     std::vector<std::string> warnings;
     start.error = ReadOptionWords(args, given);
-    if (start.error.empty()) start.error = ApplyGivenOptions(given, options, warnings);
     if (!start.error.empty()) return start;
-    if (const char* option = OptionNotForAPage(options)) {
-        start.error = std::string(option) + " is not available in the browser";
+    if (const std::string option = OptionNotForAPage(given); !option.empty()) {
+        start.error = option + " is not available in the browser";
         return start;
     }
+    start.error = ApplyGivenOptions(given, options, warnings);
+    if (!start.error.empty()) return start;
     start.programs = chosen->programs;
     if (!options.content.empty()) {
         bool taken = false;

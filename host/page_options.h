@@ -1,7 +1,9 @@
 // What the browser page asks for when it starts a run: a program by name and
 // host options, one per line ("--machine=486dx2-66"), which the page makes
-// from its URL parameters. The options are the command line's, less those
-// that make no sense in a page (files written, headless, window size).
+// from its URL parameters. The options are the command line's that a page
+// run honours (machine, sound, FM core, keys, time limit, content set); any
+// other one, a line with a control character and an unknown program are
+// refused with one line. Program names are taken in any case.
 #pragma once
 
 #include <span>

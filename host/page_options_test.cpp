@@ -45,6 +45,8 @@ TEST_F(PageStartTest, OptionsOfTheCommandLineOnePerLine) {
     ASSERT_EQ(s.session.keys.size(), 2u);
     EXPECT_EQ(s.session.keys[1].makeCode, 0x39);
 
+    EXPECT_EQ(parse("BaNdS", "").error, "") << "program names in any case";
+
     const PageStart plain = parse("bands", "");
     ASSERT_EQ(plain.error, "");
     EXPECT_EQ(plain.session.profile.name, pc::DefaultProfile().name);
@@ -62,6 +64,19 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
         {"bands", "--headless", "--headless is not available in the browser"},
         {"bands", "--help", "--help is not available in the browser"},
         {"bands", "--no-adlib=1", "--no-adlib takes no value"},
+        {"bands", "--video=x.mkv", "--video is not available in the browser"},
+        {"bands", "--trace=t.trace", "--trace is not available in the browser"},
+        {"bands", "--frames=dir", "--frames is not available in the browser"},
+        {"bands", "--from=1", "--from is not available in the browser"},
+        {"bands", "--to=2", "--to is not available in the browser"},
+        {"bands", "--capture-size=native", "--capture-size is not available in the browser"},
+        {"bands", "--audio-latency=50", "--audio-latency is not available in the browser"},
+        {"bands", "--trace-reads", "--trace-reads is not available in the browser"},
+        {"bands", "--programs=intro", "--programs is not available in the browser"},
+        {"bands", "--machine=8088\r", "a control character in '--machine=8088\\x0d'"},
+        {"bands", "--keys=1:esc\x1b]0;t\x07", "a control character in '--keys=1:esc\\x1b]0;t\\x07'"},
+        {"ba\tnds", "", "unknown program 'ba\\x09nds' (bands, sets, both)"},
+        {"bands", "--machine=8088\n--machine=486dx2-66", "--machine given twice"},
         {"bands", "--content=keywait", "--content: this program has no content sets"},
         {"sets", "--content=other", "other: no such content set"},
     };

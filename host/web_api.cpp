@@ -63,6 +63,13 @@ EMSCRIPTEN_KEEPALIVE int xp_start(const char* program, const char* optionLines) 
     return 0;
 }
 
+// Checks what xp_start would be given without starting: 0, or 2 with the
+// problem in xp_error()'s line.
+EMSCRIPTEN_KEEPALIVE int xp_check(const char* program, const char* optionLines) {
+    g_error = host::ParsePageStart(host::WebPrograms(), program, optionLines).error;
+    return g_error.empty() ? 0 : 2;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* xp_error() { return g_error.c_str(); }
 
 // Runs virtual time up to `seconds` (or until the run is over).

@@ -29,7 +29,7 @@ WebRun::WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options)
     : session_(std::make_unique<Session>(programs, WithSink(std::move(options), this))),
       activity_(session_->machine(), session_->machine().vga()),
       rgba_(sizeof rgb_->pixels),
-      runStack_(kFiberStackBytes),
+      runStack_(kFiberStackBytes / sizeof(StackChunk)),
       runUnwind_(kUnwindBytes),
       pageUnwind_(kUnwindBytes) {
     pc::Machine& m = session_->machine();
@@ -53,7 +53,7 @@ void WebRun::runTo(pc::Nanoseconds target) {
     due = std::min(now() + kPeriodNs, target_);
     if (!started_) {
         started_ = true;
-        emscripten_fiber_init(&run_, &WebRun::FiberEntry, this, runStack_.data(), runStack_.size(), runUnwind_.data(),
+        emscripten_fiber_init(&run_, &WebRun::FiberEntry, this, runStack_.data(), kFiberStackBytes, runUnwind_.data(),
                               runUnwind_.size());
     }
     emscripten_fiber_init_from_current_context(&page_, pageUnwind_.data(), pageUnwind_.size());

@@ -80,6 +80,12 @@ private:
     void finish(const SessionResult& result);
 
     static constexpr std::size_t kFiberStackBytes = 4 << 20;
+    // The compiler takes the stack pointer to be 16-byte aligned (it adds to
+    // frame addresses with OR); malloc aligns to 8 only, so the fiber's stack
+    // is made of aligned chunks.
+    struct alignas(16) StackChunk {
+        char bytes[16];
+    };
     static constexpr std::size_t kUnwindBytes = 1 << 20;
 
     // The session first: it outlives the parts that hold on to its machine.
@@ -100,7 +106,8 @@ private:
 
     emscripten_fiber_t page_{};
     emscripten_fiber_t run_{};
-    std::vector<char> runStack_, runUnwind_, pageUnwind_;
+    std::vector<StackChunk> runStack_;
+    std::vector<char> runUnwind_, pageUnwind_;
 };
 
 }  // namespace host

@@ -3,7 +3,10 @@
 // context's rate with a windowed-sinc filter. Playback starts once
 // `startSeconds` are queued and starts again so after running dry; a queue
 // that grows past `maxSeconds` is cut back, so latency stays bounded. It
-// reports its queue, what it has received and the loudest sample.
+// reports its queue, what it has received and the loudest sample, and on
+// request sends back a copy of the next samples it receives. The ring holds
+// whole samples (one float each) and its positions count samples, so no
+// part of a sample is ever stored or read.
 const TAPS = 32;      // filter length, in input samples
 const PHASES = 256;   // sub-sample positions of the filter table
 
@@ -24,17 +27,25 @@ class XpAudioProcessor extends AudioWorkletProcessor {
     this.peak = 0;
     this.underruns = 0;
     this.quanta = 0;
+    this.capture = null;   // the samples received are recorded here when asked
+    this.captured = 0;
     this.table = makeTable(Math.min(1, 1 / this.step));
     this.port.onmessage = (e) => this.receive(e.data);
   }
 
   receive(message) {
+    if (message.capture) {
+      this.capture = new Float32Array(message.capture);
+      this.captured = 0;
+      return;
+    }
     if (message.flush) {
       this.read = this.write;
       this.playing = false;
       return;
     }
     const samples = message.samples;
+    if (this.capture) this.record(samples);
     for (let i = 0; i < samples.length; ++i) {
       this.ring[(this.write + i) & this.mask] = samples[i];
       const a = Math.abs(samples[i]);
@@ -43,6 +54,16 @@ class XpAudioProcessor extends AudioWorkletProcessor {
     this.write += samples.length;
     this.received += samples.length;
     if (this.queued() > this.maxFrames) this.read = this.write - this.startFrames;
+  }
+
+  record(samples) {
+    const n = Math.min(samples.length, this.capture.length - this.captured);
+    this.capture.set(samples.subarray(0, n), this.captured);
+    this.captured += n;
+    if (this.captured === this.capture.length) {
+      this.port.postMessage({ captured: this.capture }, [this.capture.buffer]);
+      this.capture = null;
+    }
   }
 
   queued() { return this.write - this.read; }

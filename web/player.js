@@ -16,11 +16,14 @@ const $ = (id) => document.getElementById(id);
 const ui = {
   program: $('program'), start: $('start'), pause: $('pause'), fullscreen: $('fullscreen'),
   screenshot: $('screenshot'), screen: $('screen'), display: $('display'), overlay: $('overlay'), status: $('status'),
+  mute: $('mute'), volume: $('volume'), touchKeys: $('touch-keys'), typeKeys: $('type-keys'), typeInput: $('type-input'),
+  exitFullscreen: $('exit-fullscreen'),
 };
 const params = new URLSearchParams(location.search);
+const LONG_ESCAPE_MS = 1000;  // Escape held this long leaves fullscreen
 
 let xp = null;            // the module
-let state = 'loading';    // loading, ready, running, over, failed
+let state = 'loading';    // loading, ready, starting, running, over, failed
 const pausedBy = new Set(); // 'user', 'hidden'
 let clockHeld = false;    // a test drives virtual time itself
 let targetSeconds = 0;    // the instant virtual time is run to
@@ -50,11 +53,30 @@ function programNames() {
 }
 
 // "--name=value" per line, "--name" for a parameter without a value.
+// Why the URL's parameters cannot be taken as they are, or null: each may be
+// given once, and none may hold a control character (a newline would add
+// an option line).
+function parameterProblem() {
+  const seen = new Set();
+  for (const [name, value] of params) {
+    if (/[\u0000-\u001f\u007f]/.test(name + value)) return `a control character in the parameter '${name.replace(/[\u0000-\u001f\u007f]/g, '?')}'`;
+    if (seen.has(name)) return `the parameter '${name}' is given twice`;
+    seen.add(name);
+  }
+  return null;
+}
+
+// A content set the page made in the module's file system (a greeting, a
+// dropped set): it takes the place of the URL's `content`.
+let pageContent = null;  // { dir, label }
+
 function optionLines() {
   const lines = [];
   for (const [name, value] of params) {
-    if (!PAGE_PARAMS.has(name)) lines.push(value === '' ? `--${name}` : `--${name}=${value}`);
+    if (PAGE_PARAMS.has(name) || (pageContent && name === 'content')) continue;
+    lines.push(value === '' ? `--${name}` : `--${name}=${value}`);
   }
+  if (pageContent) lines.push(`--content=${pageContent.dir}`);
   return lines.join('\n');
 }
 
@@ -70,8 +92,9 @@ const prescale = (size, target) => (target <= size ? 1 : Math.min(Math.ceil(targ
 function takeFrame() {
   const serial = xp._xp_frame_serial();
   if (serial === shownSerial) return false;
-  shownSerial = serial;
   const w = xp._xp_frame_width(), h = xp._xp_frame_height(), p = xp._xp_frame_rgba();
+  if (w === 0 || h === 0) return false;  // no run yet
+  shownSerial = serial;
   if (source.width !== w || source.height !== h || !image) {
     source.width = w;
     source.height = h;
@@ -144,8 +167,10 @@ class Audio {
       numberOfInputs: 0, outputChannelCount: [2],
       processorOptions: { inputRate, startSeconds: AUDIO_START_S, maxSeconds: AUDIO_MAX_S },
     });
-    a.node.port.onmessage = (e) => a.report(e.data);
-    a.node.connect(context.destination);
+    a.node.port.onmessage = (e) => (e.data.captured ? a.captured(e.data.captured) : a.report(e.data));
+    a.gain = new GainNode(context);
+    a.node.connect(a.gain).connect(context.destination);
+    a.setVolume(sound.muted ? 0 : sound.volume);
     return a;
   }
 
@@ -153,6 +178,8 @@ class Audio {
     this.context = context;
     this.inputRate = inputRate;
     this.node = null;
+    this.gain = null;
+    this.onCaptured = null;
     this.stats = { received: 0, peak: 0, underruns: 0, queuedSeconds: 0, playing: false };
     this.meanQueued = AUDIO_TARGET_S;
   }
@@ -161,6 +188,14 @@ class Audio {
     this.stats = stats;
     this.meanQueued += 0.1 * (stats.queuedSeconds - this.meanQueued);
   }
+
+  setVolume(v) { if (this.gain) this.gain.gain.value = v; }
+
+  // The next `frames` samples the worklet receives, for the test.
+  capture(frames) {
+    return new Promise((resolve) => { this.onCaptured = resolve; this.node.port.postMessage({ capture: frames }); });
+  }
+  captured(samples) { if (this.onCaptured) this.onCaptured(samples); this.onCaptured = null; }
 
   post(samples) { if (this.node) this.node.port.postMessage({ samples }, [samples.buffer]); }
   flush() { if (this.node) this.node.port.postMessage({ flush: true }); this.meanQueued = AUDIO_TARGET_S; }
@@ -179,6 +214,27 @@ class Audio {
     return this.meanQueued + 128 / c.sampleRate + (c.baseLatency || 0) + (c.outputLatency || 0);
   }
 }
+
+// Mute and volume, kept in localStorage.
+const sound = { muted: false, volume: 0.8 };
+try {
+  sound.muted = localStorage.getItem('xp.muted') === '1';
+  const v = Number(localStorage.getItem('xp.volume'));
+  if (localStorage.getItem('xp.volume') !== null && v >= 0 && v <= 1) sound.volume = v;
+} catch { /* no storage: the defaults */ }
+
+function applySound() {
+  ui.mute.textContent = sound.muted ? 'Unmute' : 'Mute';
+  ui.mute.setAttribute('aria-pressed', String(sound.muted));
+  ui.mute.setAttribute('aria-label', sound.muted ? 'Unmute' : 'Mute');
+  ui.volume.value = String(Math.round(sound.volume * 100));
+  if (audio) audio.setVolume(sound.muted ? 0 : sound.volume);
+  try {
+    localStorage.setItem('xp.muted', sound.muted ? '1' : '0');
+    localStorage.setItem('xp.volume', String(sound.volume));
+  } catch { /* not kept */ }
+}
+function toggleMute() { sound.muted = !sound.muted; applySound(); setStatus(sound.muted ? 'Sound muted' : 'Sound on'); }
 
 function pumpAudio() {
   const n = xp._xp_audio_count();
@@ -215,33 +271,45 @@ function tick(timestamp) {
   advanceTo(targetSeconds);
 }
 
+let audioCaptureFrames = 0;  // armed by the test before a start
+let audioCapture = null;
+
 async function start() {
-  if (state === 'loading' || state === 'running') return;
+  if (state !== 'ready' && state !== 'over') return;
+  const problem = startProblem();
+  if (problem) { fail(problem); return; }
+  state = 'starting';  // a second click while the sound opens starts nothing
   timings.startMs = performance.now();
   timings.firstFrameMs = null;
-  if (params.has('fullscreen') && !document.fullscreenElement) ui.screen.requestFullscreen().catch(() => {});
+  if (params.has('fullscreen') && !document.fullscreenElement) enterFullscreen();
+  let soundProblem = '';
   try {
     // Browsers let a page make sound only from a user's gesture: this is one.
     if (!audio) audio = await Audio.open(xp._xp_audio_rate());
     await audio.resume();
   } catch (e) {
     audio = null;
-    setStatus(`No sound: ${e.message}`);
+    soundProblem = ` (no sound: ${e.message})`;
   }
   const rc = withStrings([ui.program.value, optionLines()], (p, o) => xp._xp_start(p, o));
   if (rc !== 0) {
     fail(xp.UTF8ToString(xp._xp_error()));
     return;
   }
-  if (audio) audio.flush();
+  if (audio) {
+    audio.flush();
+    if (audioCaptureFrames > 0) audioCapture = audio.capture(audioCaptureFrames);
+    audioCaptureFrames = 0;
+  }
   releaseHeldKeys();
   shownSerial = -1;
   targetSeconds = 0;
   lastTimestamp = null;
   pausedBy.delete('user');
   state = 'running';
+  document.body.classList.add('playing');
   showOverlay(null);
-  setStatus('');
+  setStatus(`${pageContent ? pageContent.label : ui.program.value} is running${soundProblem}`);
   updateButtons();
   present();
   ui.screen.focus();
@@ -250,19 +318,40 @@ async function start() {
 
 function ended() {
   state = 'over';
+  document.body.classList.remove('playing');
   releaseHeldKeys();
   const message = xp.UTF8ToString(xp._xp_end_message());
   const status = xp._xp_exit_status();
-  setStatus(message ? `${message}` : '');
-  showOverlay(`${ui.program.value} has ended (exit status ${status}).\nClick or press a key to run it again.`);
+  setStatus(`${ui.program.value} has ended (exit status ${status})${message ? `: ${message}` : '.'}`);
+  showOverlay(`${ui.program.value} has ended (exit status ${status}).\nRun it again`, true);
   updateButtons();
 }
 
+// A problem that keeps the page from starting: shown in the status line and
+// on the picture; nothing runs until the URL or the program changes.
 function fail(message) {
   state = 'failed';
-  showOverlay(`${message}\n\nChange the URL or the program, then click to try again.`);
+  document.body.classList.remove('playing');
+  setStatus(`Cannot start: ${message}`);
+  showOverlay(`${message}\n\nChange the URL or the program.`);
   updateButtons();
-  state = 'ready';  // a click tries again
+}
+
+// What the URL and the chosen program would be refused for, or null.
+function startProblem() {
+  const parameters = parameterProblem();
+  if (parameters) return parameters;
+  const rc = withStrings([ui.program.value, optionLines()], (p, o) => xp._xp_check(p, o));
+  return rc === 0 ? null : xp.UTF8ToString(xp._xp_error());
+}
+
+function becomeReady() {
+  const problem = startProblem();
+  if (problem) { fail(problem); return; }
+  state = 'ready';
+  setStatus('');
+  showOverlay(`Start ${pageContent ? pageContent.label : ui.program.value}`, true);
+  updateButtons();
 }
 
 function setPaused(reason, paused) {
@@ -273,11 +362,12 @@ function setPaused(reason, paused) {
   if (after) {
     releaseHeldKeys();
     if (audio) audio.suspend();
-    if (pausedBy.has('user')) showOverlay('Paused. Click to go on.');
+    if (pausedBy.has('user')) showOverlay('Paused. Go on', true);
   } else {
     lastTimestamp = null;  // no catching up: time goes on from here
     if (audio) audio.resume();
     showOverlay(null);
+    ui.screen.focus();
   }
   updateButtons();
 }
@@ -289,16 +379,28 @@ function releaseHeldKeys() {
   held.clear();
 }
 
-function onPageControl(target) { return target instanceof HTMLSelectElement || target instanceof HTMLButtonElement; }
+function sendKey(code, down) { return xp && state === 'running' && withStrings([code], (c) => xp._xp_key(c, down ? 1 : 0)) === 1; }
 
+let escapeDownAt = null;
+
+// Keys reach the virtual PC only while its screen has focus; the page's own
+// shortcuts (Ctrl+F10, Ctrl+M, Alt+Enter, Pause) never do.
 window.addEventListener('keydown', (e) => {
-  if (state === 'ready' || state === 'over') {
-    if (onPageControl(e.target) || e.ctrlKey || e.metaKey) return;
+  if (e.ctrlKey && !e.altKey && e.code === 'KeyM') {
     e.preventDefault();
-    start();
+    if (!e.repeat) toggleMute();
     return;
   }
-  if (state !== 'running') return;
+  if (document.activeElement !== ui.screen || state !== 'running') return;
+  if (e.ctrlKey && e.code === 'F10') {  // the keyboard back to the page
+    e.preventDefault();
+    releaseHeldKeys();
+    // Out of fullscreen first: nothing outside the fullscreen element takes focus.
+    const giveBack = () => ui.start.focus();
+    if (document.fullscreenElement) document.exitFullscreen().then(giveBack, giveBack); else giveBack();
+    setStatus('The keyboard is the page\'s again: Tab moves on; click the picture to give it back');
+    return;
+  }
   if (e.code === 'Enter' && e.altKey) {
     e.preventDefault();
     if (!e.repeat) toggleFullscreen();
@@ -310,15 +412,20 @@ window.addEventListener('keydown', (e) => {
     if (!e.repeat) setPaused('user', !pausedBy.has('user'));
     return;
   }
-  if (pausedBy.size > 0 || (onPageControl(e.target) && !['Escape'].includes(e.code))) return;
+  if (pausedBy.size > 0) return;
+  if (e.code === 'Escape' && document.fullscreenElement) {
+    if (!e.repeat) escapeDownAt = performance.now();
+    else if (escapeDownAt !== null && performance.now() - escapeDownAt > LONG_ESCAPE_MS) { escapeDownAt = null; leaveFullscreen(); }
+  }
   // A held key: the virtual keyboard's own typematic repeats it.
-  const mapped = e.repeat ? held.has(e.code) : withStrings([e.code], (c) => xp._xp_key(c, 1)) === 1;
+  const mapped = e.repeat ? held.has(e.code) : sendKey(e.code, true);
   if (!mapped) return;
   e.preventDefault();
   held.add(e.code);
 });
 
 window.addEventListener('keyup', (e) => {
+  if (e.code === 'Escape') escapeDownAt = null;
   if (e.code === 'Enter' && swallowedEnter) { swallowedEnter = false; e.preventDefault(); return; }
   if (!held.has(e.code)) return;
   e.preventDefault();
@@ -329,42 +436,137 @@ window.addEventListener('keyup', (e) => {
 window.addEventListener('blur', releaseHeldKeys);
 document.addEventListener('visibilitychange', () => setPaused('hidden', document.hidden));
 
+// ---- touch --------------------------------------------------------------
+
+const touchDevice = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+function useTouch() {
+  document.body.classList.add('touch');
+  ui.touchKeys.hidden = false;
+}
+if (touchDevice) useTouch();
+window.addEventListener('touchstart', useTouch, { once: true, passive: true });
+
+// A press of an on-screen key: down while the finger is on it.
+function pressKey(code) { if (sendKey(code, true)) held.add(code); }
+function releaseKey(code) { if (held.delete(code)) withStrings([code], (c) => xp._xp_key(c, 0)); }
+
+for (const button of ui.touchKeys.querySelectorAll('button[data-code]')) {
+  const code = button.dataset.code;
+  button.addEventListener('pointerdown', (e) => { e.preventDefault(); pressKey(code); });
+  for (const type of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(type, () => releaseKey(code));
+  // Enter or Space on the focused button (keyboard users) taps it too.
+  button.addEventListener('click', (e) => { if (e.detail === 0) { pressKey(code); setTimeout(() => releaseKey(code), 100); } });
+}
+
+// A tap on the picture is a Space (what a program waiting for any key wants).
+ui.display.addEventListener('pointerdown', (e) => {
+  if (e.pointerType === 'mouse' || state !== 'running' || pausedBy.size > 0) return;
+  e.preventDefault();
+  pressKey('Space');
+});
+for (const type of ['pointerup', 'pointercancel']) ui.display.addEventListener(type, () => releaseKey('Space'));
+
+// The device keyboard: typed characters go to the virtual PC by their keys.
+const CHAR_CODES = { ' ': 'Space', '\n': 'Enter', '.': 'Period', ',': 'Comma', '-': 'Minus', '/': 'Slash' };
+function codeForChar(ch) {
+  if (/^[a-z]$/i.test(ch)) return `Key${ch.toUpperCase()}`;
+  if (/^[0-9]$/.test(ch)) return `Digit${ch}`;
+  return CHAR_CODES[ch] || null;
+}
+ui.typeKeys.addEventListener('click', () => { ui.typeInput.value = ''; ui.typeInput.focus(); });
+ui.typeInput.addEventListener('input', () => {
+  for (const ch of ui.typeInput.value) {
+    const code = codeForChar(ch);
+    if (code) { pressKey(code); releaseKey(code); }
+  }
+  ui.typeInput.value = '';
+});
+ui.typeInput.addEventListener('keydown', (e) => {
+  if (e.key === 'Enter' || e.key === 'Backspace' || e.key === 'Escape') {
+    e.preventDefault();
+    const code = e.key === 'Backspace' ? 'Backspace' : e.key;
+    pressKey(code);
+    releaseKey(code);
+  }
+});
+
 // ---- controls -----------------------------------------------------------
 
-function showOverlay(text) {
+function showOverlay(text, actionable = false) {
   ui.overlay.hidden = text === null;
-  if (text !== null) ui.overlay.textContent = text;
+  if (text === null) return;
+  ui.overlay.textContent = text;
+  ui.overlay.disabled = !actionable;
+  ui.overlay.setAttribute('aria-label', text.replace(/\n+/g, '. '));
 }
 function setStatus(text) { ui.status.textContent = text; }
 
 function updateButtons() {
   ui.start.textContent = state === 'running' ? 'Restart' : 'Start';
-  ui.start.disabled = state === 'loading';
+  ui.start.setAttribute('aria-label', state === 'running' ? 'Restart the program' : 'Start the program');
+  ui.start.disabled = state === 'loading' || state === 'failed';
   ui.pause.disabled = state !== 'running';
   ui.pause.textContent = pausedBy.has('user') ? 'Go on' : 'Pause';
-  ui.screenshot.disabled = !image;
+  ui.pause.setAttribute('aria-label', pausedBy.has('user') ? 'Go on' : 'Pause');
+  ui.screenshot.disabled = !image || state === 'loading';
 }
 
-function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else ui.screen.requestFullscreen().catch((e) => setStatus(`No fullscreen: ${e.message}`));
+// Fullscreen holds Escape for the program where the browser can (a long
+// press of Escape or the button leaves).
+async function enterFullscreen() {
+  try {
+    await ui.screen.requestFullscreen();
+    if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock(['Escape']).catch(() => {});
+  } catch (e) {
+    setStatus(`No fullscreen: ${e.message}`);
+  }
 }
+function leaveFullscreen() { if (document.fullscreenElement) document.exitFullscreen().catch(() => {}); }
+function toggleFullscreen() { if (document.fullscreenElement) leaveFullscreen(); else enterFullscreen(); }
+document.addEventListener('fullscreenchange', () => {
+  ui.exitFullscreen.hidden = !document.fullscreenElement;
+  if (!document.fullscreenElement && navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+});
 
 function onButton(button, action) {
-  button.addEventListener('click', () => { action(); ui.screen.focus(); });
+  button.addEventListener('click', () => { action(); if (state === 'running') ui.screen.focus(); });
 }
-onButton(ui.start, () => { state = state === 'running' ? 'ready' : state; start(); });
+onButton(ui.start, () => {
+  if (state === 'running') state = 'ready';
+  start();
+});
 onButton(ui.pause, () => setPaused('user', !pausedBy.has('user')));
 onButton(ui.fullscreen, toggleFullscreen);
+onButton(ui.exitFullscreen, leaveFullscreen);
 onButton(ui.screenshot, saveScreenshot);
+ui.mute.addEventListener('click', toggleMute);
+ui.volume.addEventListener('input', () => {
+  sound.volume = Number(ui.volume.value) / 100;
+  if (sound.volume > 0) sound.muted = false;
+  applySound();
+});
 ui.overlay.addEventListener('click', () => {
   if (state === 'running' && pausedBy.has('user')) setPaused('user', false); else start();
 });
+ui.screen.addEventListener('pointerdown', () => { if (state === 'running') ui.screen.focus(); });
 ui.program.addEventListener('change', () => {
+  if (ui.program.value !== 'scroller') pageContent = null;
   params.set('program', ui.program.value);
-  history.replaceState(null, '', `?${params}`);
-  if (state === 'running') { state = 'ready'; start(); }
+  history.replaceState(null, '', `?${params}${location.hash}`);
+  const wasRunning = state === 'running';
+  if (state !== 'loading') { state = 'ready'; becomeReady(); }
+  showPoster();
+  if (wasRunning && state === 'ready') start();
 });
+
+// ---- the poster: a still of the program before it starts -----------------
+
+function showPoster() {
+  if (state === 'running') return;
+  const name = ui.program.value || 'intro';
+  ui.display.style.backgroundImage = `url("poster-${name}.png")`;
+}
 
 // ---- the test's hook ------------------------------------------------------
 
@@ -372,6 +574,7 @@ window.xpPage = {
   state: () => state,
   timings,
   seconds: () => xp._xp_seconds(),
+  audioRate: () => xp._xp_audio_rate(),
   // While held, only runTo moves virtual time.
   holdClock(on) { clockHeld = on; lastTimestamp = null; },
   runTo(seconds) { targetSeconds = seconds; advanceTo(seconds); },
@@ -384,25 +587,61 @@ window.xpPage = {
   textScreen: () => xp.UTF8ToString(xp._xp_text_screen()),
   audio: () => audio && { ...audio.stats, sampleRate: audio.context.sampleRate, latencySeconds: audio.latencySeconds(),
                          baseLatency: audio.context.baseLatency, outputLatency: audio.context.outputLatency },
+  // The first `seconds` of sound the worklet receives from the next start.
+  armAudioCapture(seconds) { audioCaptureFrames = Math.round(seconds * xp._xp_audio_rate()); },
+  async audioCapture() { return audioCapture ? Array.from(await audioCapture) : null; },
+};
+
+// ---- the page's own content sets (web/greeting.js, web/content_drop.js) ----
+
+// Runs the scroller with the content set in `dir` of the module's file
+// system: null, or the line it is refused with (as --content gives it).
+async function playContent(dir, label, startNow) {
+  if (!xp) return 'the virtual PC is still loading';
+  const problem = parameterProblem();
+  if (problem) return problem;
+  pageContent = { dir, label };
+  ui.program.value = 'scroller';
+  params.set('program', 'scroller');
+  history.replaceState(null, '', `?${params}${location.hash}`);
+  showPoster();
+  if (state === 'running') { state = 'ready'; document.body.classList.remove('playing'); }
+  becomeReady();
+  if (state !== 'ready') return xp.UTF8ToString(xp._xp_error()) || 'refused';
+  if (startNow) await start();
+  return null;
+}
+let onModuleReady = [];
+window.xpPlayer = {
+  module: () => xp,
+  whenReady(f) { if (xp) f(xp); else onModuleReady.push(f); },
+  playContent,
+  setStatus,
 };
 
 // ---- start-up -------------------------------------------------------------
 
+applySound();
 createXpModule().then((module) => {
   xp = module;
   timings.moduleReadyMs = performance.now();
   const names = programNames();
   for (const name of names) ui.program.add(new Option(name, name));
   const wanted = params.get('program');
-  if (wanted !== null && !names.includes(wanted)) {
-    fail(`unknown program '${wanted}' (${names.join(', ')})`);
+  const match = wanted === null ? names[0] : names.find((n) => n.toLowerCase() === wanted.toLowerCase());
+  state = 'loading';
+  if (match === undefined) {
+    fail(`unknown program '${wanted.replace(/[\u0000-\u001f\u007f]/g, '?')}' (${names.join(', ')})`);
   } else {
-    if (wanted !== null) ui.program.value = wanted;
-    state = 'ready';
-    showOverlay(`Click or press a key to start ${ui.program.value}.`);
+    ui.program.value = match;
+    becomeReady();
   }
+  showPoster();
   updateButtons();
+  for (const f of onModuleReady) f(xp);
+  onModuleReady = [];
 }, (e) => {
   state = 'failed';
   showOverlay(`The virtual PC could not be loaded: ${e}`);
+  setStatus(`The virtual PC could not be loaded: ${e}`);
 });

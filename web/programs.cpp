@@ -18,12 +18,19 @@ std::vector<ProgramInfo> Presentation() {
     return programs;
 }
 
+// The scroller with its showcase unless the page's `content` names another set.
+ProgramInfo ShowcaseScroller() {
+    ProgramInfo program = scroller::ScrollerProgram();
+    program.run = program.withContent(scroller::kShowcaseSet);
+    return program;
+}
+
 }  // namespace
 
 std::span<const WebProgram> WebPrograms() {
     static const WebProgram programs[] = {
         {"intro", {{"INTRO", &intro::Run}}},
-        {"scroller", {scroller::ScrollerProgram()}},
+        {"scroller", {ShowcaseScroller()}},
         {"endpic", {{"ENDPIC", &endpic::Run}}},
         {"presentation", Presentation(), true},
     };

@@ -5,8 +5,14 @@
 // scene, and the picture after it equals the native run with the same key;
 // the audio node receives sound; a tab in the background stands still and goes
 // on without a burst. The end screen, started with a key, leaves
-// its credit line on the final text screen. Prints the page's sizes,
-// start-up time, CPU share and audio latency, then "N passed, N failed".
+// its credit line on the final text screen. The sound the worklet receives
+// equals the native WAV of the same run (aligned by cross-correlation). The
+// end message prints the numbers the native run prints; URLs the page cannot
+// honour are refused at load and nothing starts; Tab starts nothing; the page
+// passes axe-core; on a phone (portrait and landscape, touch) the on-screen
+// keys end the intro and the end screen. Prints the page's sizes, start-up
+// time, CPU share and audio latency, then "N passed, N failed". With
+// XP_SHOTS=DIR it saves screenshots of the phone layouts there.
 //
 //   node page_test.mjs PAGE_DIR NATIVE_BIN_DIR
 import { spawnSync } from 'node:child_process';
@@ -25,6 +31,7 @@ const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
 const CREDIT_LINE = 'Graphx & Coding By Pembrivox';
 // The scene-1 instant compared, and Escape's: the native run gets the same key.
 const SCENE1_S = 6, ESCAPE_S = 6.5, KEY_HOLD_S = 0.1, AFTER_S = 10;
+const SOUND_S = 5.5;  // the intro's music compared with the native WAV
 
 const results = [];
 function check(name, ok, detail = '') {
@@ -52,7 +59,7 @@ const base = `http://127.0.0.1:${server.address().port}/`;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'xp-page-test-'));
 // Powered off by --max-seconds after the last screenshot: status 124.
 const native = spawnSync(path.join(nativeBin, 'intro'), [
-  '--headless', '--max-seconds', String(AFTER_S + 1), '--keys', `${ESCAPE_S}:esc`,
+  '--headless', '--max-seconds', String(AFTER_S + 1), '--keys', `${ESCAPE_S}:esc`, '--wav', `${work}/intro.wav`,
   '--screenshot', `${SCENE1_S}:${work}/scene1.png`, '--screenshot', `${AFTER_S}:${work}/after.png`,
 ], { cwd: work, encoding: 'utf8' });
 if (native.status !== 124) {
@@ -69,13 +76,120 @@ if (process.getuid && process.getuid() === 0) flags.unshift('--no-sandbox');  //
 const browser = await puppeteer.launch({ executablePath: CHROMIUM, ignoreDefaultArgs: true, args: flags, pipe: true });
 const errors = [];
 
-async function openPage(query) {
+const DESKTOP = { width: 1024, height: 900 };
+async function openPage(query, viewport = DESKTOP, wanted = 'ready') {
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.setViewport({ width: 1024, height: 900 });
+  await page.setViewport(viewport);
   await page.goto(base + query, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.xpPage && xpPage.state() === 'ready', { timeout: 30000 });
+  await page.waitForFunction((w) => window.xpPage && xpPage.state() === w, { timeout: 30000 }, wanted);
   return page;
+}
+
+// ---- sound: the samples of a WAV, and two signals compared --------------------
+function wavSamples(file) {
+  const b = fs.readFileSync(file);
+  let at = 12, rate = 0, channels = 0, bits = 0;
+  while (at + 8 <= b.length) {
+    const id = b.toString('latin1', at, at + 4), size = b.readUInt32LE(at + 4);
+    if (id === 'fmt ') { channels = b.readUInt16LE(at + 10); rate = b.readUInt32LE(at + 12); bits = b.readUInt16LE(at + 22); }
+    if (id === 'data') {
+      if (bits !== 16 || channels !== 1) throw new Error(`${file}: ${channels} channels of ${bits} bits`);
+      const n = Math.min(size, b.length - at - 8) >> 1;
+      const out = new Float32Array(n);
+      for (let i = 0; i < n; ++i) out[i] = b.readInt16LE(at + 8 + 2 * i) / 32768;
+      return { rate, samples: out };
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error(`${file}: no data chunk`);
+}
+
+// Normalised correlation of a with b shifted by `lag` over `n` samples from `from`.
+function correlation(a, b, lag, from, n, step = 1) {
+  let ab = 0, aa = 0, bb = 0;
+  for (let i = from; i < from + n; i += step) {
+    const x = a[i], y = b[i + lag];
+    if (y === undefined) continue;
+    ab += x * y; aa += x * x; bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / Math.sqrt(aa * bb) : 0;
+}
+
+// b aligned to a by cross-correlation (coarse, then to the sample): the lag,
+// the correlation there and b's level against a's in dB.
+function compareSound(a, b, maxLag) {
+  const from = maxLag, n = Math.min(a.length, b.length) - 2 * maxLag;
+  let best = { lag: 0, r: -2 };
+  for (let lag = -maxLag; lag <= maxLag; lag += 4) {
+    const r = correlation(a, b, lag, from, n, 16);
+    if (r > best.r) best = { lag, r };
+  }
+  for (let lag = best.lag - 4; lag <= best.lag + 4; ++lag) {
+    const r = correlation(a, b, lag, from, n);
+    if (lag === best.lag - 4 || r > best.r) best = { lag, r };
+  }
+  let ea = 0, eb = 0;
+  for (let i = from; i < from + n; ++i) { ea += a[i] * a[i]; eb += b[i + best.lag] ** 2; }
+  return { ...best, levelDb: 10 * Math.log10(eb / ea) };
+}
+
+// A .zip of stored (uncompressed) files.
+function storedZip(files) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const locals = [], central = [];
+  let offset = 0;
+  for (const [name, data] of Object.entries(files)) {
+    const n = Buffer.from(name), crc = crc32(data);
+    const head = Buffer.alloc(30);
+    head.writeUInt32LE(0x04034b50, 0); head.writeUInt16LE(20, 4); head.writeUInt32LE(crc, 14);
+    head.writeUInt32LE(data.length, 18); head.writeUInt32LE(data.length, 22); head.writeUInt16LE(n.length, 26);
+    const dir = Buffer.alloc(46);
+    dir.writeUInt32LE(0x02014b50, 0); dir.writeUInt16LE(20, 4); dir.writeUInt16LE(20, 6); dir.writeUInt32LE(crc, 16);
+    dir.writeUInt32LE(data.length, 20); dir.writeUInt32LE(data.length, 24); dir.writeUInt16LE(n.length, 28);
+    dir.writeUInt32LE(offset, 42);
+    locals.push(head, n, data);
+    central.push(dir, n);
+    offset += 30 + n.length + data.length;
+  }
+  const size = central.reduce((s, b) => s + b.length, 0);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0); end.writeUInt16LE(Object.keys(files).length, 8);
+  end.writeUInt16LE(Object.keys(files).length, 10); end.writeUInt32LE(size, 12); end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, ...central, end]);
+}
+
+// An element's size in CSS pixels.
+const boxOf = (page, selector) => page.$$eval(selector, (els) => els.map((e) => {
+  const r = e.getBoundingClientRect();
+  return { width: r.width, height: r.height, top: r.top, left: r.left, visible: r.width > 0 && r.height > 0 };
+}));
+
+const AXE = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules/axe-core/axe.min.js'), 'utf8');
+async function axeProblems(page) {
+  await page.addScriptTag({ content: AXE });
+  const result = await page.evaluate(async () => (await axe.run(document)).violations
+    .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`));
+  return result;
+}
+
+// A tap on an element's middle, as a finger does.
+async function tap(page, selector) {
+  const [b] = await boxOf(page, selector);
+  await page.touchscreen.tap(b.left + b.width / 2, b.top + b.height / 2);
+}
+
+const shotsDir = process.env.XP_SHOTS;
+async function shot(page, name) {
+  if (!shotsDir) return;
+  fs.mkdirSync(shotsDir, { recursive: true });
+  await page.screenshot({ path: path.join(shotsDir, name) });
 }
 
 // Share of the visible canvas that is not black.
@@ -133,6 +247,7 @@ try {
   // ---- the intro ------------------------------------------------------------
   const page = await openPage('?program=intro');
   const loadMs = await page.evaluate(() => xpPage.timings.moduleReadyMs);
+  await page.evaluate((s) => xpPage.armAudioCapture(s), SOUND_S);
   await page.click('#overlay');
   await page.waitForFunction(() => xpPage.state() === 'running' && xpPage.seconds() >= 3, { timeout: 30000 });
   figures.moduleReadyMs = loadMs;
@@ -143,8 +258,18 @@ try {
   await page.evaluate(() => xpPage.holdClock(true));
   const heldAt = await page.evaluate(() => xpPage.seconds());
   check('the page\'s clock is still before the compared instant', heldAt < SCENE1_S, `${heldAt.toFixed(2)} s`);
-  await page.evaluate((s) => xpPage.runTo(s), SCENE1_S);
+  // In steps as the page's clock takes them (the module keeps at most 1 s of sound the page has not taken).
+  await page.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.05)) xpPage.runTo(t); xpPage.runTo(s); }, SCENE1_S);
   const scene1 = await compareWithNative(page, nativeShot('scene1.png'));
+  const received = Float32Array.from(await page.evaluate(() => Promise.race([xpPage.audioCapture(),
+    new Promise((r) => setTimeout(() => r(null), 10000))])) || []);
+  const wav = wavSamples(path.join(work, 'intro.wav'));
+  const rate = await page.evaluate(() => xpPage.audioRate());
+  const sound = received.length > 0 ? compareSound(wav.samples, received, 2000) : { r: 0, levelDb: NaN, lag: NaN };
+  check(`the first ${SOUND_S} s of sound the worklet receives equal the native WAV's`,
+    wav.rate === rate && received.length === Math.round(SOUND_S * rate) && sound.r >= 0.95 && Math.abs(sound.levelDb) <= 1.5,
+    `${received.length} samples at ${wav.rate} Hz; correlation ${sound.r.toFixed(4)} at lag ${sound.lag}, level ${sound.levelDb.toFixed(2)} dB`);
+  figures.soundCorrelation = sound;
   check(`scene 1 at ${SCENE1_S} s equals the native screenshot`, scene1.differ === 0 && scene1.size === '320x200',
     `${scene1.differ} of ${scene1.dots} dots differ (${scene1.size})`);
 
@@ -180,11 +305,11 @@ try {
   figures.mainThreadShare = (await taskDuration() - task0) / wall;
   figures.browserCpuShare = (browserCpuSeconds() - cpu0) / wall;
   figures.virtualPerWall = (v1 - v0) / wall;
-  const sound = await page.evaluate(() => xpPage.audio());
-  figures.audio = sound;
+  const playing = await page.evaluate(() => xpPage.audio());
+  figures.audio = playing;
   figures.meanLatencyMs = 1000 * latencies.reduce((a, b) => a + b, 0) / latencies.length;
-  check('the audio node receives non-silent samples', sound.received > 49716 && sound.peak > 0.05,
-    `${sound.received} samples, peak ${sound.peak.toFixed(3)}`);
+  check('the audio node receives non-silent samples', playing.received > 49716 && playing.peak > 0.05,
+    `${playing.received} samples, peak ${playing.peak.toFixed(3)}`);
   check('virtual time keeps pace with the page\'s clock', Math.abs(figures.virtualPerWall - 1) < 0.1,
     `${figures.virtualPerWall.toFixed(3)} virtual s per s`);
 
@@ -207,7 +332,8 @@ try {
 
   // ---- the end screen ---------------------------------------------------------
   const end = await openPage('?program=endpic');
-  await end.keyboard.press('Enter');  // a key starts it, too
+  await end.focus('#overlay');
+  await end.keyboard.press('Enter');  // Enter on the start button starts it, too
   await end.waitForFunction(() => xpPage.state() === 'running' && xpPage.seconds() >= 1.5, { timeout: 30000 });
   await end.keyboard.press('Space');  // ends the picture
   await end.waitForFunction((line) => xpPage.textScreen().includes(line) && /C:\\>\s*$/m.test(xpPage.textScreen()),
@@ -220,6 +346,259 @@ try {
   const overlay = await end.$eval('#overlay', (o) => (o.hidden ? '' : o.textContent));
   check('after the prompt\'s key the page says the program has ended', /has ended \(exit status 0\)/.test(overlay), overlay);
   await end.close();
+
+  // ---- the end message's numbers, as the native run prints them --------------
+  for (const seconds of ['0.5', '0.001', '1e-6', '2.25', '0.0001234', '3']) {
+    const run = spawnSync(path.join(nativeBin, 'endpic'), ['--headless', '--max-seconds', seconds], { cwd: work, encoding: 'utf8' });
+    const nativeNumber = /powered off at (\S+) s/.exec(run.stderr)?.[1];
+    const p = await openPage(`?program=endpic&max-seconds=${seconds}`);
+    await p.click('#overlay');
+    await p.waitForFunction(() => xpPage.state() === 'over', { timeout: 30000 }).catch(() => {});
+    const status = await p.$eval('#status', (e) => e.textContent);
+    const pageNumber = /powered off at (\S+) s/.exec(status)?.[1];
+    check(`max-seconds=${seconds}: the end message's number is the native run's`,
+      nativeNumber !== undefined && pageNumber === nativeNumber, `page "${pageNumber}", native "${nativeNumber}"`);
+    await p.close();
+  }
+
+  // ---- what the page refuses at load, with one line; nothing starts ---------
+  const refusals = [
+    ['?program=intro&video=x.mkv', /--video is not available in the browser/],
+    ['?program=intro&trace=t.trace', /--trace is not available in the browser/],
+    ['?program=intro&from=1', /--from is not available in the browser/],
+    ['?program=intro&audio-latency=50', /--audio-latency is not available in the browser/],
+    ['?program=nope', /unknown program 'nope'/],
+    ['?program=intro&machine=8088&machine=486dx2-66', /'machine' is given twice/],
+    ['?program=intro&program=endpic', /'program' is given twice/],
+    ['?program=intro&machine=8088%0A--no-sb', /a control character/],
+    ['?program=intro&machine=8088%00x', /a control character/],
+  ];
+  for (const [query, why] of refusals) {
+    const p = await openPage(query, DESKTOP, 'failed');
+    const status = await p.$eval('#status', (e) => e.textContent);
+    await p.click('#overlay').catch(() => {});
+    await p.click('#start').catch(() => {});
+    await sleep(200);
+    const after = await p.evaluate(() => ({ state: xpPage.state(), seconds: xpPage.seconds() }));
+    check(`${query} is refused at load with one line, and a click starts nothing`,
+      why.test(status) && !status.includes('\n') && after.state === 'failed' && after.seconds === 0, `"${status}"; ${after.state}`);
+    await p.close();
+  }
+  // ?fullscreen starts in fullscreen without an exception; Ctrl+M mutes, and the page remembers it.
+  const full = await openPage('?program=endpic&fullscreen');
+  await full.click('#overlay');
+  await full.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
+  await sleep(300);
+  const fullState = await full.evaluate(() => ({ full: document.fullscreenElement?.id, exit: !document.getElementById('exit-fullscreen').hidden }));
+  check('?fullscreen starts the program in fullscreen, with a way out on it', fullState.full === 'screen' && fullState.exit,
+    JSON.stringify(fullState));
+  await full.focus('#screen');
+  await full.keyboard.down('Control');
+  await full.keyboard.press('F10');
+  await full.keyboard.up('Control');
+  await full.waitForFunction(() => document.activeElement.id !== 'screen', { timeout: 5000 }).catch(() => {});
+  const released = await full.evaluate(() => document.activeElement.id);
+  await full.keyboard.press('Tab');
+  const next = await full.evaluate(() => ({ focus: document.activeElement.id, state: xpPage.state() }));
+  check('Ctrl+F10 gives the keyboard back to the page and Tab then moves on', released === 'start' && next.focus === 'pause' &&
+    next.state === 'running', `focus on ${released}, then ${next.focus}; ${next.state}`);
+  await full.keyboard.down('Control');
+  await full.keyboard.press('KeyM');
+  await full.keyboard.up('Control');
+  const mutedState = await full.evaluate(() => ({ pressed: document.getElementById('mute').getAttribute('aria-pressed'),
+    state: xpPage.state(), held: xpPage.textScreen().length }));
+  await full.reload({ waitUntil: 'load' });
+  await full.waitForFunction(() => window.xpPage && xpPage.state() === 'ready', { timeout: 30000 });
+  const remembered = await full.$eval('#mute', (e) => e.getAttribute('aria-pressed'));
+  await full.click('#mute');
+  check('Ctrl+M mutes without stopping the program, and the page remembers it', mutedState.pressed === 'true' &&
+    mutedState.state === 'running' && remembered === 'true', `${JSON.stringify(mutedState)}, after a reload ${remembered}`);
+  await full.close();
+
+  const local = await browser.newPage();
+  await local.goto(`file://${path.join(pageDir, 'index.html')}`, { waitUntil: 'load' });
+  const localSays = await local.$eval('#status', (e) => e.textContent);
+  check('opened from file:// the page says why it cannot run and how to serve it', /cannot run from a file/.test(localSays) &&
+    /serve-web/.test(localSays), localSays.split('\n')[0]);
+  await local.close();
+
+  const anyCase = await openPage('?program=InTrO');
+  check('program names are taken in any case', await anyCase.$eval('#program', (e) => e.value) === 'intro');
+
+  // ---- keyboard users: Tab and focus start nothing; axe-core -------------------
+  await anyCase.focus('body');
+  for (let i = 0; i < 12; ++i) await anyCase.keyboard.press('Tab');
+  await anyCase.focus('#screen');
+  await anyCase.keyboard.press('KeyA');
+  await sleep(300);
+  const afterTabs = await anyCase.evaluate(() => ({ state: xpPage.state(), seconds: xpPage.seconds() }));
+  check('Tab, focus and keys on the screen start nothing', afterTabs.state === 'ready' && afterTabs.seconds === 0,
+    `${afterTabs.state} at ${afterTabs.seconds} s`);
+  const poster = await anyCase.$eval('#display', (e) => getComputedStyle(e).backgroundImage);
+  check('a poster of the program shows before it starts', /poster-intro\.png/.test(poster), poster);
+  const controls = await anyCase.$$eval('button:not([hidden]), select, input:not(#type-input), textarea', (els) => els
+    .filter((e) => e.offsetParent !== null && e.id !== 'overlay')
+    .map((e) => { const r = e.getBoundingClientRect(); return { id: e.id || e.textContent, w: r.width, h: r.height }; }));
+  const small = controls.filter((c) => c.w < 24 || c.h < 24);
+  check('every control is at least 24 x 24 CSS px', controls.length >= 10 && small.length === 0,
+    `${controls.length} controls; too small: ${small.map((c) => `${c.id} ${c.w.toFixed(0)}x${c.h.toFixed(0)}`).join(', ')}`);
+  const axeReady = await axeProblems(anyCase);
+  check('axe-core finds no serious or critical problem on the page before start', axeReady.length === 0, axeReady.join('; '));
+  await anyCase.close();
+
+  // ---- phones: touch keys, the picture's size, the intro and the end screen ----
+  const phones = [['portrait', { width: 390, height: 844 }], ['landscape', { width: 844, height: 390 }]];
+  for (const [name, size] of phones) {
+    const viewport = { ...size, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+    const p = await openPage('?program=intro', viewport);
+    const keys = await boxOf(p, '#touch-keys button');
+    const [screen] = await boxOf(p, '#screen');
+    const smallest = Math.min(...keys.map((k) => Math.min(k.width, k.height)));
+    check(`${name} phone: four touch keys of at least 44 CSS px`, keys.length === 4 && keys.every((k) => k.visible) && smallest >= 44,
+      `${keys.length} keys, smallest side ${smallest.toFixed(0)} px`);
+    const fill = Math.max(screen.width / size.width, screen.height / size.height);
+    check(`${name} phone: the picture is 4:3 and as large as the viewport allows`,
+      Math.abs(screen.width / screen.height - 4 / 3) < 0.02 && fill > 0.85 && screen.width <= size.width && screen.height <= size.height,
+      `${screen.width.toFixed(0)} x ${screen.height.toFixed(0)} of ${size.width} x ${size.height}`);
+    await shot(p, `phone-${name}-ready.png`);
+    await tap(p, '#overlay');
+    await p.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
+    await p.evaluate(() => xpPage.holdClock(true));
+    // Escape ends scene 1, Escape ends scene 2, a tap on the picture leaves DOS's prompt.
+    await p.evaluate(() => xpPage.runTo(Math.max(xpPage.seconds(), 1) + 0.5));
+    await tap(p, '#touch-keys button[data-code="Escape"]');
+    await p.evaluate(() => xpPage.runTo(xpPage.seconds() + 2.5));
+    await shot(p, `phone-${name}-playing.png`);
+    const still = await p.evaluate(() => ({ page: document.documentElement.scrollHeight, room: innerHeight,
+      touch: getComputedStyle(document.body).touchAction }));
+    check(`${name} phone: while playing the page neither scrolls nor zooms`, still.page <= still.room + 1 && still.touch === 'none',
+      `${still.page} px of content in ${still.room} px, touch-action ${still.touch}`);
+    await tap(p, '#touch-keys button[data-code="Escape"]');
+    await p.evaluate(() => xpPage.runTo(xpPage.seconds() + 3));
+    const prompt = await p.evaluate(() => /C:\\>\s*$/m.test(xpPage.textScreen()));
+    await tap(p, '#display');
+    await p.evaluate(() => xpPage.runTo(xpPage.seconds() + 0.5));
+    const introState = await p.evaluate(() => xpPage.state());
+    check(`${name} phone: touch Escape ends the intro's two scenes, a tap leaves the prompt`, prompt && introState === 'over',
+      `prompt ${prompt}, then ${introState}`);
+    await p.close();
+
+    const e = await openPage('?program=endpic', viewport);
+    await tap(e, '#overlay');
+    await e.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
+    await e.evaluate(() => xpPage.holdClock(true));
+    await e.evaluate(() => xpPage.runTo(2));
+    if (name === 'portrait') {
+      await tap(e, '#touch-keys button[data-code="Space"]');
+    } else {  // the device's keyboard: a letter typed is that key
+      await tap(e, '#type-keys');
+      await e.type('#type-input', 'a');
+    }
+    await e.evaluate(() => xpPage.runTo(6));
+    const credit = await e.evaluate((line) => xpPage.textScreen().includes(line), CREDIT_LINE);
+    await tap(e, '#touch-keys button[data-code="Enter"]');
+    await e.evaluate(() => xpPage.runTo(6.5));
+    const endState = await e.evaluate(() => xpPage.state());
+    check(`${name} phone: ${name === 'portrait' ? 'Space' : 'a letter typed on the device keyboard'} ends the end screen's picture, Enter its prompt`, credit && endState === 'over',
+      `credit line ${credit}, then ${endState}`);
+    const axePhone = await axeProblems(e);
+    check(`${name} phone: axe-core finds no serious or critical problem`, axePhone.length === 0, axePhone.join('; '));
+    await e.close();
+  }
+
+
+  // ---- a greeting: written, linked, opened in a new page, compared with native ----
+  const GREETING_S = 10;
+  const writer = await openPage('');
+  await writer.click('#greeting-text', { clickCount: 3 });
+  await writer.keyboard.press('Backspace');
+  await writer.type('#greeting-text', 'first line\nsecond [Tf 9]line');
+  const findings = await writer.$eval('#greeting-problems', (e) => (e.hidden ? '' : e.textContent));
+  const counter = await writer.$eval('#greeting-count', (e) => e.textContent);
+  check('the greeting\'s checker names a command the engine would draw, by line and column, and counts the room',
+    /line 2, column 8: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  await writer.click('#greeting-text', { clickCount: 3 });
+  await writer.keyboard.down('Control');
+  await writer.keyboard.press('KeyA');
+  await writer.keyboard.up('Control');
+  await writer.keyboard.press('Backspace');
+  await writer.type('#greeting-text', 'HELLO FROM THE PAGE TEST ');
+  await writer.click('#greeting-copy');
+  await writer.waitForFunction(() => document.getElementById('greeting-url').value !== '', { timeout: 10000 });
+  const link = await writer.$eval('#greeting-url', (e) => e.value);
+  const script = await writer.evaluate(() => xpGreeting.script());
+  await writer.close();
+  const linkUrl = new URL(link);
+  check('the greeting travels in the link\'s fragment, not its query', /^#greeting=[A-Za-z0-9_-]+$/.test(linkUrl.hash) &&
+    !linkUrl.search.includes('HELLO'), `${linkUrl.search} ${linkUrl.hash.slice(0, 40)}...`);
+  const reader = await openPage(`${linkUrl.search}${linkUrl.hash}`);
+  const startLabel = await reader.$eval('#overlay', (e) => e.textContent);
+  await reader.click('#overlay');
+  await reader.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
+  await reader.evaluate(() => xpPage.holdClock(true));
+  await reader.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.1)) xpPage.runTo(t); xpPage.runTo(s); }, GREETING_S);
+  // The set the page ran, from the module's file system, for the native run.
+  const blocks = await reader.evaluate(() => {
+    const fs = xpPlayer.module().FS;
+    return Object.fromEntries(fs.readdir('/greeting').filter((f) => f.endsWith('.bin'))
+      .map((f) => [f, Array.from(fs.readFile(`/greeting/${f}`))]));
+  });
+  const setDir = (name, files) => {
+    const dir = path.join(work, name);
+    fs.mkdirSync(dir, { recursive: true });
+    for (const [f, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, f), Buffer.from(bytes));
+    return dir;
+  };
+  const nativeScroller = (dir, at, png) => spawnSync(path.join(nativeBin, 'scroller'), ['--headless', '--content', dir,
+    '--max-seconds', String(at + 0.1), '--screenshot', `${at}:${path.join(work, png)}`], { cwd: work, encoding: 'utf8' });
+  const greetingDir = setDir('greeting', blocks);
+  nativeScroller(greetingDir, GREETING_S, 'greeting.png');
+  const sameScript = Buffer.from(blocks['script.bin'] || []).equals(Buffer.from(script));
+  const greeting = fs.existsSync(path.join(work, 'greeting.png')) ? await compareWithNative(reader, nativeShot('greeting.png')) : { differ: -1 };
+  // The same blocks with the text blanked: the strip must differ, so the text shows.
+  const blankScript = Buffer.from(script.map((b, i) => (i >= script.length - 'HELLO FROM THE PAGE TEST '.length - 15 &&
+    i < script.length - 15 ? 0x20 : b)));
+  nativeScroller(setDir('blank', { ...blocks, 'script.bin': Array.from(blankScript) }), GREETING_S, 'blank.png');
+  const blank = fs.existsSync(path.join(work, 'blank.png')) ? await compareWithNative(reader, nativeShot('blank.png')) : { differ: 0 };
+  check(`a greeting link plays that greeting: at ${GREETING_S} s the picture equals a native run of the same script, and its text shows`,
+    /your greeting/.test(startLabel) && sameScript && greeting.differ === 0 && blank.differ > 200,
+    `"${startLabel}"; script as typed ${sameScript}; ${greeting.differ} dots differ from native, ${blank.differ} from the blank text`);
+  await shot(reader, 'greeting-link-playing.png');
+  await reader.close();
+
+  // ---- your own content set: picked files and a dropped .zip ---------------------
+  const DROP_S = 8;
+  const own = setDir('own', { 'script.bin': Array.from(Buffer.from('[Tf 2][Tc 15]DROPPED SET FROM THE TEST          [END]')) });
+  nativeScroller(own, DROP_S, 'own.png');
+  const picker = await openPage('?program=intro');
+  await picker.$eval('.panels', (e) => e.scrollIntoView());
+  await shot(picker, 'greeting-panel.png');
+  const input = await picker.$('#set-files');
+  await input.uploadFile(path.join(own, 'script.bin'));
+  await picker.waitForFunction(() => /^Ready/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  await picker.click('#overlay');
+  await picker.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
+  await picker.evaluate(() => xpPage.holdClock(true));
+  await picker.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.1)) xpPage.runTo(t); xpPage.runTo(s); }, DROP_S);
+  const dropped = await compareWithNative(picker, nativeShot('own.png'));
+  check(`a picked content set runs as --content DIR does: at ${DROP_S} s the picture equals the native run's`, dropped.differ === 0,
+    `${dropped.differ} of ${dropped.dots} dots differ`);
+  // A .zip with a palette of the wrong size, dropped: refused with the line --content gives.
+  const bad = setDir('bad', { 'palette.bin': new Array(100).fill(0) });
+  const nativeBad = spawnSync(path.join(nativeBin, 'scroller'), ['--headless', '--content', bad, '--max-seconds', '1'], { encoding: 'utf8' });
+  const nativeWhy = /palette\.bin: (.*)/.exec(nativeBad.stderr)?.[1];
+  const zip = storedZip({ 'set/palette.bin': Buffer.alloc(100) });
+  await picker.evaluate(async (bytes) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'set.zip', { type: 'application/zip' }));
+    document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, Array.from(zip));
+  await picker.waitForFunction(() => /^Refused/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  const refusal = await picker.$eval('#set-report', (e) => e.textContent);
+  check('a dropped .zip is checked as --content checks a directory: the same refusal', nativeBad.status === 2 && nativeWhy &&
+    refusal.endsWith(`palette.bin: ${nativeWhy}`), `page "${refusal}", native "${nativeWhy}"`);
+  await picker.close();
+
   check('no script errors on the page', errors.length === 0, errors.join('; '));
 } catch (e) {
   check('the test ran to its end', false, e.stack || String(e));
