@@ -22,6 +22,8 @@ if [ "${2:-}" != "--inner" ]; then
     work="$(mktemp -d)"
     trap 'rm -rf "$work"' EXIT
     cd "$work" || exit 1
+    # In a sanitizer build: the desktop libraries' own leaks are not the program's.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$script")/lsan_suppressions.txt"
     SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$program" --inner
     exit $?
 fi
