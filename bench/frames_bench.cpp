@@ -36,23 +36,17 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The pictures of DIR's PNGs as 0x00RRGGBB pixels, in name order.
+// The pictures of DIR's PNGs (000000.png, ...) as 0x00RRGGBB pixels, in order.
 std::vector<std::vector<std::uint32_t>> Decode(const fs::path& dir) {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::string command = "ffmpeg -v error -i '" + (dir / "%06d.png").string() + "' -f rawvideo -pix_fmt bgr0 -";
     std::vector<std::vector<std::uint32_t>> pictures;
-    for (const fs::path& file : files) {
-        const std::string command = "ffmpeg -v error -i '" + file.string() + "' -f rawvideo -pix_fmt bgr0 -";
-        std::vector<std::uint32_t> pixels(std::size_t{host::kScreenshotWidth} * host::kScreenshotHeight);
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            const std::size_t got = std::fread(pixels.data(), 4, pixels.size(), pipe);
-            ::pclose(pipe);
-            if (got != pixels.size()) return {};
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        for (;;) {
+            std::vector<std::uint32_t> pixels(std::size_t{host::kScreenshotWidth} * host::kScreenshotHeight);
+            if (std::fread(pixels.data(), 4, pixels.size(), pipe) != pixels.size()) break;
+            pictures.push_back(std::move(pixels));
         }
-        pictures.push_back(std::move(pixels));
+        ::pclose(pipe);
     }
     return pictures;
 }
