@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pc/mixer.h"
-
 namespace host {
 
 FrameTap::FrameTap(pc::Machine& machine) : machine_(machine) {}
@@ -14,8 +12,6 @@ void FrameTap::onRetrace() {
     const pc::Nanoseconds now = machine_.now();
     const bool framesWanted = frames_ != nullptr && framesRange_.contains(now);
     if (!framesWanted && videos_.empty()) return;
-    // Sound up to this picture first: a video's audio never lags its frames.
-    if (!videos_.empty()) machine_.mixer().renderUntil(now);
     PictureRef picture = pool_.acquire();
     picture->capture(machine_.vga());
     const bool repeat = last_ && picture->sameAs(*last_);

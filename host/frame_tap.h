@@ -1,9 +1,9 @@
 // At each vertical retrace: the picture the display shows, read once into a
 // pooled picture and handed to the frame directory and the video recordings
 // that want it, which scale and encode it on their own threads; a picture
-// the same as the one before goes as a repeat. Before each frame the mix is
-// rendered up to the retrace, so a video file gets its sound in step with
-// its pictures.
+// the same as the one before goes as a repeat. A video takes its sound from
+// the mix from its first picture's frame on (VideoCapture), so the pictures
+// and the sound stay in step.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,13 @@
 
 namespace host {
 
+std::string FramesDirectory::Refused(const std::filesystem::path& directory) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) return {};
+    if (std::filesystem::directory_iterator(directory, error) == std::filesystem::directory_iterator()) return {};
+    return directory.string() + ": is not empty (an earlier run's frames would stand among these); name an empty or new directory";
+}
+
 std::string FramesDirectory::Check(const std::filesystem::path& directory) {
     std::error_code error;
     const auto status = std::filesystem::status(directory, error);
@@ -36,9 +43,10 @@ FramesDirectory::FramesDirectory(std::filesystem::path directory, CaptureSize si
     : directory_(std::move(directory)), size_(size) {
     std::error_code error;
     std::filesystem::create_directory(directory_, error);
-    if (error || !std::filesystem::is_directory(directory_)) {
+    if (error || !std::filesystem::is_directory(directory_, error)) {
         throw std::runtime_error(directory_.string() + ": cannot make the directory (" + error.message() + ")");
     }
+    if (const std::string problem = Refused(directory_); !problem.empty()) throw std::runtime_error(problem);
     if (workers == 0) workers = std::clamp(std::thread::hardware_concurrency(), 2u, 9u) - 1;
     for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this] { work(); });
 }
@@ -100,14 +108,17 @@ void FramesDirectory::work() {
 void FramesDirectory::write(const Job& job) const {
     const std::filesystem::path file = directory_ / FrameName(job.frame);
     CapturedPicture& picture = *job.picture;
+    // A new file, never one already there nor through a link.
+    constexpr xp::png::FileMode kNew = xp::png::FileMode::New;
     if (size_ == CaptureSize::Display) {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, picture.scaledPicture(kScreenshotWidth, kScreenshotHeight));
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, picture.scaledPicture(kScreenshotWidth, kScreenshotHeight),
+                             kNew);
     } else if (picture.indexed) {
         xp::png::IndexedImage image;
         IndexedPicture(picture, image);
-        xp::png::WriteIndexed(file, image);
+        xp::png::WriteIndexed(file, image, kNew);
     } else {
-        xp::png::WritePixels(file, picture.width(), picture.height(), picture.rgbPixels());
+        xp::png::WritePixels(file, picture.width(), picture.height(), picture.rgbPixels(), kNew);
     }
 }
 

@@ -115,6 +115,21 @@ std::string MachineHelp() {
     return text;
 }
 
+// "mp4, mkv, avi or gif".
+std::string HotkeyVideoNames(std::string_view last = " or ") {
+    const std::span<const std::string_view> formats = HotkeyVideoFormats();
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == formats.size() ? std::string(last) : std::string(", ")) + std::string(formats[i]);
+    }
+    return text;
+}
+
+std::string HotkeyVideoHelp() {
+    return "the hotkey's video: " + HotkeyVideoNames() + " (default " + std::string(HotkeyVideoFormats().front()) +
+           ")";
+}
+
 // The flags and the options that take a file name differ only in their member.
 #define XP_FLAG(member) \
     [](HostOptions& o, std::string_view v) { return o.member = v == "true", std::string(); }, \
@@ -164,6 +179,19 @@ std::vector<OptionSpec> MakeTable() {
              return std::string();
          },
          [](const HostOptions& o) { return TextValue(o.content); }},
+        {"watch", "", "", G::Run, false,
+         "rebuild the --content sources on every save and go on from\n"
+         "the same script position (scroller)",
+         XP_FLAG(watchContent)},
+        {"start-at", "LABEL|INDEX", "a script label or index", G::Run, false,
+         "start the script at a label (#@ name in script.txt) or a\n"
+         "byte index (scroller)",
+         [](HostOptions& o, std::string_view v) {
+             if (v.empty()) return std::string("--start-at needs a label or an index");
+             o.startAt = std::string(v);
+             return std::string();
+         },
+         [](const HostOptions& o) { return TextValue(o.startAt); }},
 
         {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
          [](HostOptions& o, std::string_view v) {
@@ -268,6 +296,37 @@ std::vector<OptionSpec> MakeTable() {
          [](const HostOptions& o) {
              return o.audioLatencyMs != HostOptions{}.audioLatencyMs ? One(std::to_string(o.audioLatencyMs)) : None();
          }},
+        {"captions", "FILE.vtt", "a file name", G::Capture, false,
+         "WebVTT captions of the text on screen (scroll lines, text\n"
+         "mode lines), in seconds of virtual time; a --video .mkv or\n"
+         ".mp4 carries them as subtitles too (.avi and .gif do not)",
+         XP_PATH(captions, "captions", "a file name")},
+        {"capture-dir", "DIR", "a directory", G::Window, false,
+         "the folder of the hotkeys' screenshots and recordings\n"
+         "(default: xmas-presentation in the XDG pictures folder)",
+         XP_PATH(captureDir, "capture-dir", "a directory")},
+        {"hotkey-video", "FORMAT", "a video format", G::Window, false, HotkeyVideoHelp(),
+         [](HostOptions& o, std::string_view v) {
+             for (const std::string_view format : HotkeyVideoFormats()) {
+                 if (v == format) {
+                     o.hotkeyVideo = std::string(v);
+                     return std::string();
+                 }
+             }
+             return "--hotkey-video: " + Quoted(v) + " is not " + HotkeyVideoNames();
+         },
+         [](const HostOptions& o) { return o.hotkeyVideo != HostOptions{}.hotkeyVideo ? One(o.hotkeyVideo) : None(); }},
+        {"hotkey-video-size", "SIZE", "native or display", G::Window, false,
+         "display (1280x960, default) or native for the hotkey's\n"
+         "video (an avi or gif is always native)",
+         [](HostOptions& o, std::string_view v) {
+             if (v != "native" && v != "display") {
+                 return "--hotkey-video-size: " + Quoted(v) + " is neither native nor display";
+             }
+             o.hotkeyVideoSize = v == "native" ? CaptureSize::Native : CaptureSize::Display;
+             return std::string();
+         },
+         [](const HostOptions& o) { return o.hotkeyVideoSize == CaptureSize::Native ? One("native") : None(); }},
     };
 }
 
@@ -275,6 +334,13 @@ std::vector<OptionSpec> MakeTable() {
 #undef XP_PATH
 
 }  // namespace
+
+std::span<const std::string_view> HotkeyVideoFormats() {
+    // mp4: H.264 and AAC, about a tenth of the lossless mkv (FFV1 and FLAC);
+    // avi (ZMBV, PCM) and gif (no sound): palettes at the mode's own size.
+    static constexpr std::string_view kFormats[] = {"mp4", "mkv", "avi", "gif"};
+    return kFormats;
+}
 
 std::span<const OptionSpec> HostOptionTable() {
     static const std::vector<OptionSpec> table = MakeTable();

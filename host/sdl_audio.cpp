@@ -64,9 +64,9 @@ bool SdlAudio::openDevice(std::string& error) {
         device_ = 0;
         return false;
     }
-    bytesPerSecond_ = obtained_.freq * obtained_.channels * static_cast<int>(SDL_AUDIO_BITSIZE(obtained_.format) / 8);
+    const auto frameBytes = static_cast<std::size_t>(obtained_.channels) * (SDL_AUDIO_BITSIZE(obtained_.format) / 8);
     // Room for the highest level and a device buffer more.
-    ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(bytesPerSecond_) * (kMaxLatencyMs + 50) / 1000);
+    ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(obtained_.freq) * (kMaxLatencyMs + 50) / 1000, frameBytes);
     deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
     refilling_ = true;
     unpaused_ = false;
@@ -80,8 +80,8 @@ void SdlAudio::closeDevice() {
     stream_ = nullptr;
 }
 
-pc::Nanoseconds SdlAudio::bytesToNs(std::size_t bytes) const {
-    return static_cast<pc::Nanoseconds>(bytes) * pc::kNanosecondsPerSecond / bytesPerSecond_;
+pc::Nanoseconds SdlAudio::framesToNs(std::size_t frames) const {
+    return static_cast<pc::Nanoseconds>(frames) * pc::kNanosecondsPerSecond / obtained_.freq;
 }
 
 void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
@@ -98,11 +98,11 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
     }
     // A full ring: the device has stopped taking sound; what does not fit is dropped.
     if (stream_ == nullptr) {
-        ring_->write(reinterpret_cast<const std::uint8_t*>(samples), frames * sizeof(std::int16_t));
+        ring_->write(reinterpret_cast<const std::uint8_t*>(samples), frames);
     } else {
         convert(samples, frames);
     }
-    if (!unpaused_ && !paused_ && bytesToNs(ring_->size()) >= target_.load()) {
+    if (!unpaused_ && !paused_ && framesToNs(ring_->size()) >= target_.load()) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
@@ -111,19 +111,23 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
 
 void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
     SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));
+    // The stream hands out whole frames only, and only when asked for them.
+    const std::size_t frameBytes = ring_->frameBytes();
+    const auto wholeFrames = static_cast<int>(transfer_.size() / frameBytes * frameBytes);
     for (;;) {
-        const int got = SDL_AudioStreamGet(stream_, transfer_.data(), static_cast<int>(transfer_.size()));
+        const int got = SDL_AudioStreamGet(stream_, transfer_.data(), wholeFrames);
         if (got <= 0) break;
-        ring_->write(transfer_.data(), static_cast<std::size_t>(got));
+        ring_->write(transfer_.data(), static_cast<std::size_t>(got) / frameBytes);
     }
 }
 
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
 
 void SdlAudio::fill(Uint8* stream, int length) {
-    const auto wanted = static_cast<std::size_t>(length);
+    const std::size_t frameBytes = ring_->frameBytes();
+    const std::size_t wanted = static_cast<std::size_t>(length) / frameBytes;
     std::size_t got = 0;
-    if (!refilling_.load(std::memory_order_relaxed) || bytesToNs(ring_->size()) >= target_.load()) {
+    if (!refilling_.load(std::memory_order_relaxed) || framesToNs(ring_->size()) >= target_.load()) {
         refilling_.store(false, std::memory_order_relaxed);
         got = ring_->read(stream, wanted);
         if (got < wanted) {
@@ -133,7 +137,7 @@ void SdlAudio::fill(Uint8* stream, int length) {
             refilling_.store(true, std::memory_order_relaxed);
         }
     }
-    std::memset(stream + got, obtained_.silence, wanted - got);
+    std::memset(stream + got * frameBytes, obtained_.silence, static_cast<std::size_t>(length) - got * frameBytes);
 }
 
 void SdlAudio::setPaused(bool paused) {
@@ -143,7 +147,7 @@ void SdlAudio::setPaused(bool paused) {
 
 std::optional<SdlAudio::Level> SdlAudio::level() const {
     if (device_ == 0) return std::nullopt;
-    return Level{bytesToNs(ring_->size()), target_.load()};
+    return Level{framesToNs(ring_->size()), target_.load()};
 }
 
 }  // namespace host

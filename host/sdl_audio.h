@@ -69,13 +69,12 @@ private:
     bool openDevice(std::string& error);
     void closeDevice();
     void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
-    pc::Nanoseconds bytesToNs(std::size_t bytes) const;
+    pc::Nanoseconds framesToNs(std::size_t frames) const;
 
     bool initialised_ = false;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec obtained_{};
-    int bytesPerSecond_ = 0;
     pc::Nanoseconds deviceBufferNs_ = 0;
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};

@@ -7,8 +7,8 @@
 
 namespace host {
 
-VideoCapture::VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range)
-    : path_(path), writer_(path, size), range_(range) {
+VideoCapture::VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range, bool subtitles)
+    : path_(path), writer_(path, size, subtitles), range_(range) {
     worker_ = std::thread([this] { work(); });
 }
 
@@ -37,6 +37,7 @@ void VideoCapture::publish() {
 
 void VideoCapture::addFrame(pc::Nanoseconds time, const PictureRef& picture, bool repeat) {
     if (!range_.contains(time)) return;
+    if (firstFrameTime_ < 0) firstFrameTime_ = time;
     Entry& entry = claim();
     entry.audio = false;
     entry.time = time;
@@ -150,9 +151,12 @@ void VideoCapture::finish() {
         changed_.wait(lock, [this] { return done_ == queued_; });
         if (!error_.empty()) throw std::runtime_error(error_);
     }
+    if (!subtitles_.empty()) writer_.addSubtitles(subtitles_);
     writer_.finish();
 }
 
 std::uint64_t VideoCapture::frames() const { return writer_.frames(); }
+
+void VideoCapture::addSubtitles(std::span<const SubtitleCue> cues) { subtitles_.assign(cues.begin(), cues.end()); }
 
 }  // namespace host

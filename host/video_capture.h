@@ -31,8 +31,9 @@ class VideoCapture {
 public:
     static constexpr std::size_t kQueued = 256;
 
-    // Throws std::runtime_error naming the file.
-    VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range);
+    // Throws std::runtime_error naming the file. `subtitles`: with a
+    // subtitle stream for addSubtitles() (an .mkv or .mp4).
+    VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range, bool subtitles = false);
     ~VideoCapture();
     VideoCapture(const VideoCapture&) = delete;
     VideoCapture& operator=(const VideoCapture&) = delete;
@@ -41,6 +42,12 @@ public:
     void addFrame(pc::Nanoseconds time, const PictureRef& picture, bool repeat);
     // Mixer frames firstFrame, firstFrame + 1, ... of the stream from power-on.
     void addAudio(std::int64_t firstFrame, std::span<const std::int16_t> samples);
+    // Before finish(): cues on the video's clock (its first frame at 0),
+    // written when the queue has been encoded.
+    void addSubtitles(std::span<const SubtitleCue> cues);
+    // The virtual time of the first frame taken; -1 before it (a video
+    // without a frame).
+    pc::Nanoseconds firstFrameTime() const { return firstFrameTime_; }
     // Waits for what is queued, then finishes the file. Throws the first
     // failure of the recording, naming the file.
     void finish();
@@ -70,6 +77,8 @@ private:
     VideoWriter writer_;
     CaptureRange range_;
     std::int64_t audioStart_ = -1;  // mixer frame of the first video frame; -1 before it
+    pc::Nanoseconds firstFrameTime_ = -1;  // the machine thread's
+    std::vector<SubtitleCue> subtitles_;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -18,6 +18,7 @@ namespace {
 // Loaded once, kept for the process's life.
 struct EncoderModule {
     OpenVideoEncoderFunction open = nullptr;
+    OpenVideoEncoderFunction openWithSubtitles = nullptr;
     OpenPaletteEncoderFunction openPalette = nullptr;
 };
 
@@ -32,8 +33,10 @@ const EncoderModule& LoadEncoderModule() {
             return;
         }
         module.open = reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(loaded, kOpenVideoEncoder));
+        module.openWithSubtitles =
+            reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(loaded, kOpenVideoEncoderWithSubtitles));
         module.openPalette = reinterpret_cast<OpenPaletteEncoderFunction>(::dlsym(loaded, kOpenPaletteEncoder));
-        if (module.open == nullptr || module.openPalette == nullptr) {
+        if (module.open == nullptr || module.openWithSubtitles == nullptr || module.openPalette == nullptr) {
             module = {};
             problem = "xp_video.so: not the video encoder module";
         }
@@ -63,13 +66,14 @@ bool VideoWriter::KnownExtension(const std::filesystem::path& path) {
     return extension == ".mkv" || extension == ".mp4" || extension == ".avi" || extension == ".gif";
 }
 
-VideoWriter::VideoWriter(const std::filesystem::path& path, CaptureSize size) : path_(path) {
+VideoWriter::VideoWriter(const std::filesystem::path& path, CaptureSize size, bool subtitles) : path_(path) {
     const std::string extension = Extension(path);
     palette_ = extension == ".avi" || extension == ".gif";
     if (extension == ".avi") {
         LoadEncoderModule();  // a missing module is found now, not at the first picture
     } else if (!palette_) {
-        encoders_.emplace_back(LoadEncoderModule().open(path, size));
+        const EncoderModule& module = LoadEncoderModule();
+        encoders_.emplace_back((subtitles ? module.openWithSubtitles : module.open)(path, size));
         files_.push_back(path);
     }
 }
@@ -121,6 +125,11 @@ void VideoWriter::addAudio(std::int64_t firstFrame, std::span<const std::int16_t
             encoders_[i]->addAudio(samples.subspan(static_cast<std::size_t>(from - firstFrame), static_cast<std::size_t>(to - from)));
         }
     }
+}
+
+void VideoWriter::addSubtitles(std::span<const SubtitleCue> cues) {
+    // Palette videos (.avi, .gif) have no subtitle stream: the cues stay in the caption file alone.
+    if (!palette_) encoders_.back()->addSubtitles(cues);
 }
 
 void VideoWriter::finish() {

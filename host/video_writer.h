@@ -31,8 +31,10 @@ public:
     // .avi (ZMBV, PCM sound) and .gif: palette pictures at the mode's own
     // size, whatever `size` says; each change of that size starts a file of
     // its own, as DOSBox's captures do: NAME.avi, NAME-2.avi, ... Throws
-    // std::runtime_error with one line naming the file.
-    VideoWriter(const std::filesystem::path& path, CaptureSize size);
+    // std::runtime_error with one line naming the file. `subtitles`: an .mkv
+    // or .mp4 with a subtitle stream, whose cues addSubtitles() gives before
+    // finish(); palette videos carry none.
+    VideoWriter(const std::filesystem::path& path, CaptureSize size, bool subtitles = false);
     ~VideoWriter();
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
@@ -51,6 +53,8 @@ public:
     // Mixer frames firstFrame, firstFrame + 1, ... (mono, 16-bit, the
     // mixer's rate), the next ones of the file they fall in.
     void addAudio(std::int64_t firstFrame, std::span<const std::int16_t> samples);
+    // Before finish(): the subtitle stream's cues (none kept by a palette video).
+    void addSubtitles(std::span<const SubtitleCue> cues);
     // Flushes the encoders and puts the files in place. Throws.
     void finish();
 

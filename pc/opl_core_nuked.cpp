@@ -25,9 +25,10 @@ public:
         std::array<Bit16s, 2> sample{};
         for (std::size_t i = 0; i < frames; ++i) {
             OPL3_Generate(&chip_, sample.data());
-            // Left and right: in the OPL2 mode both carry every channel, a
-            // few cycles apart.
-            if (out != nullptr) out[i] += static_cast<float>(sample[0] + sample[1]) * (0.5f * kScale);
+            // The OPL2 has one output, with all nine channels on the same
+            // sample. In the OPL2 mode this core's right output is that one:
+            // its left one carries channels 0-5 a sample earlier than 6-8.
+            if (out != nullptr) out[i] += static_cast<float>(sample[1]) * kScale;
         }
     }
 

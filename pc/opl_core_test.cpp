@@ -108,5 +108,30 @@ TEST(OplCore, AttackRateZeroKeepsANoteSilentExceptOnTheMameModel) {
     }
 }
 
+// The same note written at the same moment on any one of the nine channels
+// sounds on the same samples, as on the YM3812's one output: no channel is
+// a sample early or late, none filtered apart from the others.
+TEST(OplCore, EveryChannelSoundsOnTheSameSamples) {
+    for (const OplCore core : kCores) {
+        SCOPED_TRACE(OplCoreName(core));
+        const auto render = [&](int channel) {
+            const auto chip = MakeOplEmulator(core, Mixer::kSampleRate);
+            chip->generate(nullptr, 100);
+            KeyFullLevelSine(*chip, channel);
+            std::vector<float> out(Mixer::kSampleRate / 50, 0.0f);
+            chip->generate(out.data(), out.size());
+            return out;
+        };
+        const std::vector<float> first = render(0);
+        ASSERT_GT(Peak(first), 0.1f);
+        for (int channel = 1; channel < 9; ++channel) {
+            const std::vector<float> other = render(channel);
+            std::size_t differing = 0;
+            for (std::size_t n = 0; n < first.size(); ++n) differing += other[n] != first[n];
+            EXPECT_EQ(differing, 0u) << "channel " << channel << " against channel 0";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pc

@@ -8,7 +8,6 @@
 
 #include "pc/band_limited_kernel.h"
 #include "pc/machine.h"
-#include "pc/pic.h"
 
 namespace pc {
 namespace {
@@ -28,12 +27,11 @@ std::size_t ArgumentCount(std::uint8_t command) {
 
 }  // namespace
 
-SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine), present_(machine.profile().hasSoundBlaster) {
+SoundBlaster::SoundBlaster(Machine& machine, IsaBus& bus)
+    : machine_(machine), irq_(bus.irq(kSoundBlasterIrq)), dma_(bus.dma(kSoundBlasterDma)) {
     machine_.scheduler().add(*this);
-    if (present_) {
-        ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
-        mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
-    }
+    ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
+    mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
     if (VoiceKernelBytes.size() != sizeof kernel_) {
         throw std::logic_error("Sound Blaster: the embedded kernel has the wrong size");
     }
@@ -145,8 +143,9 @@ void SoundBlaster::startOutput(std::size_t count, bool silent) {
     cutSegmentAt(machine_.now());
     outputStart_ = machine_.now();
     outputFirst_ = ringNext_;
-    outputCount_ = silent ? 0 : std::min(count, dma_.size());
-    for (std::size_t i = 0; i < outputCount_; ++i) ring_[(ringNext_ + i) % kRingSize] = dma_[i];
+    const std::span<const std::uint8_t> block = dma_.block();
+    outputCount_ = silent ? 0 : std::min(count, block.size());
+    for (std::size_t i = 0; i < outputCount_; ++i) ring_[(ringNext_ + i) % kRingSize] = block[i];
     ringNext_ += outputCount_;
     if (speakerOn_ && outputCount_ > 0) addSegment(outputStart_, outputFirst_, outputCount_);
     due = outputStart_ + static_cast<Nanoseconds>(count) * periodNs();
@@ -159,7 +158,7 @@ void SoundBlaster::haltOutput() {
 
 void SoundBlaster::fire(Nanoseconds) {
     outputCount_ = 0;
-    machine_.pic().raise(kSoundBlasterIrq);
+    irq_.raise();
 }
 
 // Samples that would play from `time` on are dropped from the DAC's record.

@@ -31,8 +31,9 @@ packages=(
     libsndfile1-dev libcli11-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev man-db
-    xvfb xauth xdotool
-    python3-pil
+    xvfb xauth xdotool x11-apps
+    pulseaudio pulseaudio-utils sox
+    python3-pil python3-numpy
 )
 # Only for the fuzz targets: libFuzzer comes with clang's runtime libraries.
 if "$fuzz"; then

@@ -1,6 +1,9 @@
 #include "scroller/content_check.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <string_view>
 
 #include "scroller/content.h"
@@ -174,13 +177,21 @@ struct Argument {
     std::uint16_t value = 0;
     std::size_t characters = 0;  // without its terminator
     std::uint8_t first = 0;
+    std::size_t offset = 0;  // of its first character
+    std::string text;        // as read, without its terminator
 };
 
 // One argument as the interpreter reads it. False when reading ran past the block.
 bool ReadArgument(ScriptCursor& cursor, Argument& argument) {
+    argument.offset = cursor.position();
     std::string stored(1, static_cast<char>(cursor.next()));
     while (true) {
-        if (cursor.atBlockEnd()) return false;
+        if (cursor.atBlockEnd()) {
+            argument.first = static_cast<std::uint8_t>(stored.front());
+            argument.characters = stored.size();
+            argument.text = stored;
+            return false;
+        }
         const auto c = static_cast<char>(cursor.next());
         stored += c;
         if (c == ',' || c == ']') break;
@@ -188,6 +199,7 @@ bool ReadArgument(ScriptCursor& cursor, Argument& argument) {
     if (stored.back() == ']') cursor.unread();
     argument.first = static_cast<std::uint8_t>(stored.front());
     argument.characters = stored.size() - 1;
+    argument.text = stored.substr(0, argument.characters);
     argument.value = 0;
     for (char c : stored) {
         if (c < '0' || c > '9') break;
@@ -198,42 +210,186 @@ bool ReadArgument(ScriptCursor& cursor, Argument& argument) {
 
 std::string Plural(int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
-// The ranges of the values the commands take, for a command read whole.
-std::string RangeFault(char command, char sub, const std::vector<Argument>& args) {
-    const auto low = [&args](std::size_t i) { return static_cast<unsigned>(args[i].value & 0xFF); };
-    if (command == 'C' && args[0].value > 15) return "slot " + std::to_string(args[0].value) + " is outside 0-15";
-    if (command == 'T' && sub == 'f' && low(0) > 7) return "font " + std::to_string(low(0)) + " is outside 0-7";
-    if (command == 'T' && (sub == 'i' || sub == 'g') && low(0) >= kLevelCount.size()) {
-        return "pattern " + std::to_string(low(0)) + " is outside 0-8";
+// The strip's limits as the commands read so far leave them. Commands that
+// follow each other run before the next frame, so a pair is judged when the
+// next character is drawn: where the last of them stands.
+struct TextLimits {
+    unsigned left = 0, right = 319, top = 0, bottom = 165;
+    struct Change {
+        std::size_t offset = 0;
+        std::string prefix;
+    };
+    std::optional<Change> clip, strip;
+};
+
+void JudgeLimits(TextLimits& limits, ScriptReading& reading) {
+    if (limits.clip && limits.left >= limits.right) {
+        reading.findings.push_back({limits.clip->offset,
+                                    limits.clip->prefix + "the first column with text (T l " + std::to_string(limits.left) +
+                                        ") is at or past the first without (T r " + std::to_string(limits.right) +
+                                        "): no text is drawn",
+                                    Severity::kWarning});
     }
-    if (command == 'T' && sub == 's' && args[0].value > 3) {
-        return "speed " + std::to_string(args[0].value) + " is outside 0-3";
+    if (limits.strip && limits.top > limits.bottom) {
+        reading.findings.push_back({limits.strip->offset,
+                                    limits.strip->prefix + "the upper limit (T t " + std::to_string(limits.top) +
+                                        ") lies below the lower (T b " + std::to_string(limits.bottom) +
+                                        "): a moving strip turns back every frame and jitters on one row",
+                                    Severity::kWarning});
     }
-    if (command == 'P' && sub == 'r') {
-        if (args[1].value == 0) return "count 0: at least one entry";
-        if (low(0) + args[1].value > 256) {
-            return "entries " + std::to_string(low(0)) + " to " + std::to_string(low(0) + args[1].value - 1) +
-                   " pass entry 255";
-        }
-    }
+    limits.clip.reset();
+    limits.strip.reset();
+}
+
+using Report = std::function<void(std::size_t offset, Severity severity, const std::string& message)>;
+
+// The names of the arguments of the commands whose values the engine keeps in
+// a byte (taken modulo 256); empty names are not bytes.
+std::vector<std::string_view> ByteArguments(const std::string& name) {
+    if (name == "Cc") return {"", "first colour", "last colour", "mode", "delay"};
+    if (name == "Cs") return {"", "delay"};
+    if (name == "Cd") return {"", "mode"};
+    if (name == "Cf") return {"", "first colour"};
+    if (name == "Cl") return {"", "last colour"};
+    if (name == "Pc") return {};  // entry and components: below
+    if (name == "Pr") return {"first entry", ""};
+    if (name == "Tf") return {"font"};
+    if (name == "Td") return {"value"};
+    if (name == "Tc") return {"colour"};
+    if (name == "Tw") return {"mode"};
+    if (name == "Ti") return {"", "first colour"};
+    if (name == "Tg") return {""};  // colours: below
     return {};
 }
 
+std::string Modulo(std::string_view what, unsigned value) {
+    return std::string(what) + " " + std::to_string(value) + " is above 255: the engine takes it as " +
+           std::to_string(value & 0xFF) + " (" + std::to_string(value) + " mod 256)";
+}
+
+// Values the engine takes modulo or out of range, and values worth a note,
+// for a command read whole.
+void RangeFindings(const std::string& name, const std::string& prefix, const std::vector<Argument>& args,
+                   TextLimits& limits, const Report& report) {
+    const auto warn = [&](const Argument& a, const std::string& message) {
+        report(a.offset, Severity::kWarning, prefix + message);
+    };
+    const auto low = [&args](std::size_t i) { return static_cast<unsigned>(args[i].value & 0xFF); };
+    const std::vector<std::string_view> bytes = ByteArguments(name);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view what = i < bytes.size() ? bytes[i] : (name == "Tg" ? "colour" : "");
+        if (!what.empty() && args[i].value > 255) warn(args[i], Modulo(what, args[i].value));
+    }
+    const char command = name[0];
+    const char sub = name.size() > 1 ? name[1] : 0;
+    if (command == 'C' && args[0].value > 15) {
+        warn(args[0], "slot " + std::to_string(args[0].value) + " is outside 0-15: the command changes nothing");
+    }
+    if (name == "Cc" && args[0].value <= 15 && low(3) != 2) {
+        if (low(1) > low(2)) {
+            report(args[1].offset, Severity::kNote,
+                   prefix + "first colour " + std::to_string(low(1)) + " lies above last colour " +
+                       std::to_string(low(2)) + ": the range wraps past entry 255 to entry 0 (" +
+                       std::to_string(256 - low(1) + low(2) + 1) + " entries)");
+        } else if (low(1) == low(2)) {
+            report(args[1].offset, Severity::kNote,
+                   prefix + "first and last colour are both " + std::to_string(low(1)) +
+                       ": the rotation walks all 256 entries");
+        }
+    }
+    if (name == "Pc") {
+        static constexpr const char* kComponents[3] = {"red", "green", "blue"};
+        if (args[0].value > 255) {
+            warn(args[0], "entry " + std::to_string(args[0].value) + " is outside 0-255: the engine sets entry " +
+                              std::to_string(low(0)) + " (" + std::to_string(args[0].value) + " mod 256)");
+        }
+        for (std::size_t c = 1; c < 4; ++c) {
+            if (args[c].value > 63) {
+                warn(args[c], std::string(kComponents[c - 1]) + " " + std::to_string(args[c].value) +
+                                  " is above 63: the DAC keeps " + std::to_string(args[c].value & 63) + " (" +
+                                  std::to_string(args[c].value) + " mod 64)");
+            }
+        }
+    }
+    if (name == "Pr") {
+        if (args[1].value == 0) warn(args[1], "count 0: the command loads no entry");
+        if (low(0) + args[1].value > 256) {
+            warn(args[1], "entries " + std::to_string(low(0)) + " to " + std::to_string(low(0) + args[1].value - 1) +
+                              " pass entry 255: the engine stops at entry 255");
+        }
+    }
+    if (name == "Tf" && low(0) > 7) {
+        warn(args[0], "font " + std::to_string(low(0)) + " is outside 0-7: the engine reads font table entry " +
+                          std::to_string(low(0) % 8) + " (" + std::to_string(low(0)) + " mod 8)");
+    }
+    if ((name == "Ti" || name == "Tg") && args[0].value >= kLevelCount.size()) {
+        warn(args[0], "pattern " + std::to_string(args[0].value) + " is outside 0-8: nothing changes");
+    }
+    if (name == "Ti" && args[0].value < kLevelCount.size() && low(1) + kLevelCount[args[0].value] > 256) {
+        warn(args[1], "pattern " + std::to_string(args[0].value) + " takes colours " + std::to_string(low(1)) +
+                          " to " + std::to_string(low(1) + kLevelCount[args[0].value]) +
+                          ", past entry 255: the engine wraps them to entry 0 on");
+    }
+    if (name == "Ts" && args[0].value > 3) {
+        warn(args[0], "speed " + std::to_string(args[0].value) + " is outside 0-3: the engine scrolls 8 pixels a frame");
+    }
+    if (command == 'T' && (sub == 'l' || sub == 'r')) {
+        (sub == 'l' ? limits.left : limits.right) = args[0].value;
+        limits.clip = TextLimits::Change{args[0].offset, prefix};
+    }
+    if (command == 'T' && (sub == 't' || sub == 'b')) {
+        (sub == 't' ? limits.top : limits.bottom) = args[0].value;
+        limits.strip = TextLimits::Change{args[0].offset, prefix};
+    }
+    if (name == "M" && args[0].value > 2) {
+        warn(args[0], low(0) == 0 ? "value " + std::to_string(args[0].value) +
+                                        " is beyond 0-2 and taken as 0 (mod 256): the tune pauses like M 0"
+                                  : "value " + std::to_string(args[0].value) +
+                                        " is beyond 0-2: the tune plays on like M 1, without a restart");
+    }
+}
+
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// An argument that swallowed text: longer than the engine keeps and holding
+// a blank or another "[".
+bool SwallowsText(const Argument& a) {
+    return a.characters > 4 && a.text.find_first_of(" [") != std::string::npos;
+}
+
 // What is wrong with argument i (from 0) of a command that takes count of
-// them, or empty. separatorOfM: the character after an M.
-std::string ArgumentFault(const Argument& argument, int i, int count, const std::string& prefix,
-                          std::uint8_t separatorOfM) {
-    if (argument.first == ']' && separatorOfM >= '0' && separatorOfM <= '9') {
-        const std::string digit(1, static_cast<char>(separatorOfM));
-        return "M: \"" + digit +
-               "\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M " + digit +
-               "]\")";
+// them, or empty; sets `severity`. separator: the character after the
+// sub-command letter (after M for M).
+std::string ArgumentFault(const Argument& argument, int i, int count, const std::string& name,
+                          const std::string& prefix, std::uint8_t separator, Severity& severity) {
+    severity = Severity::kDrawn;
+    if ((argument.first == ']' || argument.first == ',') && i == 0 && IsDigit(separator)) {
+        const std::string digit(1, static_cast<char>(separator));
+        const std::string taken = "\"" + digit + "\" after " + name + " is taken as the separator, so ";
+        if (argument.first == ',') {
+            return prefix + taken + "argument 1 is empty (write \"[" + name + " " + digit + ",...]\")";
+        }
+        return prefix + taken +
+               "the argument begins at the \"]\" and the text after it is read as arguments (write \"[" + name +
+               " " + digit + "]\")";
     }
     if (argument.first == ']') {
+        if (name == "Tg") {
+            return prefix + "pattern needs " + Plural(count - 1, "colour") + ", the bracket closes after " +
+                   Plural(i - 1, "colour") + "; the text after it is read as colours";
+        }
         return prefix + "takes " + Plural(count, "argument") + ", the bracket closes after " + std::to_string(i) +
                "; the text after it is read as arguments";
     }
     if (argument.first == ',') return prefix + "argument " + std::to_string(i + 1) + " is empty";
+    if (SwallowsText(argument)) {
+        severity = Severity::kUnclosed;
+        const std::size_t digits = argument.text.find_first_not_of("0123456789");
+        return prefix + "unclosed bracket: no \"]\" after \"" + argument.text.substr(0, std::max<std::size_t>(digits, 1)) +
+               "\"; the " + std::to_string(argument.characters) +
+               " characters up to the next \",\" or \"]\" are read as argument " + std::to_string(i + 1) +
+               " and none of them is drawn";
+    }
     if (argument.characters > 4) {
         return prefix + "argument " + std::to_string(i + 1) + " has " + std::to_string(argument.characters) +
                " characters, more than 4";
@@ -241,53 +397,88 @@ std::string ArgumentFault(const Argument& argument, int i, int count, const std:
     return {};
 }
 
-// Reads one command after its letter; returns false when it runs past the block.
-bool ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start, ScriptReading& reading) {
-    const auto report = [&](const std::string& message) { reading.findings.push_back({start, message}); };
+// Reads one command after its letter and reports what is wrong with it.
+void ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start, TextLimits& limits,
+                 ScriptReading& reading) {
+    const Report report = [&](std::size_t offset, Severity severity, const std::string& message) {
+        reading.findings.push_back({offset, message, severity});
+    };
     const std::uint8_t sub = cursor.next();
     std::string name(1, command.letter);
     int count = 1;
+    std::uint8_t separator = sub;
     if (!command.subLetters.empty()) {
         const std::size_t at = command.subLetters.find(static_cast<char>(sub));
         if (at == std::string_view::npos) {
             std::string known;
             for (char letter : command.subLetters) known += (known.empty() ? "" : " ") + std::string(1, letter);
-            report(std::string(1, command.letter) + " has no sub-command " + Quoted(sub) + " (it takes " + known +
-                   "); the rest of the bracket is drawn");
-            return true;
+            report(start, Severity::kDrawn,
+                   std::string(1, command.letter) + " has no sub-command " + Quoted(sub) + " (it takes " + known +
+                       "); the rest of the bracket is drawn");
+            return;
         }
-        if (cursor.atBlockEnd()) return false;
-        cursor.next();  // the separator
+        if (cursor.atBlockEnd()) {
+            report(start, Severity::kUnclosed, "unclosed bracket: runs past the end of the script block");
+            return;
+        }
+        separator = cursor.next();
         name += static_cast<char>(sub);
         count = command.subs[at].arguments;
     }
     const std::string prefix = name.substr(0, 1) + (name.size() > 1 ? " " + name.substr(1) : "") + ": ";
     std::string fault;
+    Severity severity = Severity::kDrawn;
+    const auto cutOff = [&] {
+        if (fault.empty()) {
+            fault = prefix + "unclosed bracket: no \"]\" before the end of the script block, so the rest of the "
+                             "script is read as its arguments";
+            severity = Severity::kUnclosed;
+        }
+        report(start, severity, fault);
+    };
     std::vector<Argument> args;
     for (int i = 0; i < count; ++i) {
-        if (cursor.atBlockEnd()) return false;
+        if (cursor.atBlockEnd()) return cutOff();
         Argument argument;
-        if (!ReadArgument(cursor, argument)) return false;
-        args.push_back(argument);
-        if (name == "Tg" && i == 0) {
-            const unsigned pattern = argument.value & 0xFFu;
-            if (pattern < kLevelCount.size()) count += kLevelCount[pattern];
+        if (!ReadArgument(cursor, argument)) {
+            if (fault.empty() && SwallowsText(argument)) {
+                fault = ArgumentFault(argument, i, count, name, prefix, separator, severity);
+            }
+            return cutOff();
         }
+        args.push_back(argument);
+        if (name == "Tg" && i == 0 && argument.value < kLevelCount.size()) count += kLevelCount[argument.value];
         if (!fault.empty()) continue;
-        fault = ArgumentFault(argument, i, count, prefix, name == "M" ? sub : 0);
+        fault = ArgumentFault(argument, i, count, name, prefix, separator, severity);
     }
-    if (cursor.atBlockEnd()) return false;
+    if (cursor.atBlockEnd()) return cutOff();
     const std::uint8_t closing = cursor.next();
     if (fault.empty() && closing != ']') {
         fault = prefix + "takes " + Plural(count, "argument") + ", no \"]\" after the last; " + Quoted(closing) +
                 " is dropped and the rest drawn";
     }
-    if (fault.empty()) {
-        const std::string range = RangeFault(command.letter, name.size() > 1 ? name[1] : 0, args);
-        if (!range.empty()) fault = prefix + range;
+    if (!fault.empty()) {
+        if (name == "Tg" && args[0].value < kLevelCount.size()) {
+            const std::string needs = "pattern " + std::to_string(args[0].value) + " needs " +
+                                      Plural(kLevelCount[args[0].value], "colour");
+            const std::size_t at = fault.find("pattern needs ");
+            if (at != std::string::npos) {
+                fault.replace(at, fault.find(',', at) - at, needs);
+            } else {
+                fault = prefix + needs + "; " + fault.substr(prefix.size());
+            }
+        }
+        report(start, severity, fault);
+        return;
     }
-    if (!fault.empty()) report(fault);
-    return true;
+    if (IsDigit(separator)) {
+        const std::string digit(1, static_cast<char>(separator));
+        report(start, Severity::kWarning,
+               prefix + "\"" + digit + "\" after " + name + " is taken as the separator, so argument 1 is \"" +
+                   args[0].text + "\" (write \"[" + name + " " + digit + args[0].text + "]\" for " + digit +
+                   args[0].text + ")");
+    }
+    RangeFindings(name, prefix, args, limits, report);
 }
 
 }  // namespace
@@ -339,15 +530,22 @@ std::string BlockFault(Block block, std::span<const std::uint8_t> bytes) {
 ScriptReading ReadScript(std::span<const std::uint8_t> script) {
     ScriptReading reading;
     ScriptCursor cursor(script);
+    TextLimits limits;
     const auto cutOff = [&reading](std::size_t start) {
-        reading.findings.push_back({start, "runs past the end of the script block"});
+        reading.findings.push_back({start, "unclosed bracket: runs past the end of the script block", Severity::kUnclosed});
     };
     while (!cursor.atBlockEnd()) {
         const std::size_t start = cursor.position();
-        if (cursor.next() != '[') continue;
+        if (cursor.next() != '[') {
+            JudgeLimits(limits, reading);
+            continue;
+        }
         if (cursor.atBlockEnd()) return cutOff(start), reading;
         const std::uint8_t letter = cursor.next();
-        if (letter == '[') continue;
+        if (letter == '[') {
+            JudgeLimits(limits, reading);
+            continue;
+        }
         if (letter == 'E') {
             bool ended = true;
             for (char expected : kEndMarker.substr(2)) {
@@ -360,6 +558,7 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
                 }
             }
             if (ended) {
+                JudgeLimits(limits, reading);
                 reading.endMarker = start;
                 return reading;
             }
@@ -373,9 +572,20 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
                                                    Quoted(letter) + " drawn"});
             continue;
         }
-        if (cursor.atBlockEnd() || !ReadCommand(cursor, *command, start, reading)) return cutOff(start), reading;
+        if (cursor.atBlockEnd()) return cutOff(start), reading;
+        ReadCommand(cursor, *command, start, limits, reading);
     }
     return reading;
+}
+
+std::string_view SeverityName(Severity severity) {
+    switch (severity) {
+        case Severity::kDrawn:
+        case Severity::kUnclosed: return "error";
+        case Severity::kWarning: return "warning";
+        case Severity::kNote: return "note";
+    }
+    return {};
 }
 
 std::vector<ScriptFinding> FindDrawnCommands(std::span<const std::uint8_t> script) {

@@ -40,13 +40,26 @@ std::size_t BlockMaxBytes(Block block);
 //   picture.bin  exactly 64,000 bytes
 std::string BlockFault(Block block, std::span<const std::uint8_t> bytes);
 
-// A bracket command that the interpreter does not run as written: byte
-// offset of its "[" and what is wrong, as one phrase.
+// How much a finding matters:
+//   kDrawn     the command is drawn as text instead of run
+//   kUnclosed  a "[" whose command has no "]": the text after it is eaten
+//   kWarning   the command runs, but a value is taken modulo or out of its
+//              range (the message says what the engine does with it)
+//   kNote      legal and run as written, but worth a look
+enum class Severity { kDrawn, kUnclosed, kWarning, kNote };
+
+// A bracket command that the interpreter does not run as written, or runs
+// with a value out of range: byte offset of its "[" (or of the argument) and
+// what is wrong, as one phrase.
 struct ScriptFinding {
     std::size_t offset = 0;
     std::string message;
+    Severity severity = Severity::kDrawn;
     friend bool operator==(const ScriptFinding&, const ScriptFinding&) = default;
 };
+
+// "error", "error", "warning", "note".
+std::string_view SeverityName(Severity severity);
 
 // The script read as the interpreter reads it, from byte 0 to the first end
 // marker it meets (the bytes after it are never read), zero-filled to 7,000
@@ -60,10 +73,13 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script);
 // Every command the engine draws as text rather than runs: an unknown
 // command letter, a missing or unknown sub-command, an "[E" that is not
 // "[END]", an argument of more than 4 characters, a missing "]" (too few or
-// too many arguments, an empty argument), a command cut off by the end of the
-// block; and arguments outside the ranges the commands take (slot 0-15,
-// font 0-7, pattern 0-8, speed 0-3, P r entries within 0-255). A T g with a
-// pattern outside 0-8 is taken to read no colours.
+// too many arguments, an empty argument, a digit taken as the separator), a
+// command cut off by the end of the block; a bracket left open (kUnclosed);
+// as warnings, values the engine takes modulo or out of range (slot 0-15,
+// font 0-7, pattern 0-8, speed 0-3, P r entries within 0-255, P c entry
+// 0-255 and components 0-63, byte values above 255, M beyond 2, T l past
+// T r, T t below T b); as notes, a cycling range whose first colour lies
+// above its last. A T g with a pattern outside 0-8 is taken to read no colours.
 std::vector<ScriptFinding> FindDrawnCommands(std::span<const std::uint8_t> script);
 
 }  // namespace scroller

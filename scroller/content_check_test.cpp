@@ -136,9 +136,10 @@ TEST(ScriptReading, WellFormedCommandsAreNotReported) {
     const char* scripts[] = {
         "[Tf 2][Tc 7]A[Ti 4,100][Cc 3,16,31,0,2][M 1][M 0][M 2][Sw 100][Sb 0][Sb 1][END]",
         "[Tg 2,1,2,3,4,5,6,7,8][Tg 8,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18][END]",
-        "[Tm 240,241,242,243,244,245,246,247][Pr 0,256][Pc 1,63,0,0][Cs 15,9999][END]",
+        "[Tm 240,241,242,243,244,245,246,247][Pr 0,256][Pc 1,63,0,0][Cs 15,255][Cc 2,10,10,2,1][END]",
         "[Tf_2][Tc-7][Tw 3][Ts 3][Tl 0][Tr 320][Tt 0][Tb 165][Tv 12][Td 1][Cd 1,1][Cf 1,2][Cl 1,3][END]",
         "[[Tf 2] draws as text[END]",
+        "[Tt 150][Tb 160]x[Tb 20][Tt 10]y[Tl 300][Tr 320]z[END]",  // limits set in pairs, judged where drawn
         "[Tc x][END]",  // a non-digit argument is 0
     };
     for (const char* script : scripts)
@@ -146,45 +147,101 @@ TEST(ScriptReading, WellFormedCommandsAreNotReported) {
 }
 
 TEST(ScriptReading, EachMalformedCommandIsFoundAtItsBracket) {
+    constexpr Severity kDrawn = Severity::kDrawn, kUnclosed = Severity::kUnclosed;
     struct Case {
         const char* script;
         std::size_t offset;
+        Severity severity;
         const char* message;
     };
     const Case cases[] = {
-        {"ab[X[END]", 2, "\"X\" is no command letter (C M P S T); the \"[\" is dropped and \"X\" drawn"},
-        {"[ENX[END]", 0, "\"[E\" that is not \"[END]\": \"X\" is drawn"},
-        {"[Ex[END]", 0, "\"[E\" that is not \"[END]\": \"x\" is drawn"},
-        {"[tf 1][END]", 0, "\"t\" is no command letter (C M P S T); the \"[\" is dropped and \"t\" drawn"},
-        {"[Tx 1][END]", 0,
+        {"ab[X[END]", 2, kDrawn, "\"X\" is no command letter (C M P S T); the \"[\" is dropped and \"X\" drawn"},
+        {"[ENX[END]", 0, kDrawn, "\"[E\" that is not \"[END]\": \"X\" is drawn"},
+        {"[Ex[END]", 0, kDrawn, "\"[E\" that is not \"[END]\": \"x\" is drawn"},
+        {"[tf 1][END]", 0, kDrawn, "\"t\" is no command letter (C M P S T); the \"[\" is dropped and \"t\" drawn"},
+        {"[Tx 1][END]", 0, kDrawn,
          "T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
-        {"[T][END]", 0,
+        {"[T][END]", 0, kDrawn,
          "T has no sub-command \"]\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn"},
-        {"[C 1][END]", 0, "C has no sub-command \" \" (it takes c s d f l); the rest of the bracket is drawn"},
-        {"[Tc 12345][END]", 0, "T c: argument 1 has 5 characters, more than 4"},
-        {"[Cc 0,1][END] tail, 2, 3]", 0,
+        {"[C 1][END]", 0, kDrawn, "C has no sub-command \" \" (it takes c s d f l); the rest of the bracket is drawn"},
+        {"[Tc 12345][END]", 0, kDrawn, "T c: argument 1 has 5 characters, more than 4"},
+        {"[Cc 0,1][END] tail, 2, 3]", 0, kDrawn,
          "C c: takes 5 arguments, the bracket closes after 2; the text after it is read as arguments"},
-        {"[Cs 1,2,3][END]", 0, "C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn"},
-        {"[Cc 0,,1,2,3][END]", 0, "C c: argument 2 is empty"},
-        {"[Tc 7 AB C][END]", 0, "T c: argument 1 has 6 characters, more than 4"},
-        {"[M1] text, more][END]", 0,
-         "M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M 1]\")"},
-        {"[Cc 16,1,2,0,0][END]", 0, "C c: slot 16 is outside 0-15"},
-        {"[Tf 8][END]", 0, "T f: font 8 is outside 0-7"},
-        {"[Ti 9,100][END]", 0, "T i: pattern 9 is outside 0-8"},
-        {"[Ts 4][END]", 0, "T s: speed 4 is outside 0-3"},
-        {"[Pr 250,7][END]", 0, "P r: entries 250 to 256 pass entry 255"},
-        {"[Pr 3,0][END]", 0, "P r: count 0: at least one entry"},
-        {"[Tg 2,1,2,3] a,b,c,d,e][END]", 0,
-         "T g: takes 9 arguments, the bracket closes after 4; the text after it is read as arguments"},
-        {"[Tc 5", 0, "runs past the end of the script block"},
+        {"[Cs 1,2,3][END]", 0, kDrawn,
+         "C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn"},
+        {"[Cc 0,,1,2,3][END]", 0, kDrawn, "C c: argument 2 is empty"},
+        {"[Tc 7 AB C][END]", 0, kUnclosed,
+         "T c: unclosed bracket: no \"]\" after \"7\"; the 6 characters up to the next \",\" or \"]\" are read as "
+         "argument 1 and none of them is drawn"},
+        {"[Tf 2 Hello [Tc 3] there[END]", 0, kUnclosed,
+         "T f: unclosed bracket: no \"]\" after \"2\"; the 13 characters up to the next \",\" or \"]\" are read as "
+         "argument 1 and none of them is drawn"},
+        {"x [Tf 2 Hello", 2, kUnclosed,
+         "T f: unclosed bracket: no \"]\" after \"2\"; the 6994 characters up to the next \",\" or \"]\" are read "
+         "as argument 1 and none of them is drawn"},
+        {"[M1] text, more][END]", 0, kDrawn,
+         "M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" and the text after it is "
+         "read as arguments (write \"[M 1]\")"},
+        {"[Tf2] text, more][END]", 0, kDrawn,
+         "T f: \"2\" after Tf is taken as the separator, so the argument begins at the \"]\" and the text after it "
+         "is read as arguments (write \"[Tf 2]\")"},
+        {"[Cs1,4] text][END]", 0, kDrawn,
+         "C s: \"1\" after Cs is taken as the separator, so argument 1 is empty (write \"[Cs 1,...]\")"},
+        {"[Tg 2,155,154] a,b,c,d,e,f][END]", 0, kDrawn,
+         "T g: pattern 2 needs 8 colours, the bracket closes after 2 colours; the text after it is read as colours"},
+        {"[Tg 2,1,2,3,4,5,6,7,8,9][END]", 0, kDrawn,
+         "T g: pattern 2 needs 8 colours; takes 9 arguments, no \"]\" after the last; \"9\" is dropped and the rest "
+         "drawn"},
+        {"[Tc 5", 0, kUnclosed,
+         "T c: unclosed bracket: no \"]\" before the end of the script block, so the rest of the script is read as "
+         "its arguments"},
     };
     for (const Case& c : cases) {
         const std::vector<ScriptFinding> found = FindDrawnCommands(Text(c.script));
         ASSERT_EQ(found.size(), 1u) << c.script;
         EXPECT_EQ(found[0].offset, c.offset) << c.script;
+        EXPECT_EQ(found[0].severity, c.severity) << c.script;
         EXPECT_EQ(found[0].message, c.message) << c.script;
     }
+}
+
+// Commands that run, but with a value the engine takes modulo or out of
+// range: found at the argument, with what the engine does.
+TEST(ScriptReading, ValuesOutOfRangeAreWarnedOfWithTheirEffect) {
+    constexpr Severity kWarning = Severity::kWarning, kNote = Severity::kNote;
+    struct Case {
+        const char* script;
+        std::vector<ScriptFinding> expected;
+    };
+    const Case cases[] = {
+        {"[Pc 300,70,0,0] hi [END]",
+         {{4, "P c: entry 300 is outside 0-255: the engine sets entry 44 (300 mod 256)", kWarning},
+          {8, "P c: red 70 is above 63: the DAC keeps 6 (70 mod 64)", kWarning}}},
+        {"[Tl 300][Tr 10][END]",
+         {{12, "T r: the first column with text (T l 300) is at or past the first without (T r 10): no text is drawn",
+           kWarning}}},
+        {"[Tt 150][Tb 20][END]",
+         {{12, "T b: the upper limit (T t 150) lies below the lower (T b 20): a moving strip turns back every frame "
+               "and jitters on one row",
+           kWarning}}},
+        {"[M 5][M 256][END]",
+         {{3, "M: value 5 is beyond 0-2: the tune plays on like M 1, without a restart", kWarning},
+          {8, "M: value 256 is beyond 0-2 and taken as 0 (mod 256): the tune pauses like M 0", kWarning}}},
+        {"[Cc 16,1,2,0,0][END]", {{4, "C c: slot 16 is outside 0-15: the command changes nothing", kWarning}}},
+        {"[Cc 0,40,20,0,3][END]",
+         {{6, "C c: first colour 40 lies above last colour 20: the range wraps past entry 255 to entry 0 (237 entries)",
+           kNote}}},
+        {"[Tf 8][END]", {{4, "T f: font 8 is outside 0-7: the engine reads font table entry 0 (8 mod 8)", kWarning}}},
+        {"[Ti 9,100][END]", {{4, "T i: pattern 9 is outside 0-8: nothing changes", kWarning}}},
+        {"[Ts 4][END]", {{4, "T s: speed 4 is outside 0-3: the engine scrolls 8 pixels a frame", kWarning}}},
+        {"[Pr 250,7][END]", {{8, "P r: entries 250 to 256 pass entry 255: the engine stops at entry 255", kWarning}}},
+        {"[Pr 3,0][END]", {{6, "P r: count 0: the command loads no entry", kWarning}}},
+        {"[Tc 300][END]", {{4, "T c: colour 300 is above 255: the engine takes it as 44 (300 mod 256)", kWarning}}},
+        {"[Tf22][END]",
+         {{0, "T f: \"2\" after Tf is taken as the separator, so argument 1 is \"2\" (write \"[Tf 22]\" for 22)",
+           kWarning}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindDrawnCommands(Text(c.script)), c.expected) << c.script;
 }
 
 TEST(ScriptReading, ReadingGoesOnAsTheInterpreterDoesAfterAFault) {

@@ -1,4 +1,4 @@
 #include "host/program_main.h"
-#include "scroller/program.h"
+#include "scroller/studio_program.h"
 
-int main(int argc, char** argv) { return host::ProgramMain(argc, argv, scroller::ScrollerProgram()); }
+int main(int argc, char** argv) { return host::ProgramMain(argc, argv, scroller::ScrollerStudioProgram()); }

@@ -76,7 +76,7 @@ void RunPaletteCommand(Scroller& scroller, std::uint8_t sub) {
 void RunScreenCommand(Scroller& scroller, std::uint8_t sub) {
     const std::uint16_t value = ReadArgument(scroller);
     if (sub == 'w') {
-        DelayHundredths(scroller.machine, value);
+        if (!scroller.seeking) DelayHundredths(scroller.machine, value, scroller.waitEnds);
     } else if (value == 0) {
         DisplayOff(scroller.machine);
     } else {
@@ -210,6 +210,25 @@ std::uint8_t NextGlyphChar(Scroller& scroller) {
     if (!next.endMarker) return next.character;
     scroller.textIndex = kBeforeFirstChar;
     return kBlank;
+}
+
+void SeekScript(Scroller& scroller, std::uint16_t index) {
+    scroller.seeking = true;
+    scroller.textIndex = kBeforeFirstChar;
+    while (static_cast<std::uint16_t>(scroller.textIndex + 1) < index) {
+        const ScriptChar next = InterpretScriptChar(scroller, NextScriptChar(scroller));
+        if (next.endMarker) {
+            // Past the last character: reading starts over.
+            scroller.textIndex = kBeforeFirstChar;
+            break;
+        }
+        if (scroller.textIndex >= index) {
+            // The commands before the character have run; the character is read again.
+            scroller.textIndex = static_cast<std::uint16_t>(scroller.textIndex - 1);
+            break;
+        }
+    }
+    scroller.seeking = false;
 }
 
 std::uint16_t ReadArgument(Scroller& scroller) {

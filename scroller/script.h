@@ -33,4 +33,10 @@ std::uint8_t NextGlyphChar(Scroller& scroller);
 // again); its value is the number its leading digits form.
 std::uint16_t ReadArgument(Scroller& scroller);
 
+// Reads on from the start of the script, running every command (S w without
+// its wait) and drawing nothing, until the byte at `index` is the next
+// character to read; for an index past the end marker reading starts over
+// from the first byte.
+void SeekScript(Scroller& scroller, std::uint16_t index);
+
 }  // namespace scroller

@@ -5,12 +5,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "pc/types.h"
 #include "scroller/content.h"
+#include "scroller/shown_words.h"
 
 namespace pc {
 class Machine;
+class ShownWords;
 }
 
 namespace scroller {
@@ -92,13 +96,24 @@ struct Scroller {
     StripBuffer stripBuffer{};
     PaletteWork paletteWork{};
     std::uint16_t textIndex = kBeforeFirstChar;  // the script byte read last
+    std::uint16_t glyphIndex = kBeforeFirstChar;  // the script byte of the glyph that entered the strip last
+    bool seeking = false;  // reading on to a script position: S w does not wait
+    std::function<bool()> waitEnds{};  // asked at each tick of an S w wait: true ends it (a watched run's save)
     std::array<std::uint8_t, kArgumentBytes> argumentBuffer{};
     TuneState tune{};
     pc::FarPtr previousTickHandler{};  // INT 1Ch as it was at start-up
+    // Told the strip's words each time the strip reaches the screen; may be null.
+    pc::ShownWords* shownWords = nullptr;
+    ShownGlyphs shownGlyphs{};
 };
 
 // The program's entry: makes the program object, runs the whole sequence and
-// terminates through DOS with exit code 0.
-void Run(pc::Machine& machine, const Content& content);
+// terminates through DOS with exit code 0. With `startIndex`, the script is
+// read on after the entry effect (commands run, nothing drawn) until the
+// byte at that index is the next glyph to enter the strip.
+void Run(pc::Machine& machine, const Content& content, std::optional<std::uint16_t> startIndex = std::nullopt);
+// The same, telling `words` which words the strip shows.
+void RunTellingWords(pc::Machine& machine, const Content& content, pc::ShownWords& words,
+                     std::optional<std::uint16_t> startIndex = std::nullopt);
 
 }  // namespace scroller

@@ -66,9 +66,10 @@ std::uint16_t DelayTicks(std::uint16_t hundredths) {
     return static_cast<std::uint16_t>(std::max<std::uint32_t>(h * 182 / 1000, 1));
 }
 
-void DelayHundredths(pc::Machine& machine, std::uint16_t hundredths) {
+void DelayHundredths(pc::Machine& machine, std::uint16_t hundredths, const std::function<bool()>& endsEarly) {
     std::uint32_t last = ReadTickCount(machine);
     for (std::uint16_t changes = DelayTicks(hundredths); changes > 0; --changes) {
+        if (endsEarly && endsEarly()) return;
         std::uint32_t now = ReadTickCount(machine);
         while (now == last) now = ReadTickCount(machine);
         last = now;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "scroller/content.h"
@@ -28,8 +29,9 @@ void LoadDacBlock(pc::Machine& machine, std::uint8_t first, std::uint16_t count,
 void ApplyVgaSequence(pc::Machine& machine, const VgaRegisterSequence& sequence);
 // The BIOS tick count (0040:006Ch), read with interrupts disabled.
 std::uint32_t ReadTickCount(pc::Machine& machine);
-// Waits floor(min(h + 6, 65535) x 182 / 1000) changes of the tick count, at least one.
-void DelayHundredths(pc::Machine& machine, std::uint16_t hundredths);
+// Waits floor(min(h + 6, 65535) x 182 / 1000) changes of the tick count, at
+// least one; or, where `endsEarly` is given, until it says so at a change.
+void DelayHundredths(pc::Machine& machine, std::uint16_t hundredths, const std::function<bool()>& endsEarly = {});
 // The number of tick-count changes that DelayHundredths waits for.
 std::uint16_t DelayTicks(std::uint16_t hundredths);
 

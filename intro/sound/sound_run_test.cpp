@@ -75,11 +75,10 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.keys = {{kEscapeInScene2, kEscape}};
     host::Session session(kIntroProgram, options);
     DacUploads uploads;
-    session.machine().addPortObserver(uploads);
+    pc::Attachment attached = session.machine().attachPortObserver(uploads);
     run.result = session.run();
-    session.machine().removePortObserver(uploads);
-    const auto fm = session.machine().opl().capturedWrites();
-    run.fm.assign(fm.begin(), fm.end());
+    attached.detach();
+    if (const pc::Opl* chip = session.machine().opl()) run.fm.assign(chip->capturedWrites().begin(), chip->capturedWrites().end());
     run.uploads = uploads.uploads;
     return run;
 }
@@ -217,8 +216,9 @@ TEST_F(IntroSound, WithoutASoundBlasterTheRunGoesOnSilentlyAndEndsAtOnce) {
 // The first play of the voice on the default FM core, from runs that end
 // once it has ended: the mix, the music alone and the voice alone. In the
 // speech band the voice stands at least 6 dB above the music, and the mix
-// peaks near -1 dBFS without reaching the mixer's soft limit.
-TEST(IntroSoundLevels, VoiceCarriesOverTheMusicAndTheMixPeaksNearMinusOneDbfs) {
+// keeps its headroom: it peaks between -4 and -1.5 dBFS, far from the
+// mixer's soft limit.
+TEST(IntroSoundLevels, VoiceCarriesOverTheMusicAndTheMixKeepsItsHeadroom) {
     constexpr double kRunSeconds = 3.0;  // the voice plays from about 1.0 s to 2.8 s
     const auto render = [](bool adlib, bool soundBlaster) {
         Recorder audio;
@@ -251,8 +251,8 @@ TEST(IntroSoundLevels, VoiceCarriesOverTheMusicAndTheMixPeaksNearMinusOneDbfs) {
     EXPECT_LT(voiceOverMusic, 10.0) << "the music still carries";
 
     const double peak = pc::testing::Peak(pc::testing::ToFloat(mix.samples));
-    EXPECT_GT(pc::testing::Decibels(peak), -2.0);
-    EXPECT_LT(peak, pc::kSoftLimitKnee) << "no sample limited";
+    EXPECT_GT(pc::testing::Decibels(peak), -4.0);
+    EXPECT_LT(pc::testing::Decibels(peak), -1.5) << "headroom for the closing, where the voice is louder still";
 }
 
 }  // namespace

@@ -79,12 +79,21 @@ const Content& ShowcaseContent() {
     return showcase;
 }
 
+std::string NoSuchSet(const fs::path& directory) {
+    return directory.string() + ": no such content set (names: " + std::string(kBuiltinSet) + ", " +
+           std::string(kShowcaseSet) + "; or a directory)";
+}
+
+bool HoldsBlocks(const fs::path& directory) {
+    return std::any_of(kBlocks.begin(), kBlocks.end(), [&](Block block) {
+        std::error_code error;
+        return fs::exists(fs::symlink_status(directory / BlockFileName(block), error));
+    });
+}
+
 Content LoadContentDirectory(const fs::path& directory, const Content& base) {
     std::error_code error;
-    if (!fs::is_directory(directory, error)) {
-        throw ContentError(directory.string() + ": no such content set (names: " + std::string(kBuiltinSet) + ", " +
-                           std::string(kShowcaseSet) + "; or a directory)");
-    }
+    if (!fs::is_directory(directory, error)) throw ContentError(NoSuchSet(directory));
     Content content = base;
     for (const Block block : kBlocks) {
         const fs::path file = directory / BlockFileName(block);
@@ -96,7 +105,14 @@ Content LoadContentDirectory(const fs::path& directory, const Content& base) {
 Content SelectContent(std::string_view nameOrDirectory) {
     if (nameOrDirectory == kBuiltinSet) return BuiltinContent();
     if (nameOrDirectory == kShowcaseSet) return ShowcaseContent();
-    return LoadContentDirectory(fs::path(std::string(nameOrDirectory)), BuiltinContent());
+    const fs::path directory{std::string(nameOrDirectory)};
+    std::error_code error;
+    if (fs::is_directory(directory, error) && !HoldsBlocks(directory)) {
+        throw ContentError(directory.string() +
+                           ": holds no content set: expected its blocks (config.bin, script.bin, tune.bin, fonts.bin, "
+                           "palette.bin, picture.bin)");
+    }
+    return LoadContentDirectory(directory, BuiltinContent());
 }
 
 }  // namespace scroller

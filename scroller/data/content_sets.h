@@ -25,9 +25,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The names of the compiled-in sets, the default first.
+// The names of the compiled-in sets; the program runs the showcase unless
+// told otherwise.
 constexpr std::string_view kBuiltinSet = "builtin";
 constexpr std::string_view kShowcaseSet = "showcase";
+constexpr std::string_view kDefaultSet = kShowcaseSet;
 
 // Script "[END]" then zeros, no tune, empty fonts, the built-in configuration,
 // the built-in picture and its palette.
@@ -43,8 +45,15 @@ void ReplaceBlock(Content& content, Block block, std::span<const std::uint8_t> b
 // read, and none longer than its block. Throws ContentError.
 Content LoadContentDirectory(const std::filesystem::path& directory, const Content& base);
 
+// Whether `directory` holds any of the stored blocks.
+bool HoldsBlocks(const std::filesystem::path& directory);
+
 // A compiled-in set by name, or else the directory of that name laid over the
-// built-in set (write ./showcase for a directory called showcase).
+// built-in set (write ./showcase for a directory called showcase). A
+// directory that holds none of the blocks is refused.
 Content SelectContent(std::string_view nameOrDirectory);
+
+// The line for a name that is neither a set nor a directory.
+std::string NoSuchSet(const std::filesystem::path& directory);
 
 }  // namespace scroller

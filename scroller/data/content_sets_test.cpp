@@ -145,11 +145,17 @@ TEST(ContentSets, RefusalsNameTheFileAndStopBeforeTheRun) {
     }
 }
 
-TEST(ContentSets, NeitherAMissingDirectoryNorAFifoHoldsTheStart) {
+TEST(ContentSets, NeitherAMissingNorAnEmptyDirectoryNorAFifoHoldsTheStart) {
     {
         const Outcome r = RunWith("/nonexistent/set");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("/nonexistent/set: no such content set"), std::string::npos) << r.err;
+    }
+    {
+        const TempDir empty;
+        const Outcome r = RunWith(empty.path().string());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(empty.path().string() + ": holds no content set: expected its blocks"), std::string::npos) << r.err;
     }
     const TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "script.bin").c_str(), 0600), 0);

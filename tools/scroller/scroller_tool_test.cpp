@@ -14,6 +14,7 @@
 #include "lib/png/png_image.h"
 
 namespace xp::scroller_tool {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,13 +179,15 @@ TEST_F(ScrollerToolTest, CheckReportsEachDrawnCommandAtItsLineAndColumn) {
     EXPECT_EQ(Run({"check", Path("src")}), 1);
     const std::string script = Path("src/script.txt");
     const std::string expected[] = {
-        ":2:12: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is drawn",
-        ":3:5: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn",
-        ":4:1: T c: argument 1 has 5 characters, more than 4",
-        ":5:1: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" (write \"[M 1]\")",
-        ":6:1: \"[E\" that is not \"[END]\": \"d\" is drawn",
-        ":6:6: C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn",
-        ":7:1: T f: font 9 is outside 0-7",
+        ":2:12: error: T has no sub-command \"x\" (it takes f d s c i g w l r t b m v); the rest of the bracket is "
+        "drawn",
+        ":3:5: error: \"Q\" is no command letter (C M P S T); the \"[\" is dropped and \"Q\" drawn",
+        ":4:1: error: T c: argument 1 has 5 characters, more than 4",
+        ":5:1: error: M: \"1\" after M is taken as the separator, so the argument begins at the \"]\" and the text "
+        "after it is read as arguments (write \"[M 1]\")",
+        ":6:1: error: \"[E\" that is not \"[END]\": \"d\" is drawn",
+        ":6:6: error: C s: takes 2 arguments, no \"]\" after the last; \"3\" is dropped and the rest drawn",
+        ":7:5: warning: T f: font 9 is outside 0-7: the engine reads font table entry 1 (9 mod 8)",
     };
     std::string lines;
     for (const std::string& line : expected) lines += script + line + "\n";
@@ -219,19 +222,152 @@ TEST_F(ScrollerToolTest, WarningsDoNotStopTheBuild) {
                   "xp_scroller: warning: " + Path("src/fonts/font5.png") +
                   ": font 5 has BIOS selector 6 in the font table, so the engine does not use this sheet (give it "
                   "\"font 5 = 16, 0\" in config.txt)\n" +
-                  "xp_scroller: warning: " + Path("src/script.txt") +
-                  ":1:1: \"X\" is no command letter (C M P S T); the \"[\" is dropped and \"X\" drawn\n");
+                  "xp_scroller: " + Path("src/script.txt") +
+                  ":1:1: warning: \"X\" is no command letter (C M P S T); the \"[\" is dropped and \"X\" drawn\n");
     EXPECT_EQ(Files("out"), (std::vector<std::string>{"config.bin", "fonts.bin", "script.bin"}));
+    // --strict: the same lines as errors, and nothing written.
+    fs::remove_all(dir_ / "out");
+    EXPECT_EQ(Run({"build", "--strict", Path("src"), Path("out")}), 1);
+    const std::string strictErr = err_.str();
+    EXPECT_EQ(std::count(strictErr.begin(), strictErr.end(), '\n'), 3) << strictErr;
+    EXPECT_EQ(err_.str().find("warning"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find("xp_scroller: error: " + Path("src/config.txt")), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find(":1:1: error: \"X\""), std::string::npos) << err_.str();
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(ScrollerToolTest, ValuesOutOfRangeWarnAndStrictFailsThem) {
+    WriteText("src/script.txt", "[Pc 300,70,0,0] hi [END]\n");
+    const std::string script = Path("src/script.txt");
+    const std::string lines = script + ":1:5: warning: P c: entry 300 is outside 0-255: the engine sets entry 44 (300 mod 256)\n" +
+                              script + ":1:9: warning: P c: red 70 is above 63: the DAC keeps 6 (70 mod 64)\n";
+    EXPECT_EQ(Run({"check", Path("src")}), 0);
+    EXPECT_EQ(out_.str(), lines + Path("src") + ": every command runs (see the warnings and notes above)\n");
+    EXPECT_EQ(Run({"check", "--strict", Path("src")}), 1);
+    std::string strict = lines;
+    for (std::size_t at; (at = strict.find("warning")) != std::string::npos;) strict.replace(at, 7, "error");
+    EXPECT_EQ(out_.str(), strict);
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 0);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + lines.substr(0, lines.find('\n') + 1) + "xp_scroller: " +
+                              lines.substr(lines.find('\n') + 1));
+    EXPECT_EQ(Run({"build", "--strict", Path("src"), Path("out2")}), 1);
+    EXPECT_FALSE(fs::exists(dir_ / "out2"));
+}
+
+TEST_F(ScrollerToolTest, AnUnclosedBracketFailsTheBuildNamedAsSuch) {
+    WriteText("src/script.txt", "Ho [Tf 2 Hello and welcome\n[Tc 3] to the show[END]\n");
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/script.txt") +
+                              ":1:4: error: T f: unclosed bracket: no \"]\" after \"2\"; the 25 characters up to the "
+                              "next \",\" or \"]\" are read as argument 1 and none of them is drawn\n");
+    EXPECT_FALSE(fs::exists(dir_ / "out"));
+}
+
+TEST_F(ScrollerToolTest, EveryFaultOfATuneAndAConfigIsReportedUpToTheCap) {
+    WriteText("src/config.txt", "entry_effect = 11\nexit_effect = 12\nbogus = 1\n");
+    std::string tune = "tempo 120\n";
+    for (int i = 0; i < 60; ++i) tune += "H4:1\n";
+    WriteText("src/tune.txt", tune);
+    EXPECT_EQ(Run({"check", Path("src")}), 1);
+    const std::string err = err_.str();
+    EXPECT_NE(err.find(Path("src/config.txt") + ":1: "), std::string::npos) << err;
+    EXPECT_NE(err.find(Path("src/config.txt") + ":2: "), std::string::npos) << err;
+    EXPECT_NE(err.find(Path("src/config.txt") + ":3: "), std::string::npos) << err;
+    EXPECT_NE(err.find(Path("src/tune.txt") + ":51:1: \"H4\" is no note"), std::string::npos) << err;
+    EXPECT_EQ(err.find(Path("src/tune.txt") + ":52:1:"), std::string::npos) << err;
+    EXPECT_NE(err.find("xp_scroller: " + Path("src/tune.txt") + ": 10 more faults not shown\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3 + 50 + 1) << err;
+}
+
+TEST_F(ScrollerToolTest, SnapPaletteRoundsAnEightBitPaletteAndCountsTheEntries) {
+    png::IndexedImage picture;
+    picture.width = 320;
+    picture.height = 200;
+    picture.pixels.assign(64000, 1);
+    picture.palette = {{0, 0, 0}, {200, 100, 50}, {255, 255, 255}, {10, 20, 30}};
+    png::WriteIndexed(dir_ / "src/picture.png", picture);
+    EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
+    EXPECT_NE(err_.str().find("palette entry 1: red 200, green 100, blue 50 are not 6-bit values"), std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("palette entry 3: red 10, blue 30 are not 6-bit values"), std::string::npos)
+        << err_.str();
+    EXPECT_NE(err_.str().find("2 palette entries hold 8-bit values; build --snap-palette rounds them"), std::string::npos)
+        << err_.str();
+    ASSERT_EQ(Run({"build", "--snap-palette", Path("src"), Path("out")}), 0) << err_.str();
+    EXPECT_NE(out_.str().find(Path("src/picture.png") + ": 2 palette entries rounded from 8-bit to 6-bit values\n"),
+              std::string::npos)
+        << out_.str();
+    const Bytes palette = Read("out/palette.bin");
+    EXPECT_EQ(Bytes(palette.begin(), palette.begin() + 12), (Bytes{0, 0, 0, 49, 25, 12, 63, 63, 63, 2, 5, 7}));
+}
+
+TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) {
+    ASSERT_EQ(Run({"init", Path("starter")}), 0) << err_.str();
+    EXPECT_EQ(Files("starter"), (std::vector<std::string>{"README.txt", "config.txt", "fonts", "picture.png", "script.txt",
+                                                          "tune.txt"}));
+    EXPECT_EQ(Files("starter/fonts"), (std::vector<std::string>{"font3.png", "font4.png"}));
+    const png::IndexedImage font3 = png::ReadIndexed(dir_ / "starter/fonts/font3.png", 128, 256);
+    const png::IndexedImage font4 = png::ReadIndexed(dir_ / "starter/fonts/font4.png", 128, 256);
+    const auto setBelow = [](const png::IndexedImage& sheet, int row) {
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                if (y % 16 >= row && sheet.at(x, y) != 0) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_FALSE(setBelow(font3, 8)) << "font 3's glyphs keep to 8 rows";
+    EXPECT_TRUE(setBelow(font4, 8)) << "font 4's use all 16";
+    EXPECT_EQ(Run({"check", "--strict", Path("starter")}), 0) << out_.str() << err_.str();
+    EXPECT_EQ(out_.str(), Path("starter") + ": no faults, every command runs\n");
+    EXPECT_EQ(Run({"init", Path("starter")}), 1);
+    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("starter/README.txt") +
+                              ": exists already; nothing was written (give a new or empty directory)\n");
+
+    ASSERT_EQ(Run({"export", "showcase", Path("show")}), 0) << err_.str();
+    EXPECT_EQ(Files("show"), (std::vector<std::string>{"config.txt", "fonts", "picture.png", "script.txt", "tune.txt"}));
+    EXPECT_EQ(Run({"check", "--strict", Path("show")}), 0) << out_.str();
+    EXPECT_EQ(Run({"export", "nothing", Path("none")}), 2);
+    EXPECT_EQ(err_.str(), "xp_scroller: export: no compiled-in set \"nothing\" (showcase, builtin)\n");
+    EXPECT_FALSE(fs::exists(dir_ / "none"));
+}
+
+// At speed 2 a glyph enters every frame: 35 a second on the default machine,
+// about 4.7 on the 8088.
+TEST_F(ScrollerToolTest, TimelineTimesLabelsFromTheMachinesOwnFrames) {
+    WriteText("src/config.txt", "entry_effect = 0\n");
+    WriteText("src/script.txt", "[Ts 2]\n#@ first\n" + std::string(70, 'A') + "\n#@ second\n" + std::string(70, 'B') +
+                                    "[END]\n");
+    const auto labelTime = [](const std::string& out, const std::string& label) {
+        const std::size_t at = out.find("#@ " + label);
+        if (at == std::string::npos) return -1.0;
+        const std::size_t lineStart = out.rfind('\n', at) + 1;
+        return std::stod(out.substr(lineStart, at - lineStart));
+    };
+    const struct {
+        const char* machine;
+        double perSecond;
+    } cases[] = {{"386dx40", 35.0}, {"8088", 4.7}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run({"timeline", Path("src"), "--machine", c.machine}), 0) << err_.str();
+        const std::string out = out_.str();
+        const double first = labelTime(out, "first"), second = labelTime(out, "second");
+        ASSERT_GE(first, 0) << out;
+        EXPECT_NEAR(second - first, 71 / c.perSecond, 0.1 * 71 / c.perSecond) << c.machine << "\n" << out;
+        EXPECT_NE(out.find("pass ends"), std::string::npos) << out;
+    }
+    EXPECT_EQ(Run({"timeline", Path("src"), "--machine", "z80"}), 2);
+    EXPECT_NE(err_.str().find("unknown machine \"z80\" (386dx40, "), std::string::npos) << err_.str();
 }
 
 TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
     EXPECT_EQ(Run({"--help"}), 0);
-    for (const char* part : {"xp_scroller build SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
+    for (const char* part : {"xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
                              "tune.txt ->", "fonts/font3.png ... fonts/font7.png", "picture.png ->", "[Tg pattern"}) {
         EXPECT_NE(out_.str().find(part), std::string::npos) << part;
     }
     const std::vector<std::vector<std::string>> bad = {
-        {}, {"build", "src"}, {"check"}, {"make", "a", "b"}, {"build", "a", "b", "c"}};
+        {}, {"build", "src"}, {"check"}, {"make", "a", "b"}, {"build", "a", "b", "c"}, {"check", "--snap-palette", "a"}};
     for (const auto& args : bad) {
         EXPECT_EQ(Run(args), 2);
         EXPECT_EQ(out_.str(), "");

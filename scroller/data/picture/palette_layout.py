@@ -14,7 +14,7 @@ STARS = (40, 47, 0, 8)       # every star runs through the brightness ramp from 
 SNOW = (48, 63, 0, 2)        # the flakes fall a row a step (the near ones two)
 CYCLES = {"aurora": AURORA, "lamps": LAMPS, "stars": STARS, "snow": SNOW}
 
-TEXT_A = (64, 95)            # 32 levels, amber to white
+TEXT_A = (64, 95)            # 32 levels, amber to white and back (a closed loop)
 TEXT_B = (96, 134)           # 39 levels, a rainbow
 TEXT_C = (135, 153)          # 19 levels, candy red through pink to white
 TEXT_SINGLE = 154            # 154 white, 155 red, 156 green, 157 gold, 158 ice blue, 159 shadow
@@ -81,7 +81,10 @@ def rainbow(n):
 
 
 def text_colours():
-    a = gradient([(22, 7, 0), (44, 18, 1), (58, 32, 4), (63, 46, 12), (63, 56, 28), (63, 62, 48), (63, 63, 63)], 32)
+    # Amber up to white and back down: the title's ramp rotates through these
+    # 32 entries, so its two ends meet without a seam.
+    a = loop([(30, 10, 0), (48, 22, 2), (60, 38, 6), (63, 52, 20), (63, 62, 48), (63, 63, 63),
+              (63, 62, 48), (63, 52, 20), (60, 38, 6), (48, 22, 2)], 32)
     b = rainbow(39)
     c = gradient([(58, 6, 10), (63, 22, 28), (63, 40, 44), (63, 54, 55), (63, 63, 63)], 19)
     single = [(63, 63, 63), (60, 10, 10), (12, 52, 16), (63, 50, 12), (34, 50, 63), (2, 2, 8)]

@@ -18,14 +18,14 @@ import sys
 
 from PIL import Image
 
-from glyphs5x7 import BOLD_WIDE, GLYPHS, SYMBOLS
+from glyphs5x7 import BOLD_WIDE, GLYPHS, SERIF_WHOLE, SYMBOLS
 
 CELL_W, CELL_H = 8, 16
 
 
 def skeleton(ch):
     rows = GLYPHS[ch]
-    return lambda i, j: 0 <= i < 7 and 0 <= j < 5 and rows[i][j] == "#"
+    return lambda i, j: 0 <= i < len(rows) and 0 <= j < 5 and rows[i][j] == "#"
 
 
 def bold_face(ch):
@@ -42,25 +42,31 @@ def bold_face(ch):
             if on(i, x) or on(i, x - 1):
                 cell[1 + 2 * i][x + 1] = 1
                 cell[2 + 2 * i][x + 1] = 1
+    # A descender's row below the baseline: one row, the cell's last.
+    for x in range(6):
+        if on(7, x) or on(7, x - 1):
+            cell[15][x + 1] = 1
     return cell
 
 
 def serif_face(ch):
     """One-pixel strokes; rows doubled only where a stroke goes on down, so
     horizontals stay thin; serifs at the free ends of straight letter stems."""
+    if ch in SERIF_WHOLE:
+        return [[1 if c == "#" else 0 for c in row] for row in SERIF_WHOLE[ch]]
     on = skeleton(ch)
     cell = [[0] * CELL_W for _ in range(CELL_H)]
 
     def put(row, j):
-        if 0 <= j + 1 < CELL_W:
+        if 0 <= j + 1 < CELL_W and row < CELL_H:
             cell[row][j + 1] = 1
 
-    for i in range(7):
+    for i in range(8):
         for j in range(5):
             if not on(i, j):
                 continue
             put(1 + 2 * i, j)
-            if on(i + 1, j - 1) or on(i + 1, j) or on(i + 1, j + 1):
+            if i < 7 and (on(i + 1, j - 1) or on(i + 1, j) or on(i + 1, j + 1)):
                 put(2 + 2 * i, j)
     if not ch.isalpha():
         return cell
@@ -75,7 +81,7 @@ def serif_face(ch):
         for i in (0, 2):  # stem tops on the cap line and the x-height line
             if not on(i - 1, j) and on(i, j) and on(i + 1, j) and on(i + 2, j):
                 serif(1 + 2 * i, i, j)
-        if on(6, j) and on(5, j) and on(4, j):  # stem feet on the baseline
+        if on(6, j) and on(5, j) and on(4, j) and len(GLYPHS[ch]) < 8:  # stem feet on the baseline (not of tails)
             serif(13, 6, j)
     return cell
 
