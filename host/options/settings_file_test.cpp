@@ -140,7 +140,7 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         // Values the run would refuse only later, named here with their line.
         {"[bands]\n\nopl-core = dosbox\n", "3: --opl-core: unknown FM core 'dosbox'; the cores are nuked, woody, mame"},
         {"opl-core = nukd\n", "1: --opl-core: unknown FM core 'nukd' (did you mean 'nuked'?)"},
-        {"[all]\nvideo = v.avi\n", "2: --video: 'v.avi' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)"},
+        {"[all]\nvideo = v.wmv\n", "2: --video: 'v.wmv' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif"},
         {"screenshot = 1:a.png\nscreenshot = 2:b.jpg\n", "2: --screenshot: 'b.jpg' is not named .png"},
         {"keys = 1:space, 2:escp\n", "1: --keys: unknown key 'escp' (did you mean 'esc'?); known keys: "},
         {"headless = maybe\n", "1: headless: 'maybe' is neither true nor false"},

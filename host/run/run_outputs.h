@@ -72,11 +72,13 @@ private:
     std::unique_ptr<AudioFileWriter> audioFile_;  // --audio
     std::unique_ptr<AudioTee> bothFiles_;
     CaptureRange range_;
+    // Before the captures: its pictures stay while their threads, ended by
+    // the captures' destructors, still use them.
+    std::unique_ptr<FrameTap> tap_;
     std::unique_ptr<VideoCapture> video_;
     std::unique_ptr<OutputAudio> audio_;
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
-    std::unique_ptr<FrameTap> tap_;
     std::unique_ptr<CaptionWriter> captions_;
     pc::Attachment tapRetraces_;
     pc::Attachment captionRetraces_;

@@ -24,6 +24,7 @@
 #include "host/run/stop_signals.h"
 #include "host/run/display_change_watch.h"
 #include "host/window/window_loop.h"
+#include "host/window/window_module.h"
 #include "pc/mixer.h"
 #include "pc/vga.h"
 
@@ -75,7 +76,7 @@ private:
 
 }  // namespace
 
-int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+int RunWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     // The signals end the run as headless, with its outputs finished; SDL's
     // own handlers would make them a close of the window.
     StopSignals signals;
