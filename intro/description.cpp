@@ -1,6 +1,7 @@
 #include "intro/description.h"
 
 #include "intro/intro.h"
+#include "intro/sound/bank.h"
 
 namespace intro {
 
@@ -9,7 +10,8 @@ host::ProgramDescription Description() {
                                            .run = &Run,
                                            .runTellingWords = &RunTellingWords,
                                            .awaitedKey = host::AwaitedKey{0x01, kSceneTwoBegunAtTheSoonestSeconds,
-                                                                          kSceneTwoBegunAfterAnEscapeSeconds}});
+                                                                          kSceneTwoBegunAfterAnEscapeSeconds},
+                                           .dosFiles = {kBankFileName}});
 }
 
 }  // namespace intro

@@ -160,7 +160,6 @@ private:
     std::int64_t memoryPicoseconds_ = 0;  // charged but not yet a whole nanosecond
     std::uint64_t operations_ = 0;
     bool powerOffRequested_ = false;
-    bool delivering_ = false;
 
     const void* lastPollSource_ = nullptr;
     std::uint32_t lastPollValue_ = 0;

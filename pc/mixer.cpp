@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/machine.h"
 #include "pc/ring_index.h"
@@ -32,8 +34,8 @@ Attachment Mixer::attachSink(AudioSink& sink) {
 
 void Mixer::Clock::fire(Nanoseconds at) {
     if (mixer_.sinks_.empty()) return;  // stands still until a sink comes
+    due = at + kClockPeriodNs;          // ticks on after a sink has failed
     mixer_.renderUntil(at);
-    due = at + kClockPeriodNs;
 }
 
 void Mixer::powerOn() {
@@ -41,9 +43,16 @@ void Mixer::powerOn() {
     heldFrom_ = renderedFrames_;
 }
 
+// Also called from a handle's destructor, where nothing may be thrown. A
+// sink fails here only after it failed at a clock tick, which stopped the
+// machine and was reported then (the outputs are finished before their
+// handles go), so its second failure is passed over.
 void Mixer::sinksChanging() {
-    renderUntil(machine_.now());
-    flush();
+    try {
+        renderUntil(machine_.now());
+        flush();
+    } catch (const std::exception&) {
+    }
 }
 
 bool Mixer::sinksTakeLateSamples() {
@@ -97,12 +106,14 @@ void Mixer::renderUntil(Nanoseconds t) {
     const bool ahead = sinksTakeLateSamples() && aheadSource() >= 0;
     while (renderedFrames_ < target) {
         const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(target - renderedFrames_, kChunkFrames));
+        // The sources have moved on past these frames even when a sink throws.
+        const Advance advance{renderedFrames_, static_cast<std::int64_t>(frames)};
         if (ahead) {
             renderChunkAhead(frames);
         } else {
+            const Advance handedOver{heldFrom_, static_cast<std::int64_t>(frames)};
             renderChunk(frames);
         }
-        renderedFrames_ += static_cast<std::int64_t>(frames);
     }
     if (!ahead) {
         heldFrom_ = renderedFrames_;
@@ -145,7 +156,16 @@ void Mixer::finishChunk(std::size_t frames) {
         const float rounded = (mix[n] * 32767.0f + kRound) - kRound;
         samples_[n] = static_cast<std::int16_t>(static_cast<int>(rounded));
     }
-    sinks_.forEach([&](AudioSink& sink) { sink.consume(samples_.data(), frames); });
+    // Every sink gets the frames, whichever fails; the first failure is thrown after.
+    std::exception_ptr failure;
+    sinks_.forEach([&](AudioSink& sink) {
+        try {
+            sink.consume(samples_.data(), frames);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The same sums in the same order as renderChunk, so the samples are the
@@ -198,8 +218,8 @@ void Mixer::handOver(std::int64_t until) {
             const float* share = &after_[k * kHeldFrames];
             ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] += share[i]; });
         }
+        const Advance advance{heldFrom_, static_cast<std::int64_t>(frames)};
         finishChunk(frames);
-        heldFrom_ += static_cast<std::int64_t>(frames);
     }
 }
 

@@ -159,6 +159,12 @@ private:
     void handOver(std::int64_t until);
     void finishChunk(std::size_t frames);
     int aheadSource() const;
+    // Moves a frame count on at the end of a scope, also when it is left by an exception.
+    struct Advance {
+        std::int64_t& frames;
+        std::int64_t by;
+        ~Advance() { frames += by; }
+    };
 
     // Ticks at every whole multiple of kClockPeriodNs while a sink listens.
     class Clock final : public TimedEvent {

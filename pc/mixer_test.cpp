@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "pc/machine.h"
@@ -131,6 +132,34 @@ TEST(Mixer, ASinkGetsTheMixOnTheMixersClockThoughNothingSounds) {
     m.advanceTo(5 * kNanosecondsPerSecond);
     EXPECT_EQ(dac.renders, renders) << "no sink, no rendering";
     EXPECT_EQ(dac.discardedUntil, 0) << "nor discarding until a device asks";
+}
+
+// A sink that fails (a file that cannot be written) stops the machine at
+// the clock tick that met it; the frames it failed on count as rendered, so
+// that nothing is rendered twice as it is detached, and the other sinks,
+// attached before or after it, get every frame.
+TEST(Mixer, AFailingSinkStopsTheMachineOnceAndLeavesTheMixWhole) {
+    struct FailingSink final : AudioSink {
+        void consume(const std::int16_t*, std::size_t) override { throw std::runtime_error("write error"); }
+    };
+    Machine m;
+    m.powerOn();
+    HeldLevel dac(m);
+    const MixerInput dacInput = m.mixer().addSource(dac, 0.5f);
+    FailingSink failing;
+    CaptureSink heard;
+    {
+        Attachment failingSink = m.mixer().attachSink(failing);
+        const Attachment heardSink = m.mixer().attachSink(heard);
+        EXPECT_THROW(m.advanceTo(2'000'000), std::runtime_error);
+        m.advanceTo(m.now() + 500'000);  // between ticks: the detach hands the rest over
+        {
+            const Attachment gone = std::move(failingSink);
+        }
+        EXPECT_EQ(dac.nextFrame, Mixer::frameAt(m.now())) << "frames come in order";
+        m.advanceTo(10'000'000);
+        EXPECT_EQ(static_cast<std::int64_t>(heard.samples.size()), Mixer::frameAt(10'000'000));
+    }
 }
 
 // Sources summed in floating point at their gains: partial sums beyond full

@@ -58,6 +58,7 @@ struct Encoder {
     std::vector<std::int16_t> pcm;    // FLAC: samples not yet in a frame
     std::vector<float> resampled;     // AAC: the same, resampled
     bool finished = false;
+    std::string writeError;  // the output writer's own message, once a write failed
 
     Encoder(const std::filesystem::path& path, CaptureSize size, bool subtitles = false)
         : name(path.string()), file(path), mp4(IsMp4(path)) {
@@ -93,6 +94,7 @@ struct Encoder {
 
     [[noreturn]] void fail(const std::string& what) const { throw std::runtime_error(name + ": " + what); }
     void check(int status, const char* what) const {
+        if (status < 0 && !writeError.empty()) throw std::runtime_error(writeError);
         if (status < 0) fail(std::string(what) + " (" + AvError(status) + ")");
     }
 
@@ -112,8 +114,11 @@ struct Encoder {
                 e.position += static_cast<std::int64_t>(data.size());
                 e.fileSize = e.position;
             }
-        } catch (const std::exception&) {
+        } catch (const xp::OutputError& error) {
+            e.writeError = error.what();  // "v.mkv: write error (No space left on device)"
             return AVERROR(EIO);
+        } catch (const std::exception&) {
+            return AVERROR(ENOMEM);
         }
         return count;
     }

@@ -8,9 +8,14 @@
 
 #include "host/run/headless.h"
 #include "host/window/window.h"
+#include "lib/files/standard_descriptors.h"
+#include "lib/text/printable.h"
 
 namespace host {
 namespace {
+
+// A message line that echoes outside input: escaped, and cut past this.
+constexpr std::size_t kShownLine = 1000;
 
 std::string ExecutableName(int argc, char** argv) {
     return argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "program";
@@ -19,10 +24,11 @@ std::string ExecutableName(int argc, char** argv) {
 }  // namespace
 
 int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::span<const ProgramDescription> others) {
+    xp::OpenClosedStandardDescriptors();
     const std::string name = ExecutableName(argc, argv);
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine line = ParseCommandLine(args, name, program.options, others);
-    for (const std::string& warning : line.warnings) std::cerr << name << ": " << warning << '\n';
+    for (const std::string& warning : line.warnings) std::cerr << name << ": " << xp::Printable(warning, kShownLine) << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << HelpText(program, name);
@@ -31,7 +37,7 @@ int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::s
             std::cout << VersionText(name);
             return 0;
         case CommandLine::Action::Error:
-            std::cerr << name << ": " << line.error << '\n';
+            std::cerr << name << ": " << xp::Printable(line.error, kShownLine) << '\n';
             return 2;
         case CommandLine::Action::WriteSettings:
             return WriteSettingsFile(line, name, program.options);
@@ -42,10 +48,19 @@ int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::s
     try {
         programs = program.make(line.options.programOptions);
     } catch (const std::exception& e) {
-        std::cerr << name << ": " << e.what() << '\n';
+        // One line per fault (those after the first name the program
+        // themselves), each shown escaped.
+        std::string_view faults = e.what();
+        std::cerr << name << ": ";
+        while (!faults.empty()) {
+            const std::size_t end = faults.find('\n');
+            std::cerr << xp::Printable(faults.substr(0, end), kShownLine) << '\n';
+            faults = end == std::string_view::npos ? std::string_view{} : faults.substr(end + 1);
+        }
         return 2;
     }
     line.options.promptAtEnd = program.promptAtEnd;
+    line.options.settingsFile = line.settingsIn;
     return RunPrograms(programs, line.options, name);
 }
 

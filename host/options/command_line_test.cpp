@@ -146,6 +146,10 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--machine", "8088", "--machine", "386dx40"}, "--machine given twice"},
         {{"--scale", "2", "--scale=3"}, "--scale given twice"},
         {{"--text-dump", "a", "--text-dump", "a"}, "--text-dump given twice"},
+        // A value left out: the next word is an option, not the value.
+        {{"--wav", "--fullscreen"}, "--wav needs a file name, and '--fullscreen' is an option (write --wav=--fullscreen"},
+        {{"--config", "--headless"}, "--config needs a file name, and '--headless' is an option"},
+        {{"--machine", "--no-sb=1"}, "--machine needs a machine name, and '--no-sb=1' is an option"},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -155,6 +159,14 @@ TEST(Options, BadCommandLinesNameTheOption) {
         EXPECT_NE(line.error.find(c.message), std::string::npos) << shown << "-> " << line.error;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
     }
+}
+
+TEST(Options, AValueThatLooksLikeAnOptionIsTakenWhenItIsExplicit) {
+    const CommandLine explicitValue = Parse({"--wav=--fullscreen", "--text-dump", "--not-an-option"});
+    ASSERT_EQ(explicitValue.action, CommandLine::Action::Run) << explicitValue.error;
+    EXPECT_EQ(explicitValue.options.wav, "--fullscreen");
+    EXPECT_EQ(explicitValue.options.textDump, "--not-an-option");
+    EXPECT_FALSE(explicitValue.options.fullscreen);
 }
 
 int Main(std::vector<const char*> args, std::string& out, std::string& err) {

@@ -19,7 +19,7 @@ int RunHeadless(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     SessionOptions sessionOptions = ToSessionOptions(options);
     int status = 0;
     const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, status);
-    if (!session) return status;
+    if (!session) return signals.received() != 0 ? outputs.stoppedBeforeStart(signals.received()) : status;
     outputs.schedule(*session);
     signals.watch(session->machine());
     const SessionResult result = session->run();

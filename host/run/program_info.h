@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 class Machine;
@@ -36,6 +38,11 @@ struct ProgramInfo {
     // picture shows (pc/shown_words.h). Empty for the others.
     ProgramRunTellingWords runTellingWords{};
     std::optional<AwaitedKey> awaitedKey{};
+    // The files the program opens in the run's DOS directory (any case).
+    std::vector<std::string_view> dosFiles{};
+    // The content set the program was given, by name or directory (empty:
+    // none): a directory's files are inputs of the run.
+    std::filesystem::path content{};
 };
 
 }  // namespace host

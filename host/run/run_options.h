@@ -38,6 +38,7 @@ struct HostOptions {
     int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
     ProgramOptionValues programOptions;  // the program's own options (host/run/program_description.h)
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    std::filesystem::path settingsFile;  // not an option: the settings file read, if any
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).
     std::filesystem::path video;

@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cmath>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -18,13 +20,18 @@
 #include "host/capture/trace_writer.h"
 #include "host/capture/video_recording.h"
 #include "host/capture/text_dump.h"
+#include "host/run/run_inputs.h"
+#include "host/run/stop_signals.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 #include "pc/opl.h"
 #include "lib/text/ascii.h"
 #include "lib/text/seconds.h"
 
 namespace host {
 namespace {
+
+std::string Shown(const std::filesystem::path& file) { return xp::Printable(file.string(), 240); }
 
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
 
@@ -47,7 +54,7 @@ RunOutputs::~RunOutputs() = default;
 
 void RunOutputs::error(const std::string& message) const { std::cerr << name_ << ": " << message << '\n'; }
 
-int RunOutputs::check() const {
+int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOptions& session) const {
     struct Output {
         std::string option;
         std::filesystem::path file;
@@ -76,22 +83,43 @@ int RunOutputs::check() const {
     }
     if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
 
+    // Each output's file once, and none of the files the run reads: by
+    // identity (device and inode, through links), so a check of thousands of
+    // screenshots stays quick.
+    std::map<std::string, std::string> inputFiles;  // identity: what it is
+    for (const RunInput& input : RunInputs(programs, options_, session.workingDirectory)) {
+        if (std::optional<std::string> id = xp::OutputIdentity(input.file)) {
+            inputFiles.emplace(input.anyCase ? xp::AsciiLower(*id) : *id, input.what);
+        }
+    }
+    std::map<std::string, std::size_t> outputFiles;  // identity: index in outputs
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
         if (!o.extension.empty() && !xp::EndsWithIgnoringAsciiCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
-            error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
+            error(o.option + ": '" + Shown(o.file) + "' is not named " + std::string(o.extension) +
                   " (the file would not be what its name says)");
             return 2;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (xp::SameOutputFile(outputs[j].file, o.file)) {
-                error(outputs[j].option + " and " + o.option + " both name '" + o.file.string() +
-                      "': one would overwrite the other");
-                return 2;
-            }
+        const std::optional<std::string> id = xp::OutputIdentity(o.file);
+        if (!id) continue;
+        auto input = inputFiles.find(*id);
+        if (input == inputFiles.end()) input = inputFiles.find(xp::AsciiLower(*id));
+        if (input != inputFiles.end()) {
+            error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second + "); an output cannot replace it");
+            return 2;
+        }
+        const auto [earlier, added] = outputFiles.emplace(*id, i);
+        if (!added) {
+            error(outputs[earlier->second].option + " and " + o.option + " both name '" + Shown(o.file) +
+                  "': one would overwrite the other");
+            return 2;
         }
     }
     if (!options_.frames.empty()) {
+        if (const std::string problem = FramesDirectory::Refused(options_.frames); !problem.empty()) {
+            error("--frames: " + problem);
+            return 2;
+        }
         if (const std::string problem = FramesDirectory::Check(options_.frames); !problem.empty()) {
             error("--frames: " + problem);
             return 1;
@@ -152,7 +180,7 @@ bool RunOutputs::open(SessionOptions& session) {
 
 std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
                                                   int& status) {
-    if ((status = check()) != 0) return nullptr;
+    if ((status = check(programs, session)) != 0) return nullptr;
     if (!open(session)) {
         status = 1;
         return nullptr;
@@ -181,6 +209,11 @@ void RunOutputs::schedule(Session& session) {
     if (options_.headless && options_.toSeconds > 0) {
         session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
     }
+}
+
+int RunOutputs::stoppedBeforeStart(int stopSignal) const {
+    error(std::string("stopped by ") + StopSignals::Name(stopSignal) + " before the run started; no output written");
+    return 128 + stopSignal;
 }
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
@@ -233,8 +266,13 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
     if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
+    // A video without a frame is no video (players refuse it): none is left.
     if (video_ && captured) {
         attempt([&] {
+            if (video_->frames() == 0) {
+                throw std::runtime_error(Shown(options_.video) + ": no frame was shown by " +
+                                         xp::SecondsText(result.endSeconds()) + " s; no video written");
+            }
             if (captions_ && video_->firstFrameTime() >= 0) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
             video_->finish();
         });
@@ -252,7 +290,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
-        error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
+        error(std::string("stopped by ") + StopSignals::Name(stopSignal) +
               " at " + xp::SecondsText(result.endSeconds()) + " s of virtual time" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;

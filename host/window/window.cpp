@@ -21,6 +21,7 @@
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_display.h"
 #include "host/run/session.h"
+#include "host/run/stop_signals.h"
 #include "host/run/display_change_watch.h"
 #include "host/window/window_loop.h"
 #include "pc/mixer.h"
@@ -75,12 +76,16 @@ private:
 }  // namespace
 
 int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    // The signals end the run as headless, with its outputs finished; SDL's
+    // own handlers would make them a close of the window.
+    StopSignals signals;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int startStatus = 0;
     const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, startStatus);
-    if (!session) return startStatus;
+    if (!session) return signals.received() != 0 ? outputs.stoppedBeforeStart(signals.received()) : startStatus;
 
     SdlVideo video;
     SdlDisplay display;
@@ -116,6 +121,7 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     const pc::Attachment heardSink = machine.mixer().attachSink(heard);
     const pc::Attachment recordingsSink = machine.mixer().attachSink(hotkeys);
     outputs.schedule(*session);
+    signals.watch(machine);
 
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine, activity, mailbox);
@@ -135,7 +141,8 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             sync.start(outputs.range().from);
             const SessionResult result = session->run();
             sync.goRealTime();  // a run that ended before --from shows its prompt as always
-            status = outputs.finish(*session, result);
+            const int stoppedBy = signals.received();
+            status = outputs.finish(*session, result, stoppedBy);
             hotkeys.setRecorded({});
             if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
                 // As DOS would: the prompt below what the program left, until
@@ -144,6 +151,11 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             }
             // The hotkeys' recordings go on at the prompt, until stopped or the window's close.
             if (!hotkeys.finish()) status = 1;  // a failed output wins, as always
+            // A signal at the prompt, once the outputs are written, ends it with the same status.
+            if (stoppedBy == 0 && signals.received() != 0 && status != 1) {
+                std::cerr << name << ": stopped by " << StopSignals::Name(signals.received()) << " at the DOS prompt\n";
+                status = 128 + signals.received();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
