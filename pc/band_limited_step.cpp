@@ -2,68 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <stdexcept>
-#include <vector>
 
+#include "pc/band_limited_kernel.h"
 #include "pc/mixer.h"
 
 namespace pc {
 namespace {
 
-constexpr double kCutoffHz = 22'000.0;
-constexpr double kKaiserBeta = 8.0;
 constexpr double kHighPassHz = 10.0;
-
-// Modified Bessel function of the first kind, order 0 (for the Kaiser window).
-double BesselI0(double x) {
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 40; ++k) {
-        const double half = x / (2.0 * k);
-        term *= half * half;
-        sum += term;
-    }
-    return sum;
-}
-
-// The band-limited impulse at x frames from its centre.
-double Impulse(double x) {
-    constexpr double half = BandLimitedStep::kLatencyFrames;
-    if (std::fabs(x) >= half) return 0.0;
-    const double c = kCutoffHz / Mixer::kSampleRate;
-    const double sinc = x == 0.0 ? 2.0 * c : std::sin(2.0 * std::numbers::pi * c * x) / (std::numbers::pi * x);
-    const double r = x / half;
-    return sinc * BesselI0(kKaiserBeta * std::sqrt(1.0 - r * r)) / BesselI0(kKaiserBeta);
-}
 
 }  // namespace
 
 BandLimitedStep::BandLimitedStep()
     : leak_(static_cast<float>(std::exp(-2.0 * std::numbers::pi * kHighPassHz / Mixer::kSampleRate))) {
-    // The band-limited step (the impulse's integral) on a grid of kPhases
-    // points per frame from -kLatencyFrames to +kLatencyFrames, by Simpson's
-    // rule on each grid interval, scaled to rise from 0 to exactly 1.
-    constexpr int kGridPoints = 2 * kLatencyFrames * kPhases + 1;
-    constexpr double kSpacing = 1.0 / kPhases;
-    std::vector<double> rise(kGridPoints, 0.0);
-    for (int g = 1; g < kGridPoints; ++g) {
-        const double x = -kLatencyFrames + (g - 1) * kSpacing;
-        rise[g] = rise[g - 1] + kSpacing / 6.0 * (Impulse(x) + 4.0 * Impulse(x + kSpacing / 2) + Impulse(x + kSpacing));
+    if (BandLimitedStepKernelBytes.size() != sizeof kernel_) {
+        throw std::logic_error("band-limited step: the embedded table has the wrong size");
     }
-    for (double& r : rise) r /= rise.back();
-
-    // Row j: a step at fraction j / kPhases past a frame; tap t feeds the
-    // frame 1 + t after it with the step's rise over that frame, so the
-    // running sum reproduces the band-limited step sampled at each frame.
-    // Each row sums to 1: a step rises by exactly its delta.
-    for (int j = 0; j <= kPhases; ++j) {
-        for (int t = 0; t < kTaps; ++t) {
-            const int g = (1 + t) * kPhases - j;  // grid point of the frame fed by tap t
-            const double before = g - kPhases >= 0 ? rise[g - kPhases] : 0.0;
-            const double now = t == kTaps - 1 ? 1.0 : rise[g];
-            kernel_[j][t] = static_cast<float>(now - before);
-        }
-    }
+    std::memcpy(kernel_.data(), BandLimitedStepKernelBytes.data(), sizeof kernel_);
 }
 
 void BandLimitedStep::reset(std::int64_t frame) {

@@ -18,11 +18,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/band_limited_kernel.h"
+
 namespace pc {
 
 class BandLimitedStep {
 public:
-    static constexpr int kTaps = 32;
+    static constexpr int kTaps = kStepTaps;
     static constexpr int kLatencyFrames = kTaps / 2;
     // Most frames one addTo() may take: steps already placed ahead of the
     // read position must still fit in the buffer.
@@ -43,10 +45,10 @@ public:
     void addTo(float* out, std::size_t frames);
 
 private:
-    static constexpr int kPhases = 128;
+    static constexpr int kPhases = kStepPhases;
     static constexpr std::size_t kRingSize = 1024;  // power of two, > kMaxReadFrames + kTaps + 1
 
-    std::array<std::array<float, kTaps>, kPhases + 1> kernel_{};
+    StepKernel kernel_{};  // from pc/band_limited_kernel.h
     std::array<float, kRingSize> ring_{};
     std::int64_t nextFrame_ = 0;
     std::int64_t quietFrom_ = 0;  // ring slots of this frame on hold no step

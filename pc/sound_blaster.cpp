@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <stdexcept>
 
+#include "pc/band_limited_kernel.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -29,27 +32,10 @@ SoundBlaster::SoundBlaster(Machine& machine, IsaBus& bus)
     machine_.scheduler().add(*this);
     ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
     mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
-    // Windowed-sinc kernel, cut off at 0.42 of the input rate (a little below
-    // its Nyquist limit), Blackman window over 16 samples each side, at
-    // kPhases + 1 positions between two input samples (the last one is the
-    // first moved by a sample). Each phase is scaled to a DC gain of 1.
-    const double cutoff = 0.84;
-    for (std::size_t phase = 0; phase <= kPhases; ++phase) {
-        const double fraction = static_cast<double>(phase) / static_cast<double>(kPhases);
-        double sum = 0.0;
-        for (std::size_t tap = 0; tap < kTaps; ++tap) {
-            const double half = static_cast<double>(kHalfTaps);
-            const double d = fraction + half - 1.0 - static_cast<double>(tap);
-            const double x = std::numbers::pi * cutoff * d;
-            const double sinc = d == 0.0 ? 1.0 : std::sin(x) / x;
-            const double w = std::numbers::pi * d / half;
-            const double window = 0.42 + 0.5 * std::cos(w) + 0.08 * std::cos(2.0 * w);
-            const double value = std::abs(d) >= half ? 0.0 : sinc * window;
-            kernel_[phase][tap] = static_cast<float>(value);
-            sum += value;
-        }
-        for (float& value : kernel_[phase]) value = static_cast<float>(value / sum);
+    if (VoiceKernelBytes.size() != sizeof kernel_) {
+        throw std::logic_error("Sound Blaster: the embedded kernel has the wrong size");
     }
+    std::memcpy(kernel_.data(), VoiceKernelBytes.data(), sizeof kernel_);
 }
 
 void SoundBlaster::powerOn() {

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/band_limited_kernel.h"
 #include "pc/isa_bus.h"
 #include "pc/machine_part.h"
 #include "pc/mixer.h"
@@ -100,9 +101,9 @@ private:
     static constexpr std::size_t kSegmentCapacity = 8;
     // Two of the longest transfers: a byte is overwritten only long after it played.
     static constexpr std::size_t kRingSize = 2 * 65536;
-    static constexpr std::size_t kHalfTaps = 16;
-    static constexpr std::size_t kTaps = 2 * kHalfTaps;
-    static constexpr std::size_t kPhases = 512;
+    static constexpr std::size_t kHalfTaps = kVoiceHalfTaps;
+    static constexpr std::size_t kTaps = kVoiceTaps;
+    static constexpr std::size_t kPhases = kVoicePhases;
     // Half the kernel at the longest sample period (time constant 0).
     static constexpr Nanoseconds kLatencyNs = kHalfTaps * 256'000;
 
@@ -130,7 +131,7 @@ private:
 
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;
-    std::array<std::array<float, kTaps>, kPhases + 1> kernel_{};
+    VoiceKernel kernel_{};  // from pc/band_limited_kernel.h
     PortClaim ports_;
     MixerInput mixerInput_;
 };

@@ -1,7 +1,5 @@
 #include "host/capture/audio_file_writer.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/sndfile_library.h"
 #include "lib/files/output_file.h"
 #include "lib/bytes/little_endian.h"
 #include "lib/text/ascii.h"
@@ -129,21 +128,21 @@ void AudioFileWriter::open(AudioFormat format) {
     info.format = container | SF_FORMAT_PCM_16;
     SF_VIRTUAL_IO io{AudioFileCallbacks::Length, AudioFileCallbacks::Seek, AudioFileCallbacks::Read,
                      AudioFileCallbacks::Write, AudioFileCallbacks::Tell};
-    file_ = sf_open_virtual(&io, SFM_WRITE, &info, this);
+    file_ = Sndfile().openVirtual(&io, SFM_WRITE, &info, this);
     rethrowPending();
-    if (file_ == nullptr) throw xp::OutputError(bytes_->name(), sf_strerror(nullptr));
+    if (file_ == nullptr) throw xp::OutputError(bytes_->name(), Sndfile().strerror(nullptr));
     if (format == AudioFormat::Wav) {
         wav_ = true;
-        sf_command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+        Sndfile().command(file_, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
         // The header grows by that; written now, so that close() counts its
         // sizes from the header it ends with even when no sample came.
-        sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+        Sndfile().command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
         rethrowPending();
     }
 }
 
 AudioFileWriter::~AudioFileWriter() {
-    if (file_ != nullptr) sf_close(file_);  // the bytes are not committed: the output is discarded
+    if (file_ != nullptr) Sndfile().close(file_);  // the bytes are not committed: the output is discarded
 }
 
 void AudioFileWriter::rethrowPending() {
@@ -195,9 +194,9 @@ void AudioFileWriter::consume(const std::int16_t* samples, std::size_t frames) {
         frames_ += frames;
         return;
     }
-    const sf_count_t written = sf_write_short(file_, samples, static_cast<sf_count_t>(frames));
+    const sf_count_t written = Sndfile().writeShort(file_, samples, static_cast<sf_count_t>(frames));
     rethrowPending();
-    if (written != static_cast<sf_count_t>(frames)) throw xp::OutputError(bytes_->name(), sf_strerror(file_));
+    if (written != static_cast<sf_count_t>(frames)) throw xp::OutputError(bytes_->name(), Sndfile().strerror(file_));
     frames_ += frames;
 }
 
@@ -226,9 +225,9 @@ void AudioFileWriter::close() {
     if (closed_) throw std::logic_error("AudioFileWriter: closed twice");
     closed_ = true;
     if (file_ != nullptr) {
-        const int status = sf_close(std::exchange(file_, nullptr));
+        const int status = Sndfile().close(std::exchange(file_, nullptr));
         rethrowPending();
-        if (status != 0) throw xp::OutputError(bytes_->name(), sf_error_number(status));
+        if (status != 0) throw xp::OutputError(bytes_->name(), Sndfile().errorNumber(status));
         if (wav_) makeFmtPlain();
     }
     bytes_->commit();

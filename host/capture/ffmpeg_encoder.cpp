@@ -9,9 +9,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
+#include "host/capture/ffv1_lanes.h"
 #include "lib/files/output_file.h"
 #include "pc/mixer.h"
 #include "lib/text/ascii.h"
@@ -26,6 +29,13 @@ constexpr int kIoBufferBytes = 1 << 16;
 
 bool IsMp4(const std::filesystem::path& path) { return xp::AsciiLower(path.extension().string()) == ".mp4"; }
 
+// Pixels of a picture of width x height shown at 4:3.
+AVRational DisplayAspect(int width, int height) {
+    AVRational aspect{};
+    av_reduce(&aspect.num, &aspect.den, 4LL * height, 3LL * width, 1 << 16);
+    return aspect;
+}
+
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
@@ -38,6 +48,7 @@ struct Encoder {
     xp::OutputFile file;
     std::int64_t position = 0, fileSize = 0;  // of the bytes written so far
     bool mp4 = false;
+    bool avi = false;  // ZMBV palette pictures and PCM sound
     int width = 0, height = 0;
 
     AVFormatContext* format = nullptr;
@@ -52,6 +63,7 @@ struct Encoder {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
+    std::unique_ptr<Ffv1Lanes> lanes_;  // FFV1: the encoders of the frames
 
     std::int64_t framesWritten = 0;
     std::int64_t samplesWritten = 0;  // at the encoder's rate
@@ -62,10 +74,24 @@ struct Encoder {
 
     Encoder(const std::filesystem::path& path, CaptureSize size, bool subtitles = false)
         : name(path.string()), file(path), mp4(IsMp4(path)) {
-        width = size == CaptureSize::Native ? 320 : kScreenshotWidth;
-        height = size == CaptureSize::Native ? 200 : kScreenshotHeight;
+        // A native .mp4 has each pixel doubled: 4:2:0 chroma then covers one
+        // pixel's colour, not four pixels' blend.
+        const int doubled = mp4 ? 2 : 1;
+        width = size == CaptureSize::Native ? 320 * doubled : kScreenshotWidth;
+        height = size == CaptureSize::Native ? 200 * doubled : kScreenshotHeight;
         openContainer();
         openVideo(size);
+        start(subtitles);
+    }
+
+    Encoder(const std::filesystem::path& path, int pictureWidth, int pictureHeight)
+        : name(path.string()), file(path), avi(true), width(pictureWidth), height(pictureHeight) {
+        openContainer();
+        openPaletteVideo();
+        start(false);  // an .avi has no subtitle stream
+    }
+
+    void start(bool subtitles) {
         openAudio();
         if (subtitles) openSubtitles();
         AVDictionary* options = nullptr;
@@ -78,6 +104,7 @@ struct Encoder {
     }
 
     ~Encoder() {
+        lanes_.reset();
         av_packet_free(&packet);
         av_frame_free(&picture);
         av_frame_free(&sound);
@@ -137,7 +164,7 @@ struct Encoder {
     }
 
     void openContainer() {
-        check(avformat_alloc_output_context2(&format, nullptr, mp4 ? "mp4" : "matroska", nullptr),
+        check(avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : mp4 ? "mp4" : "matroska", nullptr),
               "no muxer for this kind of file");
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
         io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Write, file.canRewrite() ? &Seek : nullptr);
@@ -158,6 +185,15 @@ struct Encoder {
         return c;
     }
 
+    static void SetFfv1(AVCodecContext* c, CaptureSize) {
+        c->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
+        c->level = 3;
+        c->slices = 16;  // encoded side by side: the output does not depend on the threads
+        c->thread_count = 0;
+        c->thread_type = FF_THREAD_SLICE;
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+    }
+
     void openVideo(CaptureSize size) {
         const AVCodec* codec = mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
         if (codec == nullptr) fail(mp4 ? "this FFmpeg has no libx264 H.264 encoder" : "this FFmpeg has no FFV1 encoder");
@@ -176,21 +212,49 @@ struct Encoder {
             video->color_range = AVCOL_RANGE_MPEG;
             video->gop_size = 140;  // a key frame every two seconds
             av_opt_set(video->priv_data, "preset", "fast", 0);
-            av_opt_set(video->priv_data, "crf", "18", 0);
+            // Native pictures are small and mostly sharp edges between
+            // colours: a finer quantizer keeps them at about 41 dB PSNR.
+            av_opt_set(video->priv_data, "crf", size == CaptureSize::Native ? "14" : "18", 0);
             scaler = sws_getContext(width, height, AV_PIX_FMT_0RGB32, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
                                     nullptr, nullptr, nullptr);
             if (scaler == nullptr) fail("no colour conversion to YUV 4:2:0");
             const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
             sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
         } else {
-            video->pix_fmt = AV_PIX_FMT_0RGB32;  // the display's 0x00RRGGBB pixels as they are
-            video->level = 3;
-            video->slices = 16;  // encoded side by side: the output does not depend on the threads
-            video->thread_count = 0;
-            video->thread_type = FF_THREAD_SLICE;
-            video->flags |= AV_CODEC_FLAG_BITEXACT;
+            SetFfv1(video, size);
         }
         check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
+        if (!mp4) {
+            // Groups of pictures side by side, each lane with slice threads at
+            // display size; small native pictures gain nothing from slice threads.
+            const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+            const int lanes = size == CaptureSize::Native ? std::clamp(cores - 1, 1, 8) : std::clamp(cores / 4, 1, 2);
+            lanes_ = std::make_unique<Ffv1Lanes>(
+                lanes,
+                [&] {
+                    AVCodecContext* lane = avcodec_alloc_context3(codec);
+                    if (lane == nullptr) fail("out of memory");
+                    lane->width = width;
+                    lane->height = height;
+                    lane->time_base = video->time_base;
+                    lane->framerate = video->framerate;
+                    lane->sample_aspect_ratio = video->sample_aspect_ratio;
+                    lane->flags = video->flags;
+                    SetFfv1(lane, size);
+                    if (size == CaptureSize::Native) lane->thread_count = 1;
+                    const int status = avcodec_open2(lane, codec, nullptr);
+                    if (status < 0) {
+                        avcodec_free_context(&lane);
+                        check(status, "cannot start the video encoder");
+                    }
+                    return lane;
+                },
+                [this](AVPacket* coded) {
+                    av_packet_rescale_ts(coded, video->time_base, videoStream->time_base);
+                    coded->stream_index = videoStream->index;
+                    check(av_interleaved_write_frame(format, coded), "write error");
+                });
+        }
         check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
         videoStream->time_base = kFramePeriod;
         videoStream->avg_frame_rate = video->framerate;
@@ -205,9 +269,59 @@ struct Encoder {
         check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
     }
 
+    // ZMBV: the palette indexes as they are, blocks that did not change
+    // cost next to nothing, a palette change only its difference.
+    void openPaletteVideo() {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_ZMBV);
+        if (codec == nullptr) fail("this FFmpeg has no ZMBV encoder");
+        video = newCodec(codec, videoStream);
+        video->width = width;
+        video->height = height;
+        video->time_base = kFramePeriod;
+        video->framerate = av_inv_q(kFramePeriod);
+        video->sample_aspect_ratio = DisplayAspect(width, height);
+        video->pix_fmt = AV_PIX_FMT_PAL8;
+        video->gop_size = 300;  // a key frame every 4.3 s, as DOSBox's captures have
+        // zlib's level 6 and a block search of 2 pixels: 6 times as fast as
+        // the encoder's defaults (9 and 8) for 0.6 % more bytes.
+        video->compression_level = 6;
+        video->me_range = 2;
+        video->flags |= AV_CODEC_FLAG_BITEXACT;
+        check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
+        check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
+        videoStream->time_base = kFramePeriod;
+        videoStream->avg_frame_rate = video->framerate;
+        videoStream->r_frame_rate = video->framerate;
+        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
+        picture = av_frame_alloc();
+        if (picture == nullptr) fail("out of memory");
+        picture->format = video->pix_fmt;
+        picture->width = width;
+        picture->height = height;
+        check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
+    }
+
+    void addPicture(const PalettePicture& p) {
+        if (p.width != width || p.height != height || p.indexes.size() != static_cast<std::size_t>(width) * height ||
+            p.colours.size() > 256) {
+            fail("picture of the wrong size");
+        }
+        check(av_frame_make_writable(picture), "cannot write a frame");
+        for (int y = 0; y < height; ++y) {
+            std::copy_n(p.indexes.data() + static_cast<std::size_t>(y) * width, width,
+                        picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
+        }
+        auto* palette = reinterpret_cast<std::uint32_t*>(picture->data[1]);
+        std::fill_n(palette, 256, 0xFF000000u);
+        for (std::size_t i = 0; i < p.colours.size(); ++i) palette[i] = 0xFF000000u | p.colours[i];
+        picture->pts = framesWritten++;
+        send(video, videoStream, picture);
+    }
+
     void openAudio() {
-        const AVCodec* codec = avcodec_find_encoder(mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC);
-        if (codec == nullptr) fail(mp4 ? "this FFmpeg has no AAC encoder" : "this FFmpeg has no FLAC encoder");
+        const AVCodecID id = avi ? AV_CODEC_ID_PCM_S16LE : mp4 ? AV_CODEC_ID_AAC : AV_CODEC_ID_FLAC;
+        const AVCodec* codec = avcodec_find_encoder(id);
+        if (codec == nullptr) fail(std::string("this FFmpeg has no ") + avcodec_get_name(id) + " encoder");
         audio = newCodec(codec, audioStream);
         av_channel_layout_default(&audio->ch_layout, 1);
         audio->sample_rate = mp4 ? kAacRate : pc::Mixer::kSampleRate;
@@ -245,17 +359,20 @@ struct Encoder {
 
     void addFrame(std::span<const std::uint32_t> pixels) {
         if (pixels.size() != static_cast<std::size_t>(width) * height) fail("frame of the wrong size");
-        check(av_frame_make_writable(picture), "cannot write a frame");
-        if (scaler != nullptr) {
-            const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
-            const int stride[1] = {width * 4};
-            sws_scale(scaler, source, stride, 0, height, picture->data, picture->linesize);
-        } else {
-            for (int y = 0; y < height; ++y) {
-                std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
-                            static_cast<std::size_t>(width) * 4, picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0]);
-            }
+        if (lanes_) {
+            lanes_->add([&](AVFrame& frame) {
+                for (int y = 0; y < height; ++y) {
+                    std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
+                                static_cast<std::size_t>(width) * 4, frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0]);
+                }
+            });
+            ++framesWritten;
+            return;
         }
+        check(av_frame_make_writable(picture), "cannot write a frame");
+        const std::uint8_t* source[1] = {reinterpret_cast<const std::uint8_t*>(pixels.data())};
+        const int stride[1] = {width * 4};
+        sws_scale(scaler, source, stride, 0, height, picture->data, picture->linesize);
         picture->pts = framesWritten++;
         send(video, videoStream, picture);
     }
@@ -265,7 +382,8 @@ struct Encoder {
         const int frameSize = audio->frame_size > 0 ? audio->frame_size : 4096;
         std::size_t waiting = mp4 ? resampled.size() : pcm.size();
         std::size_t done = 0;
-        const bool smallLast = (audio->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) != 0;
+        const bool smallLast =
+            (audio->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
         while (waiting - done >= static_cast<std::size_t>(frameSize) || (last && waiting > done)) {
             int count = static_cast<int>(std::min<std::size_t>(waiting - done, static_cast<std::size_t>(frameSize)));
             const int allocated = count < frameSize && !smallLast ? frameSize : count;
@@ -369,6 +487,7 @@ struct Encoder {
         finished = true;
         if (mp4) resample(nullptr, 0);
         encodeWaiting(true);
+        if (lanes_) lanes_->finish();
         send(audio, audioStream, nullptr);
         send(video, videoStream, nullptr);
         check(av_write_trailer(format), "cannot finish the file");
@@ -386,10 +505,13 @@ class FfmpegEncoder final : public VideoEncoder {
 public:
     FfmpegEncoder(const std::filesystem::path& path, CaptureSize size, bool subtitles)
         : encoder_(path, size, subtitles) {}
+    FfmpegEncoder(const std::filesystem::path& path, int width, int height) : encoder_(path, width, height) {}
     int width() const override { return encoder_.width; }
     int height() const override { return encoder_.height; }
     std::uint64_t frames() const override { return static_cast<std::uint64_t>(encoder_.framesWritten); }
+    bool takesPalettePictures() const override { return encoder_.avi; }
     void addFrame(std::span<const std::uint32_t> pixels) override { encoder_.addFrame(pixels); }
+    void addPicture(const PalettePicture& picture) override { encoder_.addPicture(picture); }
     void addAudio(std::span<const std::int16_t> samples) override { encoder_.addAudio(samples); }
     void finish() override { encoder_.finish(); }
     void addSubtitles(std::span<const SubtitleCue> cues) override { encoder_.addSubtitles(cues); }
@@ -416,6 +538,15 @@ extern "C" host::VideoEncoder* xp_open_video_encoder_with_subtitles(const std::f
     av_log_set_level(AV_LOG_ERROR);
     try {
         return new host::FfmpegEncoder(path, size, true);
+    } catch (const xp::OutputError& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+extern "C" host::VideoEncoder* xp_open_palette_encoder(const std::filesystem::path& path, int width, int height) {
+    av_log_set_level(AV_LOG_ERROR);
+    try {
+        return new host::FfmpegEncoder(path, width, height);
     } catch (const xp::OutputError& e) {
         throw std::runtime_error(e.what());
     }

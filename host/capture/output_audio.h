@@ -27,8 +27,8 @@ public:
         }
         if (video_ != nullptr) video_->addAudio(first, std::span(samples, frames));
     }
-    // Files only: a video keeps its sound in step with its pictures.
-    bool takesLateSamples() const override { return video_ == nullptr && (wav_ == nullptr || wav_->takesLateSamples()); }
+    // Files and a video: the video's thread orders its sound by frame number.
+    bool takesLateSamples() const override { return wav_ == nullptr || wav_->takesLateSamples(); }
 
 private:
     CaptureRange range_;

@@ -1,8 +1,9 @@
-// At each vertical retrace: the picture the display shows, handed to the
-// frame directory and the video recordings that want it. The picture is
-// rendered once and each size scaled once, and reused while it stays the
-// same. A video takes its sound from the mix from its first picture's frame
-// on (VideoCapture), so the pictures and the sound stay in step.
+// At each vertical retrace: the picture the display shows, read once into a
+// pooled picture and handed to the frame directory and the video recordings
+// that want it, which scale and encode it on their own threads; a picture
+// the same as the one before goes as a repeat. A video takes its sound from
+// the mix from its first picture's frame on (VideoCapture), so the pictures
+// and the sound stay in step.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/capture/capture_range.h"
+#include "host/capture/captured_picture.h"
 #include "host/capture/png_frames_writer.h"
 #include "host/capture/video_recording.h"
 #include "pc/machine.h"
@@ -36,21 +38,14 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    // The picture scaled to width x height, from the cache when it stands.
-    std::span<const std::uint32_t> scaled(int width, int height);
-
     pc::Machine& machine_;
     FramesDirectory* frames_ = nullptr;
     CaptureRange framesRange_;
     std::vector<VideoCapture*> videos_;
-    std::unique_ptr<pc::RgbFrame> picture_ = std::make_unique<pc::RgbFrame>();
-    std::unique_ptr<pc::RgbFrame> previous_ = std::make_unique<pc::RgbFrame>();
-    struct Scaled {
-        int width = 0, height = 0;
-        bool valid = false;
-        std::vector<std::uint32_t> pixels;
-    };
-    std::vector<Scaled> scaled_;
+    // The pictures queued to the recordings, the one each encodes, the one
+    // compared with and the one read now.
+    PicturePool pool_{16};
+    PictureRef last_;
     std::string error_;
 };
 

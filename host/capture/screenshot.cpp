@@ -1,10 +1,12 @@
 #include "host/capture/screenshot.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <stdexcept>
 
 #include "host/capture/area_scaler.h"
+#include "host/capture/captured_picture.h"
 #include "lib/png/png_image.h"
 #include "pc/vga_renderer.h"
 
@@ -13,23 +15,33 @@ namespace {
 
 std::uint8_t Channel(std::uint32_t pixel, int shift) { return static_cast<std::uint8_t>(pixel >> shift); }
 
-std::vector<std::uint32_t> NearestBlocks(const pc::RgbFrame& frame, int width, int height) {
-    std::vector<int> columns(static_cast<std::size_t>(width));
-    for (int x = 0; x < width; ++x) columns[static_cast<std::size_t>(x)] = x * frame.width / width;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+void NearestBlocks(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
+    const int factor = width / frame.width;
     for (int y = 0; y < height; ++y) {
         const std::uint32_t* source = &frame.pixels[static_cast<std::size_t>(y * frame.height / height) * frame.width];
         std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
-        for (int x = 0; x < width; ++x) row[x] = source[columns[static_cast<std::size_t>(x)]];
+        if (y > 0 && source == &frame.pixels[static_cast<std::size_t>((y - 1) * frame.height / height) * frame.width]) {
+            std::copy_n(row - width, width, row);  // the row above again
+            continue;
+        }
+        for (int x = 0; x < frame.width; ++x) row = std::fill_n(row, factor, source[x]);
     }
-    return out;
 }
 
 }  // namespace
 
+void ScalePicture(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
+    if (frame.width > 0 && width % frame.width == 0 && height >= frame.height) {
+        NearestBlocks(frame, width, height, out);
+    } else {
+        AreaAverage(frame, width, height, out);
+    }
+}
+
 std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, int height) {
-    if (frame.width > 0 && width % frame.width == 0 && height >= frame.height) return NearestBlocks(frame, width, height);
-    return AreaAverage(frame, width, height);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    ScalePicture(frame, width, height, out);
+    return out;
 }
 
 bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file, std::string& error) {
@@ -46,10 +58,10 @@ bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file
     return true;
 }
 
-bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image) {
-    std::array<std::uint8_t, 320 * 200> indexes{};
-    std::array<std::uint32_t, 256> colours{};
-    if (!pc::RenderIndexed(vga, indexes, colours)) return false;
+namespace {
+
+void PaletteImage(std::span<const std::uint8_t> indexes, std::span<const std::uint32_t, 256> colours,
+                  xp::png::IndexedImage& image) {
     image.width = 320;
     image.height = 200;
     image.pixels.assign(indexes.begin(), indexes.end());
@@ -57,7 +69,20 @@ bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image) {
     for (std::size_t i = 0; i < 256; ++i) {
         image.palette[i] = {Channel(colours[i], 16), Channel(colours[i], 8), Channel(colours[i], 0)};
     }
+}
+
+}  // namespace
+
+bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image) {
+    std::array<std::uint8_t, 320 * 200> indexes{};
+    std::array<std::uint32_t, 256> colours{};
+    if (!pc::RenderIndexed(vga, indexes, colours)) return false;
+    PaletteImage(indexes, colours, image);
     return true;
+}
+
+void IndexedPicture(const CapturedPicture& picture, xp::png::IndexedImage& image) {
+    PaletteImage(picture.indexes, picture.colours, image);
 }
 
 void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size, xp::png::FileMode mode) {

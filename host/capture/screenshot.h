@@ -24,9 +24,14 @@ constexpr int kScreenshotHeight = 960;
 // screenshots) as row-major 0x00RRGGBB pixels: whole-factor widening with
 // nearest rows when the width is a multiple, else area averaging.
 std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, int height);
+// The same into `out`, width * height pixels.
+void ScalePicture(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out);
 
 // Mode 13h at its own size as a palette image; false in text mode.
 bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image);
+// The same of a captured mode 13h picture.
+struct CapturedPicture;
+void IndexedPicture(const CapturedPicture& picture, xp::png::IndexedImage& image);
 
 // --capture-size: the screenshots' 1280 x 960, or the mode's own pixels
 // (mode 13h: 320 x 200 with its 256-entry palette, one byte per pixel, the

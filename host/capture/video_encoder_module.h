@@ -14,6 +14,15 @@
 
 namespace host {
 
+// A picture of at most 256 colours at its own size: an index per pixel and
+// the colour (0x00RRGGBB) of each index used.
+struct PalettePicture {
+    int width = 0, height = 0;
+    std::span<const std::uint8_t> indexes;
+    std::span<const std::uint32_t> colours;
+    bool repeat = false;  // the same as the picture before it
+};
+
 // A caption for the subtitle stream: milliseconds from the first frame.
 struct SubtitleCue {
     std::int64_t startMs = 0, endMs = 0;
@@ -25,7 +34,10 @@ public:
     virtual ~VideoEncoder() = default;
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // Encoders of palette pictures take addPicture() at width() x height(), the others addFrame().
+    virtual bool takesPalettePictures() const { return false; }
     virtual void addFrame(std::span<const std::uint32_t> pixels) = 0;
+    virtual void addPicture(const PalettePicture& picture) = 0;
     virtual void addAudio(std::span<const std::int16_t> samples) = 0;
     virtual void finish() = 0;
     virtual std::uint64_t frames() const = 0;
@@ -40,5 +52,9 @@ inline constexpr const char* kOpenVideoEncoder = "xp_open_video_encoder";
 // The same with a subtitle stream (SubRip text in .mkv, mov_text in .mp4),
 // whose cues come with addSubtitles().
 inline constexpr const char* kOpenVideoEncoderWithSubtitles = "xp_open_video_encoder_with_subtitles";
+// The same for an .avi of palette pictures of width x height (ZMBV and PCM
+// sound); an .avi carries no subtitles.
+using OpenPaletteEncoderFunction = VideoEncoder* (*)(const std::filesystem::path& path, int width, int height);
+inline constexpr const char* kOpenPaletteEncoder = "xp_open_palette_encoder";
 
 }  // namespace host

@@ -223,7 +223,7 @@ std::string HelpNotes() {
            "\n"
            "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
            "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
-           "video not named .mkv or .mp4, --to not after --from);\n"
+           "video not named .mkv, .mp4, .avi or .gif, --to not after --from);\n"
            "1 when an output could not be written or no display is available; else 3 when\n"
            "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
            "the run, 128 + N when signal N ended it (130 SIGINT, 143 SIGTERM, 129\n"

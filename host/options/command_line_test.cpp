@@ -131,7 +131,7 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 16"},
         {{"--scale", "2x"}, "--scale: '2x' is not a whole number from 1 to 16"},
         {{"--headless=yes"}, "--headless takes no value"},
-        {{"--hotkey-video", "avi"}, "--hotkey-video: 'avi' is not mp4 or mkv"},
+        {{"--hotkey-video", "webm"}, "--hotkey-video: 'webm' is not mp4, mkv, avi or gif"},
         {{"--hotkey-video-size", "big"}, "--hotkey-video-size: 'big' is neither native nor display"},
         {{"--capture-dir="}, "--capture-dir needs a directory"},
         {{"--captions"}, "--captions needs a file name"},

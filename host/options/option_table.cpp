@@ -105,7 +105,7 @@ std::string MachineHelp() {
     return text;
 }
 
-// "mp4, mkv" / "mp4 or mkv".
+// "mp4, mkv, avi or gif".
 std::string HotkeyVideoNames(std::string_view last = " or ") {
     const std::span<const std::string_view> formats = HotkeyVideoFormats();
     std::string text;
@@ -201,9 +201,10 @@ std::vector<OptionSpec> MakeTable() {
          XP_PATH(audio, "audio", "a file name")},
         {"opl-capture", "FILE.dro", "a file name", G::Capture, false,
          "the FM register writes as a DOSBox Raw OPL file", XP_PATH(oplCapture, "opl-capture", "a file name")},
-        {"video", "FILE.mkv|.mp4", "a file name", G::Capture, false,
+        {"video", "FILE.mkv|.mp4|.avi|.gif", "a file name", G::Capture, false,
          "every displayed frame at the VGA's 70.086 Hz with the mixed\n"
-         "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC",
+         "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC, .avi\n"
+         "compact lossless at the mode's size (ZMBV, PCM), .gif (no sound)",
          XP_PATH(video, "video", "a file name")},
         {"frames", "DIR", "a directory", G::Capture, false,
          "every displayed frame as DIR/000000.png ..., and frames.tsv", XP_PATH(frames, "frames", "a directory")},
@@ -258,7 +259,8 @@ std::vector<OptionSpec> MakeTable() {
          }},
         {"captions", "FILE.vtt", "a file name", G::Capture, false,
          "WebVTT captions of the text on screen (scroll lines, text\n"
-         "mode lines), in seconds of virtual time",
+         "mode lines), in seconds of virtual time; a --video .mkv or\n"
+         ".mp4 carries them as subtitles too (.avi and .gif do not)",
          XP_PATH(captions, "captions", "a file name")},
         {"capture-dir", "DIR", "a directory", G::Window, false,
          "the folder of the hotkeys' screenshots and recordings\n"
@@ -276,7 +278,8 @@ std::vector<OptionSpec> MakeTable() {
          },
          [](const HostOptions& o) { return o.hotkeyVideo != HostOptions{}.hotkeyVideo ? One(o.hotkeyVideo) : None(); }},
         {"hotkey-video-size", "SIZE", "native or display", G::Window, false,
-         "display (1280x960, default) or native for the hotkey's video",
+         "display (1280x960, default) or native for the hotkey's\n"
+         "video (an avi or gif is always native)",
          [](HostOptions& o, std::string_view v) {
              if (v != "native" && v != "display") {
                  return "--hotkey-video-size: " + Quoted(v) + " is neither native nor display";
@@ -294,8 +297,9 @@ std::vector<OptionSpec> MakeTable() {
 }  // namespace
 
 std::span<const std::string_view> HotkeyVideoFormats() {
-    // mp4: H.264 and AAC, about a tenth of the lossless mkv (FFV1 and FLAC).
-    static constexpr std::string_view kFormats[] = {"mp4", "mkv"};
+    // mp4: H.264 and AAC, about a tenth of the lossless mkv (FFV1 and FLAC);
+    // avi (ZMBV, PCM) and gif (no sound): palettes at the mode's own size.
+    static constexpr std::string_view kFormats[] = {"mp4", "mkv", "avi", "gif"};
     return kFormats;
 }
 

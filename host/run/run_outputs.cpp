@@ -76,7 +76,8 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
     if (!options_.captions.empty()) outputs.push_back({"--captions", options_.captions, ".vtt"});
     if (!options_.video.empty()) {
         if (!VideoWriter::KnownExtension(options_.video)) {
-            error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
+            error("--video: '" + options_.video.string() +
+                  "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif");
             return 2;
         }
         outputs.push_back({"--video", options_.video, ""});
@@ -269,11 +270,11 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     // A video without a frame is no video (players refuse it): none is left.
     if (video_ && captured) {
         attempt([&] {
-            if (video_->frames() == 0) {
+            if (video_->firstFrameTime() < 0) {
                 throw std::runtime_error(Shown(options_.video) + ": no frame was shown by " +
                                          xp::SecondsText(result.endSeconds()) + " s; no video written");
             }
-            if (captions_ && video_->firstFrameTime() >= 0) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
+            if (captions_) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
             video_->finish();
         });
     }

@@ -57,7 +57,7 @@ public:
     // reader blocks its open until one): the message; returns 128 + its number.
     int stoppedBeforeStart(int stopSignal) const;
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
-    // returns the exit status. `stopSignal`: the signal (host/stop_signals.h)
+    // returns the exit status. `stopSignal`: the signal (host/run/stop_signals.h)
     // that ended the run, giving status 128 + its number, or 0.
     int finish(Session& session, const SessionResult& result, int stopSignal = 0);
 
@@ -72,11 +72,13 @@ private:
     std::unique_ptr<AudioFileWriter> audioFile_;  // --audio
     std::unique_ptr<AudioTee> bothFiles_;
     CaptureRange range_;
+    // Before the captures: its pictures stay while their threads, ended by
+    // the captures' destructors, still use them.
+    std::unique_ptr<FrameTap> tap_;
     std::unique_ptr<VideoCapture> video_;
     std::unique_ptr<OutputAudio> audio_;
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
-    std::unique_ptr<FrameTap> tap_;
     std::unique_ptr<CaptionWriter> captions_;
     pc::Attachment tapRetraces_;
     pc::Attachment captionRetraces_;

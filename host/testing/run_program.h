@@ -17,7 +17,9 @@ struct RunOutcome {
     std::string err;
 };
 
-inline RunOutcome RunProgram(const ProgramInfo& program, std::vector<std::string> args) {
+// `program`: a ProgramInfo, or a ProgramDescription with its own options.
+template <typename Program>
+RunOutcome RunProgram(const Program& program, std::vector<std::string> args) {
     args.insert(args.begin(), {"program", "--headless"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

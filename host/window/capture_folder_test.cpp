@@ -14,6 +14,8 @@
 #include "host/run/session.h"
 #include "host/testing/test_programs.h"
 #include "host/window/window_hotkeys.h"
+#include "pc/mixer.h"
+#include "pc/vga.h"
 
 namespace host {
 namespace {
@@ -91,6 +93,38 @@ TEST_F(HotkeyFiles, AFolderThatCannotBeMadeIsToldAndNoRecordingIsClaimed) {
     EXPECT_EQ(seen.messages[3], "Paused");
     EXPECT_EQ(seen.title, "intro - test - paused") << "no recording that is not being written";
     EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(HotkeyFiles, AVideoInEachFormatIsStartedStoppedAndNamed) {
+    const struct {
+        std::string format;
+        std::string magic;  // the file's first bytes
+    } cases[] = {{"mp4", ""}, {"mkv", "\x1a\x45\xdf\xa3"}, {"avi", "RIFF"}, {"gif", "GIF89a"}};
+    for (const auto& c : cases) {
+        const std::filesystem::path folder = root_ / c.format;
+        Session session(test_programs::kKeyWait, SessionOptions{.maxSeconds = 0.5});
+        std::vector<std::string> messages;
+        WindowHotkeys hotkeys(
+            session.machine(), "intro", WindowHotkeys::Settings{folder, CaptureSize::Display, c.format, CaptureSize::Native},
+            "intro - test", [](const std::string&) {}, [&](const std::string& message) { messages.push_back(message); });
+        const pc::Attachment sink = session.machine().mixer().attachSink(hotkeys);
+        const pc::Attachment retraces = session.machine().vga().attachRetraceListener(hotkeys);
+        session.at(0.1, [&](pc::Machine&) { hotkeys.act(HotkeyAction::Video); });
+        session.at(0.4, [&](pc::Machine&) { hotkeys.act(HotkeyAction::Video); });
+        session.run();
+        const std::filesystem::path file = folder / ("intro-0001." + c.format);
+        ASSERT_EQ(messages.size(), 2u) << c.format;
+        EXPECT_EQ(messages[0], "Recording video to " + file.string());
+        EXPECT_EQ(messages[1], "Video saved to " + file.string());
+        std::ifstream in(file, std::ios::binary);
+        std::string head(8, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        ASSERT_TRUE(in) << file;
+        EXPECT_TRUE(head.starts_with(c.magic)) << c.format;
+        if (c.format == "mp4") {
+            EXPECT_EQ(head.substr(4, 4), "ftyp");
+        }
+    }
 }
 
 }  // namespace

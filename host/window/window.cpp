@@ -13,7 +13,7 @@
 #include "host/window/window_hotkeys.h"
 #include "host/window/triple_buffer.h"
 #include "host/window/retrace_presenter.h"
-#include "host/window/window.h"
+#include "host/window/window_module.h"
 #include "host/window/host_input.h"
 #include "host/window/host_sync.h"
 #include "host/window/quiet_stderr.h"
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+int RunWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
     // The signals end the run as headless, with its outputs finished; SDL's
     // own handlers would make them a close of the window.
     StopSignals signals;

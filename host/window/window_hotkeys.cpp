@@ -176,7 +176,10 @@ void WindowHotkeys::toggleVideo() {
     try {
         if (!tap_.error().empty()) throw std::runtime_error(tap_.error());
         video_->finish();
-        wrote("Video", video_->path());
+        // A palette video whose mode changed is a file per size.
+        const std::vector<std::filesystem::path> files = video_->files();
+        if (files.empty()) throw std::runtime_error(video_->path().string() + ": no frame was shown; no video written");
+        for (const std::filesystem::path& file : files) wrote("Video", file);
     } catch (const std::exception& e) {
         failed("Video", e.what());
     }

@@ -96,8 +96,8 @@ private:
     bool droRecording_ = false;
     pc::Nanoseconds droStart_ = 0;
     std::filesystem::path droName_;
+    FrameTap tap_;  // before the video, whose thread uses its pictures until the video goes
     std::unique_ptr<VideoCapture> video_;
-    FrameTap tap_;
     bool paused_ = false;
     bool failed_ = false;
 };

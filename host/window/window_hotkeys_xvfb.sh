@@ -30,6 +30,11 @@ if [ "${2:-}" != "--inner" ]; then
     chmod 555 "$work/readonly"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
     cd "$work/readonly" || exit 1
+    # In a sanitizer build: the desktop libraries' own leaks are not the program's.
+    case "${LSAN_OPTIONS:-}" in
+        *suppressions=*) ;;
+        *) export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(dirname "$script")/../../.ci/lsan_suppressions.txt" ;;
+    esac
     SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$script" "$program" --inner
     exit $?
 fi

@@ -211,5 +211,35 @@ TEST(IntroCaptions, VideosCarryTheSameCuesAsASubtitleStream) {
     std::filesystem::remove_all(dir);
 }
 
+// An .avi or .gif has no subtitle stream: the run writes its video and the
+// captions file as without the other.
+TEST(IntroCaptions, PaletteVideosLeaveTheCuesToTheCaptionsFile) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("xp-intro-palette-captions-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto alone = host::testing::RunProgram(kIntro, {"--to", "3", "--captions", (dir / "alone.vtt").string()});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    for (const std::string name : {"run.avi", "run.gif"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path video = dir / name, vtt = dir / (name + ".vtt");
+        const auto run = host::testing::RunProgram(kIntro, {"--to", "3", "--captions", vtt.string(), "--video", video.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read(vtt), read(dir / "alone.vtt"));
+        int status = 0;
+        const std::string streams = host::testing::CommandOutput(
+            "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + video.string() + "'", status);
+        ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
+        EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+        EXPECT_EQ(streams.find("subtitle"), std::string::npos) << streams;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace intro

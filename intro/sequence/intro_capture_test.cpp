@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,25 @@ TEST_F(IntroCaptureTest, RunsAreByteForByteTheSameAndARangeIsPartOfTheWholeRun) 
     EXPECT_EQ(linesIn(rangeTrace), linesIn(ReadAll(In("a.trace"))));
 }
 
+// PSNR of `lossy` (rgb24 frames of twice the size) against `lossless` (rgb24
+// frames) with each pixel doubled, as the picture is shown.
+double DoubledPsnr(const std::string& lossy, const std::string& lossless, int width, int height) {
+    const std::size_t frame = static_cast<std::size_t>(width) * height * 3;
+    if (lossless.empty() || lossless.size() % frame != 0 || lossy.size() != lossless.size() * 4) return 0;
+    double squares = 0;
+    for (std::size_t f = 0; f < lossless.size() / frame; ++f) {
+        for (int y = 0; y < 2 * height; ++y) {
+            for (int x = 0; x < 2 * width * 3; ++x) {
+                const std::size_t source = f * frame + static_cast<std::size_t>((y / 2) * width * 3 + (x / 6) * 3 + x % 3);
+                const double d = static_cast<unsigned char>(lossy[f * frame * 4 + static_cast<std::size_t>(y) * width * 6 + x]) -
+                                 static_cast<double>(static_cast<unsigned char>(lossless[source]));
+                squares += d * d;
+            }
+        }
+    }
+    return 10 * std::log10(255.0 * 255.0 / (squares / static_cast<double>(lossy.size())));
+}
+
 TEST_F(IntroCaptureTest, ShortMp4HasTheVgaRateTheDisplayShapeAndSoundAsLongAsItsPictures) {
     const auto outcome = RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mp4"), "--capture-size",
                                              "native"});
@@ -171,8 +191,9 @@ TEST_F(IntroCaptureTest, ShortMp4HasTheVgaRateTheDisplayShapeAndSoundAsLongAsIts
         if (eq != std::string::npos) fields[line.substr(0, eq)].push_back(line.substr(eq + 1));
     }
     EXPECT_EQ(fields["codec_name"], (std::vector<std::string>{"h264", "aac"}));
-    EXPECT_EQ(fields["width"], std::vector<std::string>{"320"});
-    EXPECT_EQ(fields["height"], std::vector<std::string>{"200"});
+    // Each pixel doubled, so that 4:2:0 chroma keeps every pixel's colour.
+    EXPECT_EQ(fields["width"], std::vector<std::string>{"640"});
+    EXPECT_EQ(fields["height"], std::vector<std::string>{"400"});
     EXPECT_EQ(fields["display_aspect_ratio"], std::vector<std::string>{"4:3"});
     ASSERT_FALSE(fields["r_frame_rate"].empty());
     EXPECT_EQ(fields["r_frame_rate"][0], "125875/1796");
@@ -181,6 +202,14 @@ TEST_F(IntroCaptureTest, ShortMp4HasTheVgaRateTheDisplayShapeAndSoundAsLongAsIts
     ASSERT_EQ(fields["duration"].size(), 2u);
     EXPECT_NEAR(std::stod(fields["duration"][0]), std::stod(fields["duration"][1]), 1.0 / 70.086) << probe;
     EXPECT_NEAR(std::stod(fields["duration"][0]), 1.0, 1.0 / 70.086);
+
+    // The colours kept: against the lossless frames of the same second, at least 40 dB.
+    ASSERT_EQ(RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mkv"), "--capture-size", "native"}).status, 0);
+    const std::string lossy = CommandOutput("ffmpeg -v error -i '" + In("clip.mp4") + "' -f rawvideo -pix_fmt rgb24 -", status);
+    ASSERT_EQ(status, 0);
+    const std::string lossless = CommandOutput("ffmpeg -v error -i '" + In("clip.mkv") + "' -f rawvideo -pix_fmt rgb24 -", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_GE(DoubledPsnr(lossy, lossless, 320, 200), 40.0);
 }
 
 }  // namespace
