@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string written;
     try {
-        written = host::SettingsText(host::OptionTableFor({}), first.options, "intro");
+        written = host::SettingsText(host::HostOptionTable(), first.options, "intro");
     } catch (const std::runtime_error&) {
         return 0;  // a value with a line break: refused by --write-config
     }

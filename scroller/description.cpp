@@ -32,7 +32,9 @@ host::ProgramDescription Description() {
                          },
                          .awaitedKey = host::AwaitedKey{}}};
                 }
-                return std::vector<host::ProgramInfo>{ProgramWith(std::make_shared<const Content>(SelectContent(set->second)))};
+                host::ProgramInfo program = ProgramWith(std::make_shared<const Content>(SelectContent(set->second)));
+                program.content = set->second;
+                return std::vector<host::ProgramInfo>{program};
             },
     };
 }

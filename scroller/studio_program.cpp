@@ -95,6 +95,7 @@ host::ProgramDescription ScrollerStudioDescription() {
         if (watch || !given("start-at").empty()) {
             program.run = WithChoice({set, watch, given("start-at")});
             program.runTellingWords = {};  // the words of a live or a started-late run are not told
+            program.content = std::string(set);
             return std::vector<host::ProgramInfo>{program};
         }
         if (!set.empty()) program = ProgramWith(std::make_shared<const Content>(std::move(Resolved(set).content)));
@@ -107,6 +108,7 @@ host::ProgramDescription ScrollerStudioDescription() {
                 words(machine, shown);
             };
         }
+        program.content = std::string(set);
         return std::vector<host::ProgramInfo>{program};
     };
     return description;

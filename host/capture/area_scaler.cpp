@@ -111,7 +111,7 @@ void AreaScaler::combine(int y, std::span<const WideRow* const> taps, std::uint3
     }
 }
 
-std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int height) {
+void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
     const AreaScaler scaler(frame.width, frame.height, width, height);
     // Widened source rows are made as the output rows first need them and kept
     // in a ring of as many as one output row covers: the rows an output row
@@ -128,7 +128,6 @@ std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int
         }
         return ring[slot];
     };
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     std::vector<const AreaScaler::WideRow*> taps;
     for (int y = 0; y < height; ++y) {
         std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
@@ -140,6 +139,11 @@ std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int
         for (int k = 0; k < scaler.rowCount(y); ++k) taps.push_back(&widened(scaler.firstRow(y) + k));
         scaler.combine(y, taps, row);
     }
+}
+
+std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int height) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    AreaAverage(frame, width, height, out);
     return out;
 }
 

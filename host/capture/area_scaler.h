@@ -79,5 +79,7 @@ private:
 
 // The whole picture at width x height, row-major 0x00RRGGBB.
 std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int height);
+// The same into `out`, width * height pixels.
+void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out);
 
 }  // namespace host

@@ -38,7 +38,7 @@ struct CapturedPicture {
         const pc::RgbFrame& frame = rgbPicture();
         return {frame.pixels.data(), static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)};
     }
-    // The picture scaled to width x height (host/screenshot.h), made by the
+    // The picture scaled to width x height (host/capture/screenshot.h), made by the
     // first worker that asks for that size and kept for the others and for
     // the repeats of this picture.
     std::span<const std::uint32_t> scaledPicture(int width, int height);

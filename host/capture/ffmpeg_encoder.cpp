@@ -9,7 +9,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <thread>
 #include <stdexcept>

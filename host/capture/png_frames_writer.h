@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/capture/screenshot.h"
 #include "host/capture/captured_picture.h"
+#include "host/capture/screenshot.h"
 #include "pc/types.h"
 
 namespace host {

@@ -1,8 +1,6 @@
 #include "host/capture/retrace_capture.h"
 
 #include <algorithm>
-#include <cstring>
-#include "host/capture/screenshot.h"
 
 namespace host {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "host/capture/capture_range.h"
+#include "host/capture/captured_picture.h"
 #include "host/capture/png_frames_writer.h"
 #include "host/capture/video_recording.h"
-#include "host/capture/captured_picture.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

@@ -28,25 +28,13 @@ void NearestBlocks(const pc::RgbFrame& frame, int width, int height, std::span<s
     }
 }
 
-void PaletteImage(std::span<const std::uint8_t> indexes, std::span<const std::uint32_t, 256> colours,
-                  xp::png::IndexedImage& image) {
-    image.width = 320;
-    image.height = 200;
-    image.pixels.assign(indexes.begin(), indexes.end());
-    image.palette.resize(256);
-    for (std::size_t i = 0; i < 256; ++i) {
-        image.palette[i] = {Channel(colours[i], 16), Channel(colours[i], 8), Channel(colours[i], 0)};
-    }
-}
-
 }  // namespace
 
 void ScalePicture(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
     if (frame.width > 0 && width % frame.width == 0 && height >= frame.height) {
         NearestBlocks(frame, width, height, out);
     } else {
-        const std::vector<std::uint32_t> averaged = AreaAverage(frame, width, height);
-        std::copy(averaged.begin(), averaged.end(), out.begin());
+        AreaAverage(frame, width, height, out);
     }
 }
 
@@ -69,6 +57,21 @@ bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file
     }
     return true;
 }
+
+namespace {
+
+void PaletteImage(std::span<const std::uint8_t> indexes, std::span<const std::uint32_t, 256> colours,
+                  xp::png::IndexedImage& image) {
+    image.width = 320;
+    image.height = 200;
+    image.pixels.assign(indexes.begin(), indexes.end());
+    image.palette.resize(256);
+    for (std::size_t i = 0; i < 256; ++i) {
+        image.palette[i] = {Channel(colours[i], 16), Channel(colours[i], 8), Channel(colours[i], 0)};
+    }
+}
+
+}  // namespace
 
 bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image) {
     std::array<std::uint8_t, 320 * 200> indexes{};

@@ -1,8 +1,8 @@
 #include "host/capture/video_file_writer.h"
-#include "lib/text/ascii.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "host/capture/gif_encoder.h"
 #include "host/capture/module_loader.h"
+#include "lib/text/ascii.h"
 
 namespace host {
 namespace {
@@ -44,11 +45,7 @@ const EncoderModule& LoadEncoderModule() {
     return module;
 }
 
-std::string Extension(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
+std::string Extension(const std::filesystem::path& path) { return xp::AsciiLower(path.extension().string()); }
 
 // NAME.ext, NAME-2.ext, NAME-3.ext, ...
 std::filesystem::path SegmentPath(const std::filesystem::path& path, std::size_t index) {

@@ -6,7 +6,7 @@
 // picture and each piece of the mix and goes on, the thread scales and
 // encodes them in the order they came, so the file is the one the machine
 // thread would have written itself. A repeated picture is neither copied nor
-// scaled again (host/captured_picture.h keeps it scaled). At most kQueued entries wait; a machine thread that gets
+// scaled again (captured_picture.h keeps it scaled). At most kQueued entries wait; a machine thread that gets
 // further ahead waits for the encoder.
 #pragma once
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "host/capture/capture_range.h"
-#include "host/capture/video_file_writer.h"
 #include "host/capture/captured_picture.h"
+#include "host/capture/video_file_writer.h"
 #include "pc/types.h"
 
 namespace host {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -39,6 +40,9 @@ struct ProgramInfo {
     std::optional<AwaitedKey> awaitedKey{};
     // The files the program opens in the run's DOS directory (any case).
     std::vector<std::string_view> dosFiles{};
+    // The content set the program was given, by name or directory (empty:
+    // none): a directory's files are inputs of the run.
+    std::filesystem::path content{};
 };
 
 }  // namespace host

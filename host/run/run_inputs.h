@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run/run_options.h"
 #include "host/run/program_info.h"
+#include "host/run/run_options.h"
 
 namespace host {
 
@@ -20,8 +20,8 @@ struct RunInput {
     bool anyCase = false;
 };
 
-// Those that exist now, and the names of the programs' DOS files. `runDirectory`: the DOS current directory (empty: the
-// working directory).
+// Those that exist now, and the names of the programs' DOS files.
+// `runDirectory`: the DOS current directory (empty: the working directory).
 std::vector<RunInput> RunInputs(const std::vector<ProgramInfo>& programs, const HostOptions& options,
                                 const std::filesystem::path& runDirectory);
 

@@ -23,18 +23,13 @@
 #include "host/run/run_inputs.h"
 #include "host/run/stop_signals.h"
 #include "lib/files/output_file.h"
-#include "lib/text/ascii.h"
 #include "lib/text/printable.h"
-#include "lib/text/seconds.h"
 #include "pc/opl.h"
+#include "lib/text/ascii.h"
+#include "lib/text/seconds.h"
 
 namespace host {
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string Shown(const std::filesystem::path& file) { return xp::Printable(file.string(), 240); }
 
@@ -95,7 +90,7 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
     std::map<std::string, std::string> inputFiles;  // identity: what it is
     for (const RunInput& input : RunInputs(programs, options_, session.workingDirectory)) {
         if (std::optional<std::string> id = xp::OutputIdentity(input.file)) {
-            inputFiles.emplace(input.anyCase ? Lower(*id) : *id, input.what);
+            inputFiles.emplace(input.anyCase ? xp::AsciiLower(*id) : *id, input.what);
         }
     }
     std::map<std::string, std::size_t> outputFiles;  // identity: index in outputs
@@ -109,7 +104,7 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
         const std::optional<std::string> id = xp::OutputIdentity(o.file);
         if (!id) continue;
         auto input = inputFiles.find(*id);
-        if (input == inputFiles.end()) input = inputFiles.find(Lower(*id));
+        if (input == inputFiles.end()) input = inputFiles.find(xp::AsciiLower(*id));
         if (input != inputFiles.end()) {
             error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second + "); an output cannot replace it");
             return 2;

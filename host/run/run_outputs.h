@@ -57,7 +57,7 @@ public:
     // reader blocks its open until one): the message; returns 128 + its number.
     int stoppedBeforeStart(int stopSignal) const;
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
-    // returns the exit status. `stopSignal`: the signal (host/stop_signals.h)
+    // returns the exit status. `stopSignal`: the signal (host/run/stop_signals.h)
     // that ended the run, giving status 128 + its number, or 0.
     int finish(Session& session, const SessionResult& result, int stopSignal = 0);
 

@@ -17,9 +17,9 @@ struct RunOutcome {
     std::string err;
 };
 
-// `program`: a ProgramInfo (no options of its own) or a ProgramDescription.
+// `program`: a ProgramInfo, or a ProgramDescription with its own options.
 template <typename Program>
-inline RunOutcome RunProgram(const Program& program, std::vector<std::string> args) {
+RunOutcome RunProgram(const Program& program, std::vector<std::string> args) {
     args.insert(args.begin(), {"program", "--headless"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -13,7 +13,7 @@
 #include "host/window/window_hotkeys.h"
 #include "host/window/triple_buffer.h"
 #include "host/window/retrace_presenter.h"
-#include "host/window/window.h"
+#include "host/window/window_module.h"
 #include "host/window/host_input.h"
 #include "host/window/host_sync.h"
 #include "host/window/quiet_stderr.h"
@@ -24,7 +24,6 @@
 #include "host/run/stop_signals.h"
 #include "host/run/display_change_watch.h"
 #include "host/window/window_loop.h"
-#include "host/window/window_module.h"
 #include "pc/mixer.h"
 #include "pc/vga.h"
 

@@ -1,6 +1,7 @@
 // The window front end: a program, or several one after another on one
 // machine, in an SDL2 window with sound, in real time; returns the process's
-// exit status. Without a display: one line on stderr, status 1.
+// exit status. Without a display: one line on stderr, status 1. It loads
+// the window module (window_module.h, xp_window.so) when a window opens.
 #pragma once
 
 #include <string_view>

@@ -3,7 +3,7 @@
 # end a headless run: the WAV finished, no temporary left, "stopped by ..."
 # on stderr and status 128 + the signal's number.
 #
-#   bash host/testing/window_signals_xvfb.sh build/bin/endpic
+#   bash host/window/window_signals_xvfb.sh build/bin/endpic
 #
 # Exit status 77 (a skip) without xvfb-run.
 set -uo pipefail
