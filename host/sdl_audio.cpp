@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "host/quiet_stderr.h"
@@ -11,6 +12,9 @@ namespace host {
 namespace {
 
 constexpr pc::Nanoseconds kMs = 1'000'000;
+// Below the ring's level the pacer lets it drift, and the machine thread's
+// wake-ups jitter by: room kept above the emptiest point of the ring.
+constexpr pc::Nanoseconds kRingMarginNs = 5 * kMs;
 
 }  // namespace
 
@@ -27,14 +31,25 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
         return false;
     }
     initialised_ = true;
+    latencyMs_ = std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs);
     if (openDevice(error)) {
-        target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
+        target_ = RingTarget(latencyMs_, deviceBufferNs_);
         return true;
     }
     // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
     return false;
+}
+
+int SdlAudio::DeviceBufferFrames(int latencyMs) {
+    const double half = static_cast<double>(pc::Mixer::kSampleRate) * latencyMs / 2000.0;
+    const int exponent = static_cast<int>(std::lround(std::log2(half)));
+    return std::clamp(1 << exponent, 256, 4096);
+}
+
+pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs) {
+    return std::max(latencyMs * kMs - deviceBufferNs, deviceBufferNs / 2 + kRingMarginNs);
 }
 
 bool SdlAudio::openDevice(std::string& error) {
@@ -47,7 +62,7 @@ bool SdlAudio::openDevice(std::string& error) {
     want.channels = 1;
     // A power of two: SDL 2.26 overruns its own buffer when converting to
     // a device with another rate or format if the size is not one.
-    want.samples = kDeviceBufferFrames;
+    want.samples = static_cast<Uint16>(DeviceBufferFrames(latencyMs_));
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,

@@ -4,8 +4,12 @@
 // callback through a ring, so that nothing else the host does (drawing,
 // events) can starve the device.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer of about
-// 10 ms, 30 ms in all unless asked otherwise (a sound server adds its own). The device starts, and after running
+// Latency: the ring's level the pacer keeps plus one device buffer, 30 ms in
+// all unless asked otherwise (a sound server adds its own). The device buffer
+// is about half the latency (a power of two in frames): a sound server wakes
+// for each buffer, so a larger one lets it idle longer. The ring's level is
+// at least half a device buffer and a margin, since the device takes a whole
+// buffer from it at once. The device starts, and after running
 // dry starts again, only once the ring holds its level; each time it runs
 // dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
 // cannot keep up gets a steady sound a little later rather than gaps.
@@ -35,7 +39,6 @@ class SdlAudio final : public pc::AudioSink {
 public:
     static constexpr int kMinLatencyMs = 10;
     static constexpr int kMaxLatencyMs = 250;
-    static constexpr int kDeviceBufferFrames = 512;  // about 10.3 ms at the mixer's 49,716 Hz
     static constexpr int kLatencyStepMs = 10;
     static constexpr int kCloseAfterSilenceMs = 2000;
 
@@ -47,6 +50,12 @@ public:
     // False with `error` set when there is no usable device. `latencyMs`
     // from kMinLatencyMs to kMaxLatencyMs.
     bool open(int latencyMs, std::string& error);
+
+    // The device buffer asked for at a latency: the power of two of frames
+    // nearest half of it at the mixer's rate, from 256 to 4096.
+    static int DeviceBufferFrames(int latencyMs);
+    // The ring's level to keep at a latency with a device buffer of that many nanoseconds.
+    static pc::Nanoseconds RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs);
 
     // Machine thread: the mixer's samples, converted and put in the ring.
     void consume(const std::int16_t* samples, std::size_t frames) override;
@@ -72,6 +81,7 @@ private:
     pc::Nanoseconds framesToNs(std::size_t frames) const;
 
     bool initialised_ = false;
+    int latencyMs_ = 0;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec obtained_{};
