@@ -3,18 +3,24 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
+#include "host/pacer.h"
 #include "host/quiet_stderr.h"
 
 namespace host {
 namespace {
 
 constexpr pc::Nanoseconds kMs = 1'000'000;
-// Below the ring's level the pacer lets it drift, and the machine thread's
-// wake-ups jitter by: room kept above the emptiest point of the ring.
-constexpr pc::Nanoseconds kRingMarginNs = 5 * kMs;
+// Room kept above the ring's emptiest point, just before the device takes a
+// buffer: what the pacer lets the level drift below its target, and what the
+// machine thread's wake-ups on a busy host are late by.
+constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 5 * kMs;
+constexpr int kFewestFrames = 256, kMostFrames = 4096;
+
+pc::Nanoseconds FramesAtMixerRate(int frames) {
+    return static_cast<pc::Nanoseconds>(frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
+}
 
 }  // namespace
 
@@ -43,9 +49,10 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
 }
 
 int SdlAudio::DeviceBufferFrames(int latencyMs) {
-    const double half = static_cast<double>(pc::Mixer::kSampleRate) * latencyMs / 2000.0;
-    const int exponent = static_cast<int>(std::lround(std::log2(half)));
-    return std::clamp(1 << exponent, 256, 4096);
+    int frames = kFewestFrames;
+    // A buffer, the ring's half buffer and its margin within the latency.
+    while (frames < kMostFrames && FramesAtMixerRate(2 * frames) * 3 / 2 + kRingMarginNs <= latencyMs * kMs) frames *= 2;
+    return frames;
 }
 
 pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs) {

@@ -4,15 +4,16 @@
 // callback through a ring, so that nothing else the host does (drawing,
 // events) can starve the device.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer, 30 ms in
-// all unless asked otherwise (a sound server adds its own). The device buffer
-// is about half the latency (a power of two in frames): a sound server wakes
-// for each buffer, so a larger one lets it idle longer. The ring's level is
-// at least half a device buffer and a margin, since the device takes a whole
-// buffer from it at once. The device starts, and after running
-// dry starts again, only once the ring holds its level; each time it runs
-// dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
-// cannot keep up gets a steady sound a little later rather than gaps.
+// Latency: the ring's level the pacer keeps plus one device buffer, 40 ms in
+// all unless asked otherwise (a sound server adds its own). The device takes
+// a whole buffer from the ring at once, so the ring's level is at least half
+// a buffer and a margin; the buffer is the largest that leaves the ring that
+// much within the latency (a power of two in frames): a sound server wakes
+// for each buffer, so a larger one lets it idle longer. The device starts,
+// and after running dry starts again, only once the ring holds its level;
+// each time it runs dry, the level goes up by 10 ms (to 250 ms at most), so
+// that a host that cannot keep up gets a steady sound a little later rather
+// than gaps.
 //
 // After kCloseAfterSilenceMs of exact silence the device is closed (an open
 // device takes the host's sound server a few hundred wake-ups a second even
@@ -51,8 +52,8 @@ public:
     // from kMinLatencyMs to kMaxLatencyMs.
     bool open(int latencyMs, std::string& error);
 
-    // The device buffer asked for at a latency: the power of two of frames
-    // nearest half of it at the mixer's rate, from 256 to 4096.
+    // The device buffer asked for at a latency, in frames at the mixer's
+    // rate: a power of two from 256 to 4096.
     static int DeviceBufferFrames(int latencyMs);
     // The ring's level to keep at a latency with a device buffer of that many nanoseconds.
     static pc::Nanoseconds RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs);
