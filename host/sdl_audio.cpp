@@ -40,12 +40,23 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
     latencyMs_ = std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs);
     if (openDevice(error)) {
         target_ = RingTarget(latencyMs_, deviceBufferNs_);
+        awaitStart();
         return true;
     }
     // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
     return false;
+}
+
+void SdlAudio::awaitStart() {
+    // Some sound servers take the better part of a second to start playing
+    // a new stream, after they have taken its first buffers; the machine
+    // waiting meanwhile keeps the start of its sound, which would not fit in
+    // the ring. The device plays silence until the ring holds its level.
+    SDL_PauseAudioDevice(device_, 0);
+    unpaused_ = true;
+    for (int waited = 0; callbacks_.load() < kStartedAfterCallbacks && waited < kStartWaitMs; ++waited) SDL_Delay(1);
 }
 
 int SdlAudio::DeviceBufferFrames(int latencyMs) {
@@ -146,6 +157,7 @@ void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
 
 void SdlAudio::fill(Uint8* stream, int length) {
+    callbacks_.fetch_add(1, std::memory_order_relaxed);
     const std::size_t frameBytes = ring_->frameBytes();
     const std::size_t wanted = static_cast<std::size_t>(length) / frameBytes;
     std::size_t got = 0;

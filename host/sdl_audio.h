@@ -19,6 +19,10 @@
 // device takes the host's sound server a few hundred wake-ups a second even
 // when it plays nothing) and opened again at the first sound, which then
 // starts at the same latency; what the ring held then was silence too.
+//
+// At the start, open() returns once the device plays (it has asked for a few
+// buffers; at most kStartWaitMs): a stream a sound server is slow to start
+// would otherwise lose the first sound.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
@@ -42,6 +46,8 @@ public:
     static constexpr int kMaxLatencyMs = 250;
     static constexpr int kLatencyStepMs = 10;
     static constexpr int kCloseAfterSilenceMs = 2000;
+    static constexpr int kStartWaitMs = 3000;
+    static constexpr int kStartedAfterCallbacks = 4;  // buffers taken once the sound server plays
 
     SdlAudio() = default;
     ~SdlAudio() override;
@@ -77,6 +83,7 @@ private:
     static void Callback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
     bool openDevice(std::string& error);
+    void awaitStart();
     void closeDevice();
     void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
     pc::Nanoseconds framesToNs(std::size_t frames) const;
@@ -89,6 +96,7 @@ private:
     pc::Nanoseconds deviceBufferNs_ = 0;
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};
+    std::atomic<int> callbacks_{0};
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
     bool unpaused_ = false;  // started once the ring first held its level
     bool paused_ = false;
