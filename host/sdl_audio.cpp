@@ -135,11 +135,17 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
     } else {
         convert(samples, frames);
     }
-    if (!unpaused_ && !paused_ && framesToNs(ring_->size()) >= target_.load()) {
+    if (!unpaused_ && !paused_ && holdsStartLevel()) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
     if (silentFrames_ >= static_cast<std::size_t>(pc::Mixer::kSampleRate) * kCloseAfterSilenceMs / 1000) closeDevice();
+}
+
+bool SdlAudio::holdsStartLevel() const {
+    // The level the ring swings about, and half a buffer more that the device
+    // takes at once.
+    return framesToNs(ring_->size()) >= target_.load() + deviceBufferNs_ / 2;
 }
 
 void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
@@ -161,7 +167,7 @@ void SdlAudio::fill(Uint8* stream, int length) {
     const std::size_t frameBytes = ring_->frameBytes();
     const std::size_t wanted = static_cast<std::size_t>(length) / frameBytes;
     std::size_t got = 0;
-    if (!refilling_.load(std::memory_order_relaxed) || framesToNs(ring_->size()) >= target_.load()) {
+    if (!refilling_.load(std::memory_order_relaxed) || holdsStartLevel()) {
         refilling_.store(false, std::memory_order_relaxed);
         got = ring_->read(stream, wanted);
         if (got < wanted) {

@@ -10,7 +10,8 @@
 // a buffer and a margin; the buffer is the largest that leaves the ring that
 // much within the latency (a power of two in frames): a sound server wakes
 // for each buffer, so a larger one lets it idle longer. The device starts,
-// and after running dry starts again, only once the ring holds its level;
+// and after running dry starts again, only once the ring holds its level and
+// half a buffer (its level swings by a buffer about the target);
 // each time it runs dry, the level goes up by 10 ms (to 250 ms at most), so
 // that a host that cannot keep up gets a steady sound a little later rather
 // than gaps.
@@ -87,6 +88,7 @@ private:
     void closeDevice();
     void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
     pc::Nanoseconds framesToNs(std::size_t frames) const;
+    bool holdsStartLevel() const;
 
     bool initialised_ = false;
     int latencyMs_ = 0;
