@@ -32,7 +32,7 @@ struct HostOptions {
     bool noSoundBlaster = false;
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
-    int audioLatencyMs = 40;  // the audio device's latency to start with (it grows after an underrun)
+    int audioLatencyMs = 45;  // the audio device's latency to start with (it grows after an underrun)
     std::string content;  // --content NAME|DIR; empty: the program's built-in set
     bool watchContent = false;  // --watch: the content's sources rebuilt while it runs
     std::string startAt;        // --start-at LABEL|INDEX; empty: from the start

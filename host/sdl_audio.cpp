@@ -15,7 +15,7 @@ constexpr pc::Nanoseconds kMs = 1'000'000;
 // Room kept above the ring's emptiest point, just before the device takes a
 // buffer: what the pacer lets the level drift below its target, and what the
 // machine thread's wake-ups on a busy host are late by.
-constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 5 * kMs;
+constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 10 * kMs;
 constexpr int kFewestFrames = 256, kMostFrames = 4096;
 
 pc::Nanoseconds FramesAtMixerRate(int frames) {

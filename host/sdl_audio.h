@@ -4,7 +4,7 @@
 // callback through a ring, so that nothing else the host does (drawing,
 // events) can starve the device.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer, 40 ms in
+// Latency: the ring's level the pacer keeps plus one device buffer, 45 ms in
 // all unless asked otherwise (a sound server adds its own). The device takes
 // a whole buffer from the ring at once, so the ring's level is at least half
 // a buffer and a margin; the buffer is the largest that leaves the ring that
