@@ -29,8 +29,7 @@ constexpr double kFrom = 3.0, kTo = 9.0;  // seconds of virtual time measured, w
 // Counts strip copies (34 x 320 bytes in one block) in the measured span.
 class FrameCounter final : public pc::VideoObserver {
 public:
-    explicit FrameCounter(pc::Machine& machine) : machine_(machine) { machine.addVideoObserver(*this); }
-    ~FrameCounter() override { machine_.removeVideoObserver(*this); }
+    explicit FrameCounter(pc::Machine& machine) : attached_(machine.attachVideoObserver(*this)) {}
     FrameCounter(const FrameCounter&) = delete;
     FrameCounter& operator=(const FrameCounter&) = delete;
     int frames() const { return frames_; }
@@ -41,7 +40,7 @@ public:
     }
 
 private:
-    pc::Machine& machine_;
+    pc::Attachment attached_;
     int frames_ = 0;
 };
 

@@ -58,7 +58,8 @@ int main() {
     std::vector<double> wallMs, frameMs;
     Clock::time_point written{};
     pc::Nanoseconds writtenAt = 0;
-    session.at(1.0, [&](pc::Machine& m) { m.addVideoObserver(copies); });
+    pc::Attachment copiesAttached;
+    session.at(1.0, [&](pc::Machine& m) { copiesAttached = m.attachVideoObserver(copies); });
     for (int i = 0; i <= kSaves; ++i) {
         const double t = 10.0 + i;
         if (i > 0) {

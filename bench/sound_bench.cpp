@@ -41,7 +41,7 @@ IntroRun RunIntro(pc::OplCore core, const std::filesystem::path& wav) {
     const host::SessionResult result = session.run();
     writer.close();
     IntroRun run{result.endSeconds(), SecondsSince(start), {}};
-    const auto writes = session.machine().opl().capturedWrites();
+    const auto writes = session.machine().opl()->capturedWrites();
     run.writes.assign(writes.begin(), writes.end());
     return run;
 }

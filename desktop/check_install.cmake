@@ -1,9 +1,11 @@
-# Installs the build into a fresh prefix and checks that it holds exactly the
-# expected files, that each manual page renders without a warning, and that
-# an installed program runs from there on its own.
+# Installs the build stripped into a fresh prefix and checks that it holds
+# exactly the expected files, that the programs carry no symbols, that each
+# desktop entry names its window's class (the program's name), that each
+# manual page renders without a warning, and that an installed program runs
+# from there on its own.
 #   cmake -DBUILD=... -DPREFIX=... -DLIBDIR=lib -P check_install.cmake
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} OUTPUT_QUIET RESULT_VARIABLE status)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --strip OUTPUT_QUIET RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
@@ -25,6 +27,20 @@ list(SORT installed)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
+
+foreach(program intro scroller endpic presentation)
+  file(READ ${PREFIX}/share/applications/xmas-presentation-${program}.desktop entry)
+  if(NOT entry MATCHES "\nStartupWMClass=${program}\n")
+    message(FATAL_ERROR "xmas-presentation-${program}.desktop names no StartupWMClass=${program}")
+  endif()
+  # A stripped ELF file has no section named .symtab.
+  file(READ ${PREFIX}/bin/${program} image HEX)
+  string(HEX ".symtab" symtab)
+  string(FIND "${image}" "${symtab}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "bin/${program} is not stripped")
+  endif()
+endforeach()
 
 foreach(page IN LISTS installed)
   if(page MATCHES "^share/man/")

@@ -141,10 +141,10 @@ TEST_F(EndPictureTest, LoadPaletteWaitsOnlyForARetraceInProgress) {
             machine_.spend(2'000'000);  // well before the next one, 14 ms after the last
         }
         PortLog log;
-        machine_.addPortObserver(log);
+        pc::Attachment attached = machine_.attachPortObserver(log);
         const pc::Nanoseconds start = machine_.now();
         LoadPalette(machine_, palette);
-        machine_.removePortObserver(log);
+        attached.detach();
         EXPECT_EQ(machine_.vga().dac(), palette);
 
         ASSERT_GE(log.accesses.size(), 2u);

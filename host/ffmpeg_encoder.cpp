@@ -51,6 +51,7 @@ struct Encoder {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
+    AVStream* subtitleStream = nullptr;  // with subtitles: packets of text, no encoder
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
     AVFrame* picture = nullptr;
@@ -62,14 +63,16 @@ struct Encoder {
     std::vector<std::int16_t> pcm;    // FLAC: samples not yet in a frame
     std::vector<float> resampled;     // AAC: the same, resampled
     bool finished = false;
+    std::string writeError;  // the output writer's own message, once a write failed
 
-    Encoder(const std::filesystem::path& path, CaptureSize size)
+    Encoder(const std::filesystem::path& path, CaptureSize size, bool subtitles = false)
         : name(path.string()), file(path), mp4(IsMp4(path)) {
         width = size == CaptureSize::Native ? 320 : kScreenshotWidth;
         height = size == CaptureSize::Native ? 200 : kScreenshotHeight;
         openContainer();
         openVideo(size);
         openAudio();
+        if (subtitles) openSubtitles();
         AVDictionary* options = nullptr;
         if (mp4 && !file.canRewrite()) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
         const int status = avformat_write_header(format, &options);
@@ -96,6 +99,7 @@ struct Encoder {
 
     [[noreturn]] void fail(const std::string& what) const { throw std::runtime_error(name + ": " + what); }
     void check(int status, const char* what) const {
+        if (status < 0 && !writeError.empty()) throw std::runtime_error(writeError);
         if (status < 0) fail(std::string(what) + " (" + AvError(status) + ")");
     }
 
@@ -115,8 +119,11 @@ struct Encoder {
                 e.position += static_cast<std::int64_t>(data.size());
                 e.fileSize = e.position;
             }
-        } catch (const std::exception&) {
+        } catch (const xp::OutputError& error) {
+            e.writeError = error.what();  // "v.mkv: write error (No space left on device)"
             return AVERROR(EIO);
+        } catch (const std::exception&) {
+            return AVERROR(ENOMEM);
         }
         return count;
     }
@@ -306,6 +313,53 @@ struct Encoder {
         resampled.resize(before + static_cast<std::size_t>(made));
     }
 
+    // A text stream of ready packets: SubRip text in Matroska, 3GPP timed
+    // text (mov_text) in MP4, whose sample description is the default one.
+    void openSubtitles() {
+        subtitleStream = avformat_new_stream(format, nullptr);
+        if (subtitleStream == nullptr) fail("out of memory");
+        AVCodecParameters* par = subtitleStream->codecpar;
+        par->codec_type = AVMEDIA_TYPE_SUBTITLE;
+        par->codec_id = mp4 ? AV_CODEC_ID_MOV_TEXT : AV_CODEC_ID_SUBRIP;
+        subtitleStream->time_base = AVRational{1, 1000};
+        if (mp4) {
+            static constexpr std::uint8_t kSampleEntry[] = {
+                0, 0, 0, 0,              // display flags
+                0x01, 0xFF,              // centred, at the bottom
+                0, 0, 0, 0,              // background: transparent
+                0, 0, 0, 0, 0, 0, 0, 0,  // text box: the track's
+                0, 0, 0, 0, 0, 1,        // style of characters 0-0, font 1
+                0, 0x12,                 // plain, 18 pixels
+                0xFF, 0xFF, 0xFF, 0xFF,  // white
+                0, 0, 0, 0x12, 'f', 't', 'a', 'b', 0, 1,  // font table: one font,
+                0, 1, 5, 'S', 'e', 'r', 'i', 'f',         // 1, "Serif"
+            };
+            par->extradata = static_cast<std::uint8_t*>(av_mallocz(sizeof kSampleEntry + AV_INPUT_BUFFER_PADDING_SIZE));
+            if (par->extradata == nullptr) fail("out of memory");
+            std::copy(std::begin(kSampleEntry), std::end(kSampleEntry), par->extradata);
+            par->extradata_size = sizeof kSampleEntry;
+        }
+    }
+
+    void addSubtitles(std::span<const SubtitleCue> cues) {
+        if (subtitleStream == nullptr) return;
+        for (const SubtitleCue& cue : cues) {
+            if (cue.endMs <= cue.startMs) continue;
+            std::string data = cue.text;
+            if (mp4) {  // a 16-bit big-endian length, then the text
+                const std::size_t size = std::min<std::size_t>(data.size(), 0xFFFF);
+                data = std::string{static_cast<char>(size >> 8), static_cast<char>(size & 0xFF)} + data.substr(0, size);
+            }
+            check(av_new_packet(packet, static_cast<int>(data.size())), "out of memory");
+            std::copy(data.begin(), data.end(), packet->data);
+            packet->stream_index = subtitleStream->index;
+            packet->pts = packet->dts = av_rescale_q(cue.startMs, AVRational{1, 1000}, subtitleStream->time_base);
+            packet->duration = av_rescale_q(cue.endMs - cue.startMs, AVRational{1, 1000}, subtitleStream->time_base);
+            packet->flags |= AV_PKT_FLAG_KEY;
+            check(av_interleaved_write_frame(format, packet), "write error");
+        }
+    }
+
     void addAudio(std::span<const std::int16_t> samples) {
         if (mp4) {
             resample(samples.data(), static_cast<int>(samples.size()));
@@ -335,13 +389,15 @@ struct Encoder {
 
 class FfmpegEncoder final : public VideoEncoder {
 public:
-    FfmpegEncoder(const std::filesystem::path& path, CaptureSize size) : encoder_(path, size) {}
+    FfmpegEncoder(const std::filesystem::path& path, CaptureSize size, bool subtitles)
+        : encoder_(path, size, subtitles) {}
     int width() const override { return encoder_.width; }
     int height() const override { return encoder_.height; }
     std::uint64_t frames() const override { return static_cast<std::uint64_t>(encoder_.framesWritten); }
     void addFrame(std::span<const std::uint32_t> pixels) override { encoder_.addFrame(pixels); }
     void addAudio(std::span<const std::int16_t> samples) override { encoder_.addAudio(samples); }
     void finish() override { encoder_.finish(); }
+    void addSubtitles(std::span<const SubtitleCue> cues) override { encoder_.addSubtitles(cues); }
 
 private:
     Encoder encoder_;
@@ -354,7 +410,17 @@ private:
 extern "C" host::VideoEncoder* xp_open_video_encoder(const std::filesystem::path& path, host::CaptureSize size) {
     av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the run's; their errors are
     try {
-        return new host::FfmpegEncoder(path, size);
+        return new host::FfmpegEncoder(path, size, false);
+    } catch (const xp::OutputError& e) {
+        throw std::runtime_error(e.what());
+    }
+}
+
+extern "C" host::VideoEncoder* xp_open_video_encoder_with_subtitles(const std::filesystem::path& path,
+                                                                    host::CaptureSize size) {
+    av_log_set_level(AV_LOG_ERROR);
+    try {
+        return new host::FfmpegEncoder(path, size, true);
     } catch (const xp::OutputError& e) {
         throw std::runtime_error(e.what());
     }

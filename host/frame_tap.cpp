@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "host/screenshot.h"
-#include "pc/mixer.h"
 
 namespace host {
 namespace {
@@ -41,8 +40,6 @@ void FrameTap::onRetrace() {
     const pc::Nanoseconds now = machine_.now();
     const bool framesWanted = frames_ != nullptr && framesRange_.contains(now);
     if (!framesWanted && videos_.empty()) return;
-    // Sound up to this picture first: a video's audio never lags its frames.
-    if (!videos_.empty()) machine_.mixer().renderUntil(now);
     std::swap(picture_, previous_);
     machine_.vga().render(*picture_);
     if (!SamePicture(*picture_, *previous_)) {

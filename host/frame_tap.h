@@ -1,8 +1,8 @@
 // At each vertical retrace: the picture the display shows, handed to the
 // frame directory and the video recordings that want it. The picture is
 // rendered once and each size scaled once, and reused while it stays the
-// same. Before each frame the mix is rendered up to the retrace, so a video
-// file gets its sound in step with its pictures.
+// same. A video takes its sound from the mix from its first picture's frame
+// on (VideoCapture), so the pictures and the sound stay in step.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,13 @@
 
 namespace host {
 
+std::string FramesDirectory::Refused(const std::filesystem::path& directory) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error)) return {};
+    if (std::filesystem::directory_iterator(directory, error) == std::filesystem::directory_iterator()) return {};
+    return directory.string() + ": is not empty (an earlier run's frames would stand among these); name an empty or new directory";
+}
+
 std::string FramesDirectory::Check(const std::filesystem::path& directory) {
     std::error_code error;
     const auto status = std::filesystem::status(directory, error);
@@ -25,9 +32,10 @@ FramesDirectory::FramesDirectory(std::filesystem::path directory, CaptureSize si
     : directory_(std::move(directory)), size_(size) {
     std::error_code error;
     std::filesystem::create_directory(directory_, error);
-    if (error || !std::filesystem::is_directory(directory_)) {
+    if (error || !std::filesystem::is_directory(directory_, error)) {
         throw std::runtime_error(directory_.string() + ": cannot make the directory (" + error.message() + ")");
     }
+    if (const std::string problem = Refused(directory_); !problem.empty()) throw std::runtime_error(problem);
 }
 
 void FramesDirectory::add(const pc::Vga& vga, pc::Nanoseconds time, std::span<const std::uint32_t> display) {
@@ -35,9 +43,9 @@ void FramesDirectory::add(const pc::Vga& vga, pc::Nanoseconds time, std::span<co
     std::snprintf(name, sizeof name, "%06llu.png", static_cast<unsigned long long>(count_));
     const std::filesystem::path file = directory_ / name;
     if (size_ == CaptureSize::Native) {
-        WritePicture(vga, file, CaptureSize::Native);
+        WritePicture(vga, file, CaptureSize::Native, xp::png::FileMode::New);
     } else {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, display);
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, display, xp::png::FileMode::New);
     }
     char mode[8];
     std::snprintf(mode, sizeof mode, "%02X", vga.biosMode());

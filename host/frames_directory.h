@@ -16,11 +16,15 @@ namespace host {
 
 class FramesDirectory {
 public:
+    // Why DIR is refused outright: it holds files already (an earlier run's
+    // frames would mix with these). Empty when it is missing or empty.
+    static std::string Refused(const std::filesystem::path& directory);
     // What makes DIR unusable before the run (a file in its place, its parent
     // missing or unwritable); empty when none.
     static std::string Check(const std::filesystem::path& directory);
 
-    // Creates DIR when it is missing. Throws std::runtime_error naming it.
+    // Creates DIR when it is missing; it must be empty. Each frame is a new file there, never written through a
+    // link. Throws std::runtime_error naming it.
     FramesDirectory(std::filesystem::path directory, CaptureSize size);
 
     // The picture the display shows now, which is frame `frameCount()`.

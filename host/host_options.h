@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct HostOptions {
     std::string startAt;        // --start-at LABEL|INDEX; empty: from the start
     std::string programs;  // --programs NAME,...: the presentation's list as given; empty: its default
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    std::filesystem::path settingsFile;  // not an option: the settings file read, if any
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).
     std::filesystem::path video;
@@ -47,8 +50,19 @@ struct HostOptions {
     CaptureSize captureSize = CaptureSize::Display;
     double fromSeconds = 0;
     double toSeconds = 0;
+    // WebVTT captions of the text on screen (--captions).
+    std::filesystem::path captions;
+    // The window's hotkey captures: their folder (empty: DefaultCaptureFolder()),
+    // the video's container (one of HotkeyVideoFormats()) and its size.
+    std::filesystem::path captureDir;
+    std::string hotkeyVideo = "mp4";
+    CaptureSize hotkeyVideoSize = CaptureSize::Display;
     bool operator==(const HostOptions&) const = default;
 };
+
+// The containers a hotkey video may be written in, by their extension: the
+// first is the default.
+std::span<const std::string_view> HotkeyVideoFormats();
 
 // The session's part of the options (profile, keys, time limit, sound, FM core).
 SessionOptions ToSessionOptions(const HostOptions& options);

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "pc/keyboard.h"
-#include "pc/mixer.h"
 
 namespace host {
 
@@ -40,7 +39,6 @@ void HostSync::goRealTime() {
 
 void HostSync::fire(pc::Nanoseconds firedAt) {
     if (input_ != nullptr) applyInput();
-    machine_.mixer().renderUntil(machine_.now());
     if (!paced_ && machine_.now() >= realTimeFrom_) goRealTime();
     if (paced_) pace();
     due = firedAt + period();
@@ -76,8 +74,8 @@ void HostSync::applyCommands() {
 }
 
 void HostSync::holdWhilePaused() {
-    // Everything up to the pause is heard; then the device stops where it is.
-    machine_.mixer().renderUntil(machine_.now());
+    // Everything up to the pause is heard (the mix's clock ticks on the same
+    // milliseconds, just before this); then the device stops where it is.
     if (audio_ != nullptr) audio_->setPaused(true);
     while (hotkeys_->paused() && !input_->closeRequested()) {
         input_->waitForCommand();

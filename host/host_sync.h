@@ -1,12 +1,12 @@
 // The machine thread's link to real time in the window, a timed event every
 // millisecond of virtual time: the keys, hotkeys and the window's close that
 // the window's thread handed over (keys as scan codes at the current virtual
-// time, hotkeys run at that instant), audio out (the mixer rendered up to now
-// and put in the device's ring), and a sleep whenever virtual time has got
-// more than a few milliseconds ahead of the wall clock.
+// time, hotkeys run at that instant) and a sleep whenever virtual time has
+// got more than a few milliseconds ahead of the wall clock, as far as the
+// device's queue allows (the mix reaches it on the mixer's own clock).
 //
-// Before the virtual time real time starts at (a seek) it only takes input
-// and renders the mix: the machine runs as fast as it can. While the hotkeys
+// Before the virtual time real time starts at (a seek) it only takes input:
+// the machine runs as fast as it can. While the hotkeys
 // say paused, virtual time stands still on this thread and the device is
 // paused; the window's thread goes on, and its hotkeys and close still act.
 #pragma once

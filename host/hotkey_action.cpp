@@ -14,6 +14,7 @@ HotkeyAction HotkeyActionFor(SDL_Scancode key, std::uint16_t modifiers) {
         case SDL_SCANCODE_F6: return alt ? HotkeyAction::None : HotkeyAction::Wav;
         case SDL_SCANCODE_F7: return alt ? HotkeyAction::None : HotkeyAction::Dro;
         case SDL_SCANCODE_F8: return alt ? HotkeyAction::None : HotkeyAction::Video;
+        case SDL_SCANCODE_P: return alt ? HotkeyAction::None : HotkeyAction::Pause;
         default: return HotkeyAction::None;
     }
 }

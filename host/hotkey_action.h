@@ -1,12 +1,14 @@
 // Which of the window's own keys (they never reach the program) a key press is:
 //
-//   Ctrl+F5       screenshot into the current directory
+//   Ctrl+F5       screenshot into the capture folder
 //   Ctrl+F6       start / stop a WAV recording
 //   Ctrl+F7       start / stop an FM capture (DRO)
-//   Ctrl+Alt+F5   start / stop a video (.mkv)
+//   Ctrl+Alt+F5   start / stop a video (.mp4, or .mkv)
 //   Ctrl+F8       the same: X servers and Linux desktops take Ctrl+Alt+F5 for
 //                 a switch to virtual terminal 5, so it never reaches a window there
 //   Alt+Pause     pause / resume the virtual PC
+//   Ctrl+P        the same, for keyboards without Pause (the programs read
+//                 Escape or any key; none gives Ctrl+P a meaning)
 //
 // With Shift held none of them is: Shift+Ctrl+F5 and the like are the program's.
 #pragma once

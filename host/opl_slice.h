@@ -9,10 +9,16 @@
 #include <vector>
 
 #include "host/capture_range.h"
+#include "pc/machine.h"
 #include "pc/opl.h"
 
 namespace host {
 
 std::vector<pc::OplWrite> SliceOplWrites(std::span<const pc::OplWrite> writes, CaptureRange range);
+
+// What the machine's FM chip kept of its writes; none on a machine without one.
+inline std::span<const pc::OplWrite> CapturedOplWrites(pc::Machine& machine) {
+    return machine.opl() != nullptr ? machine.opl()->capturedWrites() : std::span<const pc::OplWrite>{};
+}
 
 }  // namespace host

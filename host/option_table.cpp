@@ -115,6 +115,21 @@ std::string MachineHelp() {
     return text;
 }
 
+// "mp4, mkv" / "mp4 or mkv".
+std::string HotkeyVideoNames(std::string_view last = " or ") {
+    const std::span<const std::string_view> formats = HotkeyVideoFormats();
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == formats.size() ? std::string(last) : std::string(", ")) + std::string(formats[i]);
+    }
+    return text;
+}
+
+std::string HotkeyVideoHelp() {
+    return "the hotkey's video: " + HotkeyVideoNames() + " (default " + std::string(HotkeyVideoFormats().front()) +
+           ")";
+}
+
 // The flags and the options that take a file name differ only in their member.
 #define XP_FLAG(member) \
     [](HostOptions& o, std::string_view v) { return o.member = v == "true", std::string(); }, \
@@ -280,6 +295,35 @@ std::vector<OptionSpec> MakeTable() {
          [](const HostOptions& o) {
              return o.audioLatencyMs != HostOptions{}.audioLatencyMs ? One(std::to_string(o.audioLatencyMs)) : None();
          }},
+        {"captions", "FILE.vtt", "a file name", G::Capture, false,
+         "WebVTT captions of the text on screen (scroll lines, text\n"
+         "mode lines), in seconds of virtual time",
+         XP_PATH(captions, "captions", "a file name")},
+        {"capture-dir", "DIR", "a directory", G::Window, false,
+         "the folder of the hotkeys' screenshots and recordings\n"
+         "(default: xmas-presentation in the XDG pictures folder)",
+         XP_PATH(captureDir, "capture-dir", "a directory")},
+        {"hotkey-video", "FORMAT", "a video format", G::Window, false, HotkeyVideoHelp(),
+         [](HostOptions& o, std::string_view v) {
+             for (const std::string_view format : HotkeyVideoFormats()) {
+                 if (v == format) {
+                     o.hotkeyVideo = std::string(v);
+                     return std::string();
+                 }
+             }
+             return "--hotkey-video: " + Quoted(v) + " is not " + HotkeyVideoNames();
+         },
+         [](const HostOptions& o) { return o.hotkeyVideo != HostOptions{}.hotkeyVideo ? One(o.hotkeyVideo) : None(); }},
+        {"hotkey-video-size", "SIZE", "native or display", G::Window, false,
+         "display (1280x960, default) or native for the hotkey's video",
+         [](HostOptions& o, std::string_view v) {
+             if (v != "native" && v != "display") {
+                 return "--hotkey-video-size: " + Quoted(v) + " is neither native nor display";
+             }
+             o.hotkeyVideoSize = v == "native" ? CaptureSize::Native : CaptureSize::Display;
+             return std::string();
+         },
+         [](const HostOptions& o) { return o.hotkeyVideoSize == CaptureSize::Native ? One("native") : None(); }},
     };
 }
 
@@ -287,6 +331,12 @@ std::vector<OptionSpec> MakeTable() {
 #undef XP_PATH
 
 }  // namespace
+
+std::span<const std::string_view> HotkeyVideoFormats() {
+    // mp4: H.264 and AAC, about a tenth of the lossless mkv (FFV1 and FLAC).
+    static constexpr std::string_view kFormats[] = {"mp4", "mkv"};
+    return kFormats;
+}
 
 std::span<const OptionSpec> HostOptionTable() {
     static const std::vector<OptionSpec> table = MakeTable();

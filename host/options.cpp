@@ -6,10 +6,12 @@
 #include <iostream>
 #include <memory>
 
+#include "host/capture_folder.h"
 #include "host/option_table.h"
 #include "host/settings_file.h"
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 
 #ifndef XP_VERSION
 #define XP_VERSION "0.0.0"
@@ -91,11 +93,36 @@ std::string MissingValue(const CLI::ParseError& error) {
     return line;
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + xp::Printable(text) + "'"; }
+
+// The names that are options here, without their dashes.
+bool IsOptionName(std::string_view name) {
+    return FindHostOption(name) != nullptr || name == "config" || name == "write-config" || name == "help" ||
+           name == "version";
+}
+
+// An option that takes a value, given as the word before another option
+// ("--wav --fullscreen"): the user left the value out. "--wav=--x" says it
+// is meant. Empty when there is none, else the line.
+std::string ValueThatIsAnOption(std::span<const std::string_view> args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const std::string_view word = args[i], next = args[i + 1];
+        if (!word.starts_with("--") || word.find('=') != std::string_view::npos || !next.starts_with("--")) continue;
+        const std::string_view name = word.substr(2);
+        const OptionSpec* spec = FindHostOption(name);
+        const bool takesValue = spec != nullptr ? !spec->isFlag() : name == "config" || name == "write-config";
+        const std::string_view nextName = next.substr(2, next.find('=') - 2);
+        if (!takesValue || !IsOptionName(nextName)) continue;
+        return std::string(word) + " needs " + (spec != nullptr ? std::string(spec->needs) : "a file name") + ", and " +
+               Quoted(next) + " is an option (write " + std::string(word) + "=" + xp::Printable(next) +
+               " for a value of that name)";
+    }
+    return {};
+}
 
 // The settings file's sections; empty on success, else one line.
-std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections) {
-    std::filesystem::path path;
+std::string ReadSettingsFile(const CLI::Option& config, std::string_view program, SettingsSections& sections,
+                             std::filesystem::path& path) {
     if (config.count() > 1) return "--config given twice";
     if (config.count() == 1) {
         path = config.results()[0];
@@ -104,7 +131,10 @@ std::string ReadSettingsFile(const CLI::Option& config, std::string_view program
         if (program.empty()) return {};
         path = DefaultSettingsPath(program);
         std::error_code error;
-        if (path.empty() || !std::filesystem::exists(path, error)) return {};  // none is fine
+        if (path.empty() || !std::filesystem::exists(path, error)) {
+            path.clear();
+            return {};  // none is fine
+        }
     }
     std::vector<std::uint8_t> bytes;
     try {
@@ -125,6 +155,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         result.error = std::move(message);
         return result;
     };
+    if (std::string problem = ValueThatIsAnOption(args); !problem.empty()) return fail(std::move(problem));
     Parser parser(HelpPage{});
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {
@@ -156,7 +187,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         }
     }
     SettingsSections settings{GivenOptions(table.size()), GivenOptions(table.size())};
-    if (std::string problem = ReadSettingsFile(*parser.config, program, settings); !problem.empty()) {
+    if (std::string problem = ReadSettingsFile(*parser.config, program, settings, result.settingsIn);
+        !problem.empty()) {
         return fail(problem);
     }
     // Each option from the command line, else the program's section, else [all].
@@ -192,8 +224,15 @@ std::string HelpNotes() {
            "video not named .mkv or .mp4, --to not after --from);\n"
            "1 when an output could not be written or no display is available; else 3 when\n"
            "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
-           "the run, 130 or 143 when SIGINT or SIGTERM ended a headless run (outputs\n"
-           "finished), or the program's exit code.\n"
+           "the run, 128 + N when signal N ended it (130 SIGINT, 143 SIGTERM, 129\n"
+           "SIGHUP, 131 SIGQUIT, 141 SIGPIPE; outputs finished), or the program's exit code.\n"
+           "\n"
+           "Window keys (never the program's): Ctrl+F5 screenshot; Ctrl+F6 start/stop a\n"
+           "WAV; Ctrl+F7 start/stop an FM capture (DRO); Ctrl+F8 (or Ctrl+Alt+F5 where\n"
+           "the desktop lets it through) start/stop a video; Alt+Pause or Ctrl+P\n"
+           "pause/resume; Alt+Enter fullscreen. Their files go to the capture folder,\n"
+           "here " + DefaultCaptureFolder().string() + " (--capture-dir), each named\n"
+           "on the picture and on stderr.\n"
            "\n"
            "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
            "the end screen shows its picture until a key. Headless, give the keys with\n"

@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::Run;
     HostOptions options;
     std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings
+    std::filesystem::path settingsIn;   // the settings file read (--config or the default); empty: none
     std::string error;  // one line naming the option, for Action::Error
     std::vector<std::string> warnings{};  // options that are accepted but do nothing
 };

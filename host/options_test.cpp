@@ -1,3 +1,4 @@
+#include "host/capture_folder.h"
 #include "host/options.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,18 @@ TEST(Options, GoodCommandLines) {
         EXPECT_FALSE(c.options.headless);
         EXPECT_EQ(c.options.machine->name, "386dx40");
         EXPECT_EQ(c.options.scale, 0);
+        EXPECT_EQ(c.options.hotkeyVideo, "mp4") << "a hotkey video is .mp4 at display size unless told";
+        EXPECT_EQ(c.options.hotkeyVideoSize, CaptureSize::Display);
+        EXPECT_TRUE(c.options.captureDir.empty());
+    }
+    {
+        const CommandLine c = Parse({"--capture-dir", "shots", "--hotkey-video=mkv", "--hotkey-video-size", "native",
+                                     "--captions", "c.vtt"});
+        ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
+        EXPECT_EQ(c.options.captureDir, "shots");
+        EXPECT_EQ(c.options.hotkeyVideo, "mkv");
+        EXPECT_EQ(c.options.hotkeyVideoSize, CaptureSize::Native);
+        EXPECT_EQ(c.options.captions, "c.vtt");
     }
     {
         const CommandLine c = Parse({"--headless", "--machine", "8088", "--max-seconds", "2.5", "--no-adlib", "--no-sb",
@@ -118,6 +131,10 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--scale", "0"}, "--scale: '0' is not a whole number from 1 to 16"},
         {{"--scale", "2x"}, "--scale: '2x' is not a whole number from 1 to 16"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--hotkey-video", "avi"}, "--hotkey-video: 'avi' is not mp4 or mkv"},
+        {{"--hotkey-video-size", "big"}, "--hotkey-video-size: 'big' is neither native nor display"},
+        {{"--capture-dir="}, "--capture-dir needs a directory"},
+        {{"--captions"}, "--captions needs a file name"},
         // Times the virtual clock cannot hold.
         {{"--max-seconds", "1e10"}, "--max-seconds: '1e10' is beyond the virtual clock"},
         {{"--keys", "1e10:space"}, "--keys: '1e10' is beyond the virtual clock"},
@@ -129,6 +146,10 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--machine", "8088", "--machine", "386dx40"}, "--machine given twice"},
         {{"--scale", "2", "--scale=3"}, "--scale given twice"},
         {{"--text-dump", "a", "--text-dump", "a"}, "--text-dump given twice"},
+        // A value left out: the next word is an option, not the value.
+        {{"--wav", "--fullscreen"}, "--wav needs a file name, and '--fullscreen' is an option (write --wav=--fullscreen"},
+        {{"--config", "--headless"}, "--config needs a file name, and '--headless' is an option"},
+        {{"--machine", "--no-sb=1"}, "--machine needs a machine name, and '--no-sb=1' is an option"},
     };
     for (const Case& c : cases) {
         const CommandLine line = Parse(c.args);
@@ -138,6 +159,14 @@ TEST(Options, BadCommandLinesNameTheOption) {
         EXPECT_NE(line.error.find(c.message), std::string::npos) << shown << "-> " << line.error;
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << shown;
     }
+}
+
+TEST(Options, AValueThatLooksLikeAnOptionIsTakenWhenItIsExplicit) {
+    const CommandLine explicitValue = Parse({"--wav=--fullscreen", "--text-dump", "--not-an-option"});
+    ASSERT_EQ(explicitValue.action, CommandLine::Action::Run) << explicitValue.error;
+    EXPECT_EQ(explicitValue.options.wav, "--fullscreen");
+    EXPECT_EQ(explicitValue.options.textDump, "--not-an-option");
+    EXPECT_FALSE(explicitValue.options.fullscreen);
 }
 
 int Main(std::vector<const char*> args, std::string& out, std::string& err) {
@@ -166,9 +195,14 @@ TEST(ProgramMain, HelpListsTheOptionsAndMachines) {
     for (const char* text : {"--headless", "--machine NAME", "--keys T:KEY", "--max-seconds S", "--screenshot T:FILE.png",
                              "--text-dump FILE", "--wav FILE", "--opl-capture FILE.dro", "--opl-core NAME",
                              "--no-adlib", "--no-sb", "--scale N", "--fullscreen", "--version", "386dx40", "486dx2-66",
-                             "8088", "386DX-40"}) {
+                             "8088", "386DX-40", "--captions FILE.vtt", "--capture-dir DIR", "--hotkey-video FORMAT",
+                             "--hotkey-video-size SIZE",
+                             // Every window key, and where their files go.
+                             "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "Ctrl+Alt+F5", "Alt+Pause", "Ctrl+P",
+                             "Alt+Enter"}) {
         EXPECT_NE(out.find(text), std::string::npos) << text;
     }
+    EXPECT_NE(out.find("here " + DefaultCaptureFolder().string() + " (--capture-dir)"), std::string::npos) << out;
     EXPECT_EQ(Main({"--version"}, out, err), 0);
     EXPECT_EQ(out.rfind("bands ", 0), 0u) << out;
 }

@@ -62,6 +62,8 @@ TEST_F(PageStartTest, ProblemsAreOneLineNamingTheProgramOrOption) {
         {"bands", "--wav=out.wav", "--wav is not available in the browser"},
         {"bands", "--screenshot=1:a.png", "--screenshot is not available in the browser"},
         {"bands", "--headless", "--headless is not available in the browser"},
+        {"bands", "--captions=c.vtt", "--captions is not available in the browser"},
+        {"bands", "--capture-dir=shots", "--capture-dir is not available in the browser"},
         {"bands", "--help", "--help is not available in the browser"},
         {"bands", "--no-adlib=1", "--no-adlib takes no value"},
         {"bands", "--video=x.mkv", "--video is not available in the browser"},

@@ -6,20 +6,26 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "host/audio_file_writer.h"
 #include "host/audio_tee.h"
+#include "host/caption_writer.h"
 #include "host/dro_writer.h"
 #include "host/frame_tap.h"
 #include "host/frames_directory.h"
 #include "host/opl_slice.h"
+#include "host/run_inputs.h"
+#include "host/stop_signals.h"
 #include "host/output_audio.h"
 #include "host/trace_writer.h"
 #include "host/video_capture.h"
 #include "host/text_dump.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 #include "pc/opl.h"
 
 namespace host {
@@ -40,7 +46,22 @@ std::string FormatSeconds(double seconds) {
     return text;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Shown(const std::filesystem::path& file) { return xp::Printable(file.string(), 240); }
+
 pc::Nanoseconds Nanoseconds(double seconds) { return std::llround(seconds * 1e9); }
+
+// The captions on the video's clock: milliseconds from its first frame.
+std::vector<SubtitleCue> SubtitlesOf(const std::vector<Cue>& cues, pc::Nanoseconds firstFrame) {
+    std::vector<SubtitleCue> subtitles;
+    const auto ms = [&](pc::Nanoseconds t) { return (std::max(t, firstFrame) - firstFrame + 500'000) / 1'000'000; };
+    for (const Cue& cue : cues) subtitles.push_back(SubtitleCue{ms(cue.start), ms(cue.end), cue.text});
+    return subtitles;
+}
 
 }  // namespace
 
@@ -53,7 +74,7 @@ RunOutputs::~RunOutputs() = default;
 
 void RunOutputs::error(const std::string& message) const { std::cerr << name_ << ": " << message << '\n'; }
 
-int RunOutputs::check() const {
+int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOptions& session) const {
     struct Output {
         std::string option;
         std::filesystem::path file;
@@ -72,6 +93,7 @@ int RunOutputs::check() const {
     }
     if (!options_.oplCapture.empty()) outputs.push_back({"--opl-capture", options_.oplCapture, ".dro"});
     if (!options_.trace.empty()) outputs.push_back({"--trace", options_.trace, ""});
+    if (!options_.captions.empty()) outputs.push_back({"--captions", options_.captions, ".vtt"});
     if (!options_.video.empty()) {
         if (!VideoWriter::KnownExtension(options_.video)) {
             error("--video: '" + options_.video.string() + "' is not named .mkv (FFV1 and FLAC) or .mp4 (H.264 and AAC)");
@@ -81,22 +103,43 @@ int RunOutputs::check() const {
     }
     if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
 
+    // Each output's file once, and none of the files the run reads: by
+    // identity (device and inode, through links), so a check of thousands of
+    // screenshots stays quick.
+    std::map<std::string, std::string> inputFiles;  // identity: what it is
+    for (const RunInput& input : RunInputs(programs, options_, session.workingDirectory)) {
+        if (std::optional<std::string> id = xp::OutputIdentity(input.file)) {
+            inputFiles.emplace(input.anyCase ? Lower(*id) : *id, input.what);
+        }
+    }
+    std::map<std::string, std::size_t> outputFiles;  // identity: index in outputs
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
         if (!o.extension.empty() && !EndsWithNoCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
-            error(o.option + ": '" + o.file.string() + "' is not named " + std::string(o.extension) +
+            error(o.option + ": '" + Shown(o.file) + "' is not named " + std::string(o.extension) +
                   " (the file would not be what its name says)");
             return 2;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (xp::SameOutputFile(outputs[j].file, o.file)) {
-                error(outputs[j].option + " and " + o.option + " both name '" + o.file.string() +
-                      "': one would overwrite the other");
-                return 2;
-            }
+        const std::optional<std::string> id = xp::OutputIdentity(o.file);
+        if (!id) continue;
+        auto input = inputFiles.find(*id);
+        if (input == inputFiles.end()) input = inputFiles.find(Lower(*id));
+        if (input != inputFiles.end()) {
+            error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second + "); an output cannot replace it");
+            return 2;
+        }
+        const auto [earlier, added] = outputFiles.emplace(*id, i);
+        if (!added) {
+            error(outputs[earlier->second].option + " and " + o.option + " both name '" + Shown(o.file) +
+                  "': one would overwrite the other");
+            return 2;
         }
     }
     if (!options_.frames.empty()) {
+        if (const std::string problem = FramesDirectory::Refused(options_.frames); !problem.empty()) {
+            error("--frames: " + problem);
+            return 2;
+        }
         if (const std::string problem = FramesDirectory::Check(options_.frames); !problem.empty()) {
             error("--frames: " + problem);
             return 1;
@@ -115,7 +158,7 @@ int RunOutputs::check() const {
 std::string RunOutputs::writtenFiles(bool written) const {
     std::string files;
     for (const std::filesystem::path* file : {&options_.wav, &options_.audio, &options_.oplCapture, &options_.textDump,
-                                              &options_.video, &options_.frames, &options_.trace}) {
+                                              &options_.video, &options_.frames, &options_.trace, &options_.captions}) {
         if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
     }
     for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
@@ -129,7 +172,10 @@ bool RunOutputs::open(SessionOptions& session) {
         if (!options_.audio.empty()) {
             audioFile_ = std::make_unique<AudioFileWriter>(options_.audio, *AudioFormatForName(options_.audio));
         }
-        if (!options_.video.empty()) video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_);
+        if (!options_.video.empty()) {
+            // With captions, the video carries them as a subtitle stream too.
+            video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_, !options_.captions.empty());
+        }
         if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
         if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
     } catch (const std::exception& e) {
@@ -145,12 +191,16 @@ bool RunOutputs::open(SessionOptions& session) {
         session.audio = audio_.get();
     }
     session.observer = trace_.get();
+    if (!options_.captions.empty()) {
+        captions_ = std::make_unique<CaptionWriter>(options_.captions, range_);
+        session.shownWords = captions_.get();
+    }
     return true;
 }
 
 std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>& programs, SessionOptions& session,
                                                   int& status) {
-    if ((status = check()) != 0) return nullptr;
+    if ((status = check(programs, session)) != 0) return nullptr;
     if (!open(session)) {
         status = 1;
         return nullptr;
@@ -160,6 +210,7 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
         tap_ = std::make_unique<FrameTap>(started->machine());
         if (frames_) tap_->setFrames(frames_.get(), range_);
         if (video_) tap_->addVideo(video_.get());
+        if (captions_) captions_->attach(started->machine());
         return started;
     } catch (const std::invalid_argument& e) {
         std::cerr << name_ << ": --opl-core: " << e.what() << '\n';
@@ -168,18 +219,22 @@ std::unique_ptr<Session> RunOutputs::startSession(const std::vector<ProgramInfo>
     }
 }
 
-void RunOutputs::schedule(Session& session) const {
+void RunOutputs::schedule(Session& session) {
     for (const ScreenshotRequest& shot : options_.screenshots) {
         session.screenshotAt(shot.seconds, shot.file, options_.captureSize);
     }
-    if (tap_ && !tap_->idle()) session.machine().vga().setRetraceListener(tap_.get());
+    if (tap_ && !tap_->idle()) tapRetraces_ = session.machine().vga().attachRetraceListener(*tap_);
+    if (captions_) captionRetraces_ = session.machine().vga().attachRetraceListener(*captions_);
     // Headless, nothing is left to record after --to: the run ends there.
     if (options_.headless && options_.toSeconds > 0) {
         session.at(options_.toSeconds, [](pc::Machine& m) { m.requestPowerOff(); });
     }
 }
 
-pc::RetraceListener* RunOutputs::retraceListener() const { return tap_ && !tap_->idle() ? tap_.get() : nullptr; }
+int RunOutputs::stoppedBeforeStart(int stopSignal) const {
+    error(std::string("stopped by ") + StopSignals::Name(stopSignal) + " before the run started; no output written");
+    return 128 + stopSignal;
+}
 
 int RunOutputs::finish(Session& session, const SessionResult& result, int stopSignal) {
     bool written = true;
@@ -212,7 +267,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
         written = false;
     }
     if (recorded && !options_.oplCapture.empty() &&
-        !WriteDro(options_.oplCapture, SliceOplWrites(session.machine().opl().capturedWrites(), range_), problem)) {
+        !WriteDro(options_.oplCapture, SliceOplWrites(CapturedOplWrites(session.machine()), range_), problem)) {
         error(problem);
         written = false;
     }
@@ -231,8 +286,19 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
     const bool captured = recorded && (!tap_ || tap_->error().empty());
     if (wav_ && recorded) attempt([&] { wav_->close(); });
     if (audioFile_ && recorded) attempt([&] { audioFile_->close(); });
-    if (video_ && captured) attempt([&] { video_->finish(); });
+    // A video without a frame is no video (players refuse it): none is left.
+    if (video_ && captured) {
+        attempt([&] {
+            if (video_->frames() == 0) {
+                throw std::runtime_error(Shown(options_.video) + ": no frame was shown by " +
+                                         FormatSeconds(result.endSeconds()) + " s; no video written");
+            }
+            if (captions_ && video_->firstFrameTime() >= 0) video_->addSubtitles(SubtitlesOf(captions_->cues(), video_->firstFrameTime()));
+            video_->finish();
+        });
+    }
     if (frames_ && captured) attempt([&] { frames_->finish(); });
+    if (captions_ && recorded) attempt([&] { captions_->finish(); });
     if (trace_ && recorded && !trace_->finish(problem)) {
         error(problem);
         written = false;
@@ -244,7 +310,7 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
-        error(std::string("stopped by ") + (stopSignal == SIGINT ? "SIGINT" : stopSignal == SIGTERM ? "SIGTERM" : "a signal") +
+        error(std::string("stopped by ") + StopSignals::Name(stopSignal) +
               " at " + FormatSeconds(result.endSeconds()) + " s of virtual time" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;

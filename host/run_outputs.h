@@ -12,6 +12,7 @@
 #include "host/capture_range.h"
 #include "host/options.h"
 #include "host/session.h"
+#include "pc/attachment.h"
 
 namespace host {
 
@@ -22,6 +23,7 @@ class VideoCapture;
 class FramesDirectory;
 class TraceWriter;
 class FrameTap;
+class CaptionWriter;
 
 class RunOutputs {
 public:
@@ -35,8 +37,10 @@ public:
     // capture not named .dro, unless a device; a video not named .mkv or
     // .mp4; an --audio file not named .wav, .flac or .w64), 1 for one that
     // cannot be written (a directory, or its directory missing or unwritable;
-    // for --frames a file in the directory's place), else 0.
-    int check() const;
+    // for --frames a file in the directory's place), else 0. An output that
+    // is one of the files the run reads (the settings file, a content file,
+    // a file a program opens) is refused too (2).
+    int check(const std::vector<ProgramInfo>& programs, const SessionOptions& session) const;
     // The audio files (--wav, --audio) and captures the options ask for;
     // false with a message on stderr when one cannot be created.
     bool open(SessionOptions& session);
@@ -47,12 +51,13 @@ public:
                                           int& status);
     // Schedules the screenshots, puts the frame and video captures on the
     // display's retrace and, headless, ends the run at --to.
-    void schedule(Session& session) const;
-    // What the captures listen to at each retrace (the window adds it to its own).
-    pc::RetraceListener* retraceListener() const;
+    void schedule(Session& session);
     const CaptureRange& range() const { return range_; }
+    // A signal that came while the outputs were opened (a FIFO without a
+    // reader blocks its open until one): the message; returns 128 + its number.
+    int stoppedBeforeStart(int stopSignal) const;
     // Writes the text dump, the DRO file and the audio files; reports on stderr;
-    // returns the exit status. `stopSignal`: the signal (SIGINT, SIGTERM)
+    // returns the exit status. `stopSignal`: the signal (host/stop_signals.h)
     // that ended the run, giving status 128 + its number, or 0.
     int finish(Session& session, const SessionResult& result, int stopSignal = 0);
 
@@ -72,6 +77,9 @@ private:
     std::unique_ptr<FramesDirectory> frames_;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<FrameTap> tap_;
+    std::unique_ptr<CaptionWriter> captions_;
+    pc::Attachment tapRetraces_;
+    pc::Attachment captionRetraces_;
 };
 
 }  // namespace host

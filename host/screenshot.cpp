@@ -187,11 +187,11 @@ bool IndexedPicture(const pc::Vga& vga, xp::png::IndexedImage& image) {
     return true;
 }
 
-void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size) {
+void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size, xp::png::FileMode mode) {
     if (size == CaptureSize::Native) {
         xp::png::IndexedImage image;
         if (IndexedPicture(vga, image)) {
-            xp::png::WriteIndexed(file, image);
+            xp::png::WriteIndexed(file, image, mode);
             return;
         }
     }
@@ -199,11 +199,12 @@ void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, Capture
     vga.render(*frame);
     if (size == CaptureSize::Native) {
         const std::span<const std::uint32_t> pixels(frame->pixels.data(), static_cast<std::size_t>(frame->width) * frame->height);
-        xp::png::WritePixels(file, frame->width, frame->height, pixels);
+        xp::png::WritePixels(file, frame->width, frame->height, pixels, mode);
         return;
     }
-    std::string error;
-    if (!SaveScreenshot(*frame, file, error)) throw std::runtime_error(error);
+    if (frame->width <= 0 || frame->height <= 0) throw std::runtime_error(file.string() + ": the display shows no picture");
+    xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
+                         ScalePicture(*frame, kScreenshotWidth, kScreenshotHeight), mode);
 }
 
 bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error, CaptureSize size) {

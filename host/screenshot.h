@@ -36,7 +36,8 @@ enum class CaptureSize { Display, Native };
 // The palette entry of a PNG for a colour the display shows: the DAC's 6-bit
 // components scaled to 8 bits as the display does, (v << 2) | (v >> 4).
 // Writes `vga`'s picture now at that size; throws on failure.
-void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size);
+void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, CaptureSize size,
+                  xp::png::FileMode mode = xp::png::FileMode::Replace);
 
 // Renders `vga` now and writes the PNG; false with `error` set on failure.
 bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error,

@@ -7,12 +7,14 @@
 // Runs on the thread that handles the window's events.
 #pragma once
 
+#include <SDL2/SDL_rect.h>
 #include <SDL2/SDL_surface.h>
 #include <SDL2/SDL_video.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/display_geometry.h"
 #include "host/picture_scaler.h"
@@ -42,11 +44,17 @@ public:
     // Draws the last picture shown again (after resized()).
     void redraw();
     void toggleFullscreen();
+    // A line over the picture (host/on_screen_message.h) until the next
+    // call; empty: none, and the picture drawn whole again.
+    void setMessage(std::string text);
     void setTitle(const std::string& title);
     int refreshHz() const;
 
 private:
     bool prepareCanvas();
+    // The message into the canvas, its rows added to `rects`.
+    void drawMessage(std::vector<SDL_Rect>& rects);
+    void flush(std::vector<SDL_Rect>& rects);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;   // the window's, valid until its size changes
@@ -55,6 +63,10 @@ private:
     std::unique_ptr<pc::RgbFrame> previous_;
     bool hasPrevious_ = false;
     bool fullscreen_ = false;
+    bool coveringByHand_ = false;
+    SDL_Rect windowed_{};          // where the window was before that
+    std::string message_;
+    Rect area_;  // where the picture goes in the canvas
 };
 
 }  // namespace host

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
-#include "pc/bios_keyboard.h"
-#include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
-#include "pc/memory.h"
 #include "pc/mixer.h"
 #include "pc/opl.h"
 #include "pc/scheduler.h"
-#include "pc/text_console.h"
 
 namespace host {
 namespace {
@@ -126,14 +121,18 @@ Session::Session(std::vector<ProgramInfo> programs, SessionOptions options)
     : programs_(std::move(programs)),
       options_(std::move(options)),
       machine_(std::make_unique<pc::Machine>(ProfileFor(options_))),
+      shell_(*machine_),
       script_(std::make_unique<Script>(*this)) {
     if (programs_.empty()) throw std::invalid_argument("no program to run");
     pc::Machine& m = *machine_;
-    if (!options_.oplCore.empty() && !m.opl().setCore(options_.oplCore)) {
+    if (!options_.oplCore.empty() && !pc::OplCoreNamed(options_.oplCore)) {
         throw std::invalid_argument("unknown FM core '" + options_.oplCore + "'");
     }
-    m.opl().setCaptureEnabled(options_.captureOpl);
-    m.mixer().setSink(options_.audio);
+    if (pc::Opl* fm = m.opl()) {
+        if (!options_.oplCore.empty()) fm->setCore(options_.oplCore);
+        fm->setCaptureEnabled(options_.captureOpl);
+    }
+    if (options_.audio != nullptr) audio_ = m.mixer().attachSink(*options_.audio);
     m.powerOn();
     m.dos().setCurrentDirectory(options_.workingDirectory);
     if (options_.maxSeconds > 0) m.setTimeLimit(ToNanoseconds(options_.maxSeconds));
@@ -148,44 +147,25 @@ void Session::at(double seconds, std::function<void(pc::Machine&)> call) {
     script_->addCall(seconds, std::move(call));
 }
 
-// DOS's prompt: at the top of the screen after the boot, on a new line below
-// what a program left after one.
-void Session::writePrompt(bool afterProgram) {
-    pc::BiosVideo& bios = machine_->biosVideo();
-    if (afterProgram) {
-        bios.teletype('\r');
-        bios.teletype('\n');
-    }
-    for (const char c : std::string_view("C:\\>")) bios.teletype(c);
-}
-
-// What the user typed at the prompt: the program's name and Enter, as DOS
-// echoes them through the BIOS.
-void Session::typeCommandLine(const ProgramInfo& program) {
-    pc::BiosVideo& bios = machine_->biosVideo();
-    for (const char c : program.dosName) bios.teletype(c);
-    bios.teletype('\r');
-    bios.teletype('\n');
-}
-
-ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
+ProgramOutcome Session::runProgram(const ProgramInfo& program) {
     pc::Machine& m = *machine_;
     ProgramOutcome outcome;
     outcome.dosName = program.dosName;
-    std::array<pc::FarPtr, 256> vectors{};
     bool started = false;
     try {
         // DOS's own prompt and echo are not the program's doing: not traced.
-        m.setObserver(nullptr);
-        writePrompt(!first);
-        typeCommandLine(program);
-        m.setObserver(options_.observer);
-        m.console().startProgram();
+        traced_.detach();
+        shell_.typeCommand(program.dosName);
+        if (options_.observer != nullptr) traced_ = m.attachObserver(*options_.observer);
+        shell_.startProgram();
         outcome.startScreen = m.vga().textScreen();
         outcome.startTime = m.now();
-        for (int n = 0; n < 256; ++n) vectors[n] = m.memory().vector(static_cast<std::uint8_t>(n));
         started = true;
-        program.run(m);
+        if (options_.shownWords != nullptr && program.runTellingWords) {
+            program.runTellingWords(m, *options_.shownWords);
+        } else {
+            program.run(m);
+        }
         outcome.exitCode = 0;
     } catch (const pc::ProgramExit& exit) {
         outcome.exitCode = exit.code;
@@ -193,12 +173,7 @@ ProgramOutcome Session::runProgram(const ProgramInfo& program, bool first) {
         outcome.end = off.reason == pc::PowerOff::Reason::TimeLimit ? SessionEnd::TimeLimit : SessionEnd::PowerOff;
         if (outcome.end == SessionEnd::TimeLimit) script_->runCallsDueNow();
     }
-    if (started && outcome.end == SessionEnd::Exited) {
-        for (int n = 0; n < 256; ++n) {
-            const pc::FarPtr now = m.memory().vector(static_cast<std::uint8_t>(n));
-            if (now != vectors[n]) outcome.changedVectors.push_back({static_cast<std::uint8_t>(n), vectors[n], now});
-        }
-    }
+    if (started && outcome.end == SessionEnd::Exited) outcome.changedVectors = shell_.changedVectors();
     outcome.screen = m.vga().textScreen();
     outcome.videoMode = m.vga().biosMode();
     outcome.endTime = m.now();
@@ -212,7 +187,7 @@ SessionResult Session::run() {
     SessionResult result;
     script_->start();
     for (const ProgramInfo& program : programs_) {
-        result.programs.push_back(runProgram(program, result.programs.empty()));
+        result.programs.push_back(runProgram(program));
         const ProgramOutcome& last = result.programs.back();
         if (last.end != SessionEnd::Exited || !last.changedVectors.empty()) break;
     }
@@ -220,13 +195,9 @@ SessionResult Session::run() {
     result.end = last.end;
     result.exitCode = last.exitCode;
     result.changedVectors = last.changedVectors;
-    if (options_.promptAtEnd && last.end == SessionEnd::Exited) {
-        writePrompt(true);
-        promptWritten_ = true;
-    }
-    m.setObserver(nullptr);
-    m.mixer().renderUntil(m.now());  // the sink gets the sound up to the very end
-    m.mixer().flush();
+    if (options_.promptAtEnd && last.end == SessionEnd::Exited) shell_.writePrompt();
+    traced_.detach();
+    audio_.detach();  // the sink has the sound up to the very end
     result.screen = m.vga().textScreen();
     result.videoMode = m.vga().biosMode();
     result.endTime = m.now();
@@ -237,16 +208,8 @@ SessionResult Session::run() {
 }
 
 void Session::runPrompt() {
-    pc::Machine& m = *machine_;
-    constexpr pc::Nanoseconds kIdleStepNs = 1'000'000;
-    try {
-        pc::BiosKeyboard& keys = m.biosKeyboard();
-        while (keys.keyAvailable()) keys.readKey();
-        if (!promptWritten_) writePrompt(true);
-        while (!keys.keyAvailable()) m.advanceTo(m.now() + kIdleStepNs);
-    } catch (const pc::PowerOff&) {
-    }
-    m.mixer().flush();
+    shell_.waitAtPrompt();
+    machine_->mixer().flush();
 }
 
 }  // namespace host

@@ -1,8 +1,9 @@
 // One run of a program, or of several one after another, on a fresh virtual
-// PC booted once: the machine in text mode with the DOS prompt and the
-// program's name typed at it, scripted keys and timed calls in virtual time,
-// the program called, its exit caught and the interrupt vectors checked. When
-// it has ended, DOS writes its prompt below what it left, the next program's
+// PC booted once: the DOS shell (pc/dos_shell.h) types the program's name at
+// its prompt, the program is called, its exit caught and the shell checks the
+// interrupt vectors; the session scripts virtual time around it: keys, timed
+// calls, the time limit and where the outputs listen. When a program has
+// ended, the shell writes its prompt below what it left, the next program's
 // name is typed there and that program starts from exactly that machine:
 // screen, BIOS data area, keyboard buffer, vectors. The headless runner, the
 // window and the whole-program tests all run programs through it.
@@ -25,6 +26,7 @@
 
 #include "host/program_info.h"
 #include "host/screenshot.h"
+#include "pc/dos_shell.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
 #include "pc/types.h"
@@ -32,6 +34,7 @@
 
 namespace pc {
 class AudioSink;
+class ShownWords;
 }
 
 namespace host {
@@ -61,9 +64,11 @@ struct SessionOptions {
     std::filesystem::path workingDirectory{};
     std::string oplCore{};  // FM emulator core by name; empty: the default
     bool captureOpl = false;
-    pc::AudioSink* audio = nullptr;  // receives the mixed audio (a WAV writer, the audio device)
+    pc::AudioSink* audio = nullptr;  // receives the mixed audio of run() (a WAV writer)
     // Sees what the program does to the machine from its start (a trace).
     pc::MachineObserver* observer = nullptr;
+    // Told the words the programs draw as pictures, of those that tell them.
+    pc::ShownWords* shownWords = nullptr;
     // DOS writes its prompt as soon as the last program has terminated, so
     // that the result's screen shows it (the presentation's end); otherwise
     // only runPrompt() writes it.
@@ -76,11 +81,7 @@ enum class SessionEnd {
     PowerOff,   // the host powered the machine off (window closed)
 };
 
-// An interrupt vector that is not back as it was when the program started.
-struct VectorChange {
-    std::uint8_t vector = 0;
-    pc::FarPtr before, after;
-};
+using VectorChange = pc::VectorChange;
 
 // One program's part of the run.
 struct ProgramOutcome {
@@ -153,17 +154,17 @@ public:
 
 private:
     class Script;
-    void typeCommandLine(const ProgramInfo& program);
-    void writePrompt(bool afterProgram);
-    ProgramOutcome runProgram(const ProgramInfo& program, bool first);
+    ProgramOutcome runProgram(const ProgramInfo& program);
 
     std::vector<ProgramInfo> programs_;
     SessionOptions options_;
     std::unique_ptr<pc::Machine> machine_;
+    pc::DosShell shell_;
     std::unique_ptr<Script> script_;
+    pc::Attachment audio_;   // options_.audio, until run() ends
+    pc::Attachment traced_;  // options_.observer, while a program runs
     std::vector<std::string> errors_;
     bool ran_ = false;
-    bool promptWritten_ = false;
 };
 
 }  // namespace host

@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "lib/text/printable.h"
+
 namespace host {
 namespace {
 
 constexpr std::string_view kSpace = " \t\r";
+constexpr std::size_t kShownPath = 240;
 
 std::string_view Trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(kSpace);
@@ -44,32 +47,32 @@ std::string ReadSettings(std::string_view text, const std::string& fileName, std
         const std::size_t end = text.find('\n');
         const std::string_view line = Trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const std::string where = fileName + ":" + std::to_string(number);
+        const std::string where = xp::Printable(fileName, kShownPath) + ":" + std::to_string(number);
         if (line.empty() || line.front() == '#' || line.front() == ';') continue;
         if (line.front() == '[') {
-            if (line.back() != ']') return where + ": " + std::string(line) + " is not a [section]";
+            if (line.back() != ']') return where + ": " + xp::Printable(line) + " is not a [section]";
             sectionName = Trimmed(line.substr(1, line.size() - 2));
             // Other programs' sections are read too, so that a wrong key is found wherever it is.
             section = sectionName == "all" ? &sections.all : sectionName == program ? &sections.program : nullptr;
             continue;
         }
         const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos) return where + ": '" + std::string(line) + "' is not KEY = VALUE";
+        if (eq == std::string_view::npos) return where + ": '" + xp::Printable(line) + "' is not KEY = VALUE";
         const std::string_view key = Trimmed(line.substr(0, eq));
         std::string_view value = Trimmed(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         const OptionSpec* spec = FindHostOption(key);
-        if (spec == nullptr) return where + ": unknown key '" + std::string(key) + "'";
+        if (spec == nullptr) return where + ": unknown key '" + xp::Printable(key) + "'";
         std::string given(value);
         if (spec->isFlag()) {
             const char* flag = FlagWord(value);
-            if (flag == nullptr) return where + ": " + std::string(key) + ": '" + given + "' is neither true nor false";
+            if (flag == nullptr) return where + ": " + std::string(key) + ": '" + xp::Printable(given) + "' is neither true nor false";
             given = flag;
         }
         if (section == nullptr) continue;
         std::vector<GivenValue>& values = (*section)[spec - table.data()];
         if (!spec->repeatable && !values.empty()) {
-            return where + ": " + std::string(key) + " given twice in [" + sectionName + "]";
+            return where + ": " + std::string(key) + " given twice in [" + xp::Printable(sectionName) + "]";
         }
         values.push_back({given, where});
     }

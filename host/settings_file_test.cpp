@@ -117,6 +117,13 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         {"[all\n", "1: [all is not a [section]"},
         {"machine 8088\n", "1: 'machine 8088' is not KEY = VALUE"},
         {"[all]\nfrom = 5\nto = 2\n", ""},  // checked together: no line to name
+        // Outside input is shown escaped and cut: no terminal control, one short line.
+        {"[all]\n\x1b]0;owned\x07 = 1\n", "2: unknown key '\\x1b]0;owned\\x07'"},
+        {std::string(5000, '\x01') + "\n", "1: '" + [] {
+             std::string shown;
+             for (int i = 0; i < 30; ++i) shown += "\\x01";
+             return shown;
+         }() + "...' is not KEY = VALUE"},
     };
     for (const auto& c : cases) {
         const std::string file = Write("bad.ini", c.text);
@@ -127,6 +134,11 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         }
         EXPECT_EQ(line.error.find('\n'), std::string::npos) << line.error;
     }
+    // A value the option table refuses is shown escaped by the program.
+    const std::string escape = Write("escape.ini", "machine = \x1b[2J\n");
+    const auto escaped = testing::RunProgram(test_programs::kKeyWait, {"--config", escape});
+    EXPECT_EQ(escaped.status, 2);
+    EXPECT_NE(escaped.err.find("unknown machine '\\x1b[2J'"), std::string::npos) << escaped.err;
     // Through the program: one line, status 2; a --config that is not there is an error.
     const std::string file = Write("bad.ini", "[program]\nscale = 40\n");
     auto outcome = testing::RunProgram(test_programs::kKeyWait, {"--config", file});

@@ -1,9 +1,15 @@
-// SIGINT and SIGTERM during a headless run: instead of killing the process,
-// they power the virtual machine off at its next millisecond, so that the
-// run's outputs are finished as at a time limit. A second signal of the same
-// kind kills as usual (the handler is one-shot).
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE during a run: instead of
+// killing the process, they power the virtual machine off at its next
+// millisecond, so that the run's outputs are finished as at a time limit
+// (or removed when they cannot be) and the status tells the signal. The
+// handlers restart no call: an open of a FIFO that has no reader returns
+// instead of blocking on. A second SIGINT, SIGTERM, SIGHUP or SIGQUIT kills
+// as usual (the impatient user's way out); SIGPIPE, which every write to a
+// closed pipe raises again, never does. A signal the process was started
+// ignoring (nohup, a background job of a script) stays ignored.
 #pragma once
 
+#include <array>
 #include <csignal>
 
 #include "pc/machine.h"
@@ -14,6 +20,7 @@ namespace host {
 class StopSignals final : public pc::TimedEvent {
 public:
     static constexpr pc::Nanoseconds kCheckPeriodNs = 1'000'000;
+    static constexpr std::array<int, 5> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
     // Installs the handlers; the destructor puts the previous ones back.
     StopSignals();
@@ -25,13 +32,15 @@ public:
     void watch(pc::Machine& machine);
     void fire(pc::Nanoseconds due) override;
 
-    // The signal that arrived (SIGINT, SIGTERM), or 0.
+    // The first signal that arrived, or 0.
     int received() const;
+
+    // "SIGTERM".
+    static const char* Name(int signal);
 
 private:
     pc::Machine* machine_ = nullptr;
-    struct sigaction previousInt_{};
-    struct sigaction previousTerm_{};
+    std::array<struct sigaction, kSignals.size()> previous_{};
 };
 
 }  // namespace host

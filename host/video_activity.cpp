@@ -2,14 +2,7 @@
 
 namespace host {
 
-VideoActivity::VideoActivity(pc::Machine& machine, pc::Vga&) : machine_(machine) {
-    machine_.addVideoObserver(*this);
-    machine_.addPortObserver(*this);
-}
-
-VideoActivity::~VideoActivity() {
-    machine_.removePortObserver(*this);
-    machine_.removeVideoObserver(*this);
-}
+VideoActivity::VideoActivity(pc::Machine& machine, pc::Vga&)
+    : videoWrites_(machine.attachVideoObserver(*this)), portWrites_(machine.attachPortObserver(*this)) {}
 
 }  // namespace host

@@ -15,7 +15,6 @@ class VideoActivity final : public pc::VideoObserver, public pc::PortObserver {
 public:
     // Watches `machine`, whose VGA is the one given.
     VideoActivity(pc::Machine& machine, pc::Vga& vga);
-    ~VideoActivity() override;
     VideoActivity(const VideoActivity&) = delete;
     VideoActivity& operator=(const VideoActivity&) = delete;
 
@@ -33,8 +32,9 @@ public:
     }
 
 private:
-    pc::Machine& machine_;
     bool changed_ = true;
+    pc::Attachment videoWrites_;
+    pc::Attachment portWrites_;
 };
 
 }  // namespace host

@@ -4,12 +4,15 @@
 
 namespace host {
 
-VideoCapture::VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range)
-    : path_(path), writer_(path, size), range_(range) {}
+VideoCapture::VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range, bool subtitles)
+    : path_(path), writer_(path, size, subtitles), range_(range) {}
 
 void VideoCapture::addFrame(pc::Nanoseconds time, std::span<const std::uint32_t> pixels) {
     if (!range_.contains(time)) return;
-    if (audioStart_ < 0) audioStart_ = pc::Mixer::frameAt(time);
+    if (audioStart_ < 0) {
+        audioStart_ = pc::Mixer::frameAt(time);
+        firstFrameTime_ = time;
+    }
     writer_.addFrame(pixels);
 }
 
@@ -23,5 +26,7 @@ void VideoCapture::addAudio(std::int64_t firstFrame, std::span<const std::int16_
 }
 
 void VideoCapture::finish() { writer_.finish(); }
+
+void VideoCapture::addSubtitles(std::span<const SubtitleCue> cues) { writer_.addSubtitles(cues); }
 
 }  // namespace host

@@ -15,14 +15,19 @@ namespace host {
 
 class VideoCapture {
 public:
-    // Throws std::runtime_error naming the file.
-    VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range);
+    // Throws std::runtime_error naming the file. `subtitles`: with a
+    // subtitle stream for addSubtitles().
+    VideoCapture(const std::filesystem::path& path, CaptureSize size, CaptureRange range, bool subtitles = false);
 
     // A frame shown at virtual time `time` (a retrace), in the writer's size.
     void addFrame(pc::Nanoseconds time, std::span<const std::uint32_t> pixels);
     // Mixer frames firstFrame, firstFrame + 1, ... of the stream from power-on.
     void addAudio(std::int64_t firstFrame, std::span<const std::int16_t> samples);
     void finish();  // throws
+    // Before finish(): cues on the video's clock (its first frame at 0).
+    void addSubtitles(std::span<const SubtitleCue> cues);
+    // The virtual time of the first frame; -1 before it.
+    pc::Nanoseconds firstFrameTime() const { return firstFrameTime_; }
 
     int width() const { return writer_.width(); }
     int height() const { return writer_.height(); }
@@ -34,6 +39,7 @@ private:
     VideoWriter writer_;
     CaptureRange range_;
     std::int64_t audioStart_ = -1;  // mixer frame of the first video frame; -1 before it
+    pc::Nanoseconds firstFrameTime_ = -1;
 };
 
 }  // namespace host

@@ -24,9 +24,9 @@ std::vector<std::filesystem::path> ModuleCandidates() {
 }
 
 // Loaded once, kept for the process's life.
-OpenVideoEncoderFunction LoadEncoderModule() {
+OpenVideoEncoderFunction LoadEncoderModule(bool subtitles = false) {
     static std::once_flag once;
-    static OpenVideoEncoderFunction open = nullptr;
+    static OpenVideoEncoderFunction open = nullptr, openWithSubtitles = nullptr;
     static std::string problem = "the video encoder module xp_video.so was not found next to the program";
     std::call_once(once, [] {
         for (const std::filesystem::path& candidate : ModuleCandidates()) {
@@ -37,12 +37,16 @@ OpenVideoEncoderFunction LoadEncoderModule() {
                 return;
             }
             open = reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(module, kOpenVideoEncoder));
-            if (open == nullptr) problem = candidate.string() + ": not the video encoder module";
+            openWithSubtitles = reinterpret_cast<OpenVideoEncoderFunction>(::dlsym(module, kOpenVideoEncoderWithSubtitles));
+            if (open == nullptr || openWithSubtitles == nullptr) {
+                open = nullptr;
+                problem = candidate.string() + ": not the video encoder module";
+            }
             return;
         }
     });
     if (open == nullptr) throw std::runtime_error(problem);
-    return open;
+    return subtitles ? openWithSubtitles : open;
 }
 
 }  // namespace
@@ -53,8 +57,8 @@ bool VideoWriter::KnownExtension(const std::filesystem::path& path) {
     return extension == ".mkv" || extension == ".mp4";
 }
 
-VideoWriter::VideoWriter(const std::filesystem::path& path, CaptureSize size) {
-    encoder_.reset(LoadEncoderModule()(path, size));
+VideoWriter::VideoWriter(const std::filesystem::path& path, CaptureSize size, bool subtitles) {
+    encoder_.reset(LoadEncoderModule(subtitles)(path, size));
 }
 
 VideoWriter::~VideoWriter() = default;
@@ -65,5 +69,6 @@ std::uint64_t VideoWriter::frames() const { return encoder_->frames(); }
 void VideoWriter::addFrame(std::span<const std::uint32_t> pixels) { encoder_->addFrame(pixels); }
 void VideoWriter::addAudio(std::span<const std::int16_t> samples) { encoder_->addAudio(samples); }
 void VideoWriter::finish() { encoder_->finish(); }
+void VideoWriter::addSubtitles(std::span<const SubtitleCue> cues) { encoder_->addSubtitles(cues); }
 
 }  // namespace host

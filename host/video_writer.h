@@ -25,8 +25,9 @@ public:
 
     // Size: 1280 x 960, or with CaptureSize::Native 320 x 200 shown at 4:3
     // (sample aspect 5:6 in the container). Throws std::runtime_error with
-    // one line naming the file.
-    VideoWriter(const std::filesystem::path& path, CaptureSize size);
+    // one line naming the file. `subtitles`: with a subtitle stream, whose
+    // cues addSubtitles() gives before finish().
+    VideoWriter(const std::filesystem::path& path, CaptureSize size, bool subtitles = false);
     ~VideoWriter();
     VideoWriter(const VideoWriter&) = delete;
     VideoWriter& operator=(const VideoWriter&) = delete;
@@ -40,6 +41,7 @@ public:
     void addAudio(std::span<const std::int16_t> samples);
     // Flushes the encoders and puts the file in place. Throws.
     void finish();
+    void addSubtitles(std::span<const SubtitleCue> cues);
 
     std::uint64_t frames() const;
 

@@ -28,17 +28,19 @@ bool Write(const std::string& file, std::span<const std::uint8_t> bytes) {
 
 extern "C" {
 
-// What the checker says of a script block: one line per finding, "OFFSET\tPHRASE"
-// (OFFSET the byte of its "["), and "-1\tPHRASE" when the block is refused.
+// What the checker says of a script block: one line per finding in script
+// order, "OFFSET\tSEVERITY\tPHRASE" (OFFSET the byte it points at, SEVERITY
+// "error", "warning" or "note"), and "-1\terror\tPHRASE" when the block is refused.
 EMSCRIPTEN_KEEPALIVE const char* xp_script_findings(const std::uint8_t* bytes, int size) {
     const std::span<const std::uint8_t> script(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
     g_findings.clear();
     if (const std::string fault = scroller::BlockFault(scroller::Block::kScript, script); !fault.empty()) {
-        g_findings += "-1\t" + fault + "\n";
+        g_findings += "-1\terror\t" + fault + "\n";
     }
     if (script.size() <= scroller::BlockMaxBytes(scroller::Block::kScript)) {
         for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(script)) {
-            g_findings += std::to_string(f.offset) + "\t" + f.message + "\n";
+            g_findings += std::to_string(f.offset) + "\t" + std::string(scroller::SeverityName(f.severity)) + "\t" +
+                          f.message + "\n";
         }
     }
     return g_findings.c_str();

@@ -12,11 +12,6 @@
 namespace host {
 namespace {
 
-SessionOptions WithSink(SessionOptions options, pc::AudioSink* sink) {
-    options.audio = sink;
-    return options;
-}
-
 std::string FormatSeconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", seconds);
@@ -26,14 +21,15 @@ std::string FormatSeconds(double seconds) {
 }  // namespace
 
 WebRun::WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options)
-    : session_(std::make_unique<Session>(programs, WithSink(std::move(options), this))),
+    : session_(std::make_unique<Session>(programs, std::move(options))),
       activity_(session_->machine(), session_->machine().vga()),
       rgba_(sizeof rgb_->pixels),
       runStack_(kFiberStackBytes / sizeof(StackChunk)),
       runUnwind_(kUnwindBytes),
       pageUnwind_(kUnwindBytes) {
     pc::Machine& m = session_->machine();
-    m.vga().setRetraceListener(this);
+    retraces_ = m.vga().attachRetraceListener(*this);
+    heard_ = m.mixer().attachSink(*this);
     m.scheduler().add(*this);
     renderNow();
 }
@@ -43,8 +39,6 @@ WebRun::~WebRun() {
         session_->machine().requestPowerOff();
         runTo(pc::kNever);
     }
-    session_->machine().vga().setRetraceListener(nullptr);
-    session_->machine().mixer().setSink(nullptr);
 }
 
 void WebRun::runTo(pc::Nanoseconds target) {
@@ -88,7 +82,6 @@ void WebRun::finish(const SessionResult& result) {
 
 void WebRun::fire(pc::Nanoseconds firedAt) {
     pc::Machine& m = session_->machine();
-    m.mixer().renderUntil(m.now());
     if (m.now() >= target_) emscripten_fiber_swap(&run_, &page_);  // until the page's next runTo
     due = std::min(firedAt + kPeriodNs, std::max(target_, m.now()));
 }

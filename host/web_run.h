@@ -91,6 +91,8 @@ private:
     // The session first: it outlives the parts that hold on to its machine.
     std::unique_ptr<Session> session_;
     VideoActivity activity_;
+    pc::Attachment retraces_;
+    pc::Attachment heard_;  // the run and the prompt after it
     std::unique_ptr<pc::RgbFrame> rgb_ = std::make_unique<pc::RgbFrame>();
     std::vector<std::uint8_t> rgba_;
     std::uint32_t frameSerial_ = 0;

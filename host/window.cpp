@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio_tee.h"
+#include "host/capture_folder.h"
 #include "host/output_audio.h"
-#include "host/retrace_fanout.h"
 #include "host/window_hotkeys.h"
 #include "host/frame_mailbox.h"
 #include "host/frame_presenter.h"
@@ -22,6 +21,7 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_display.h"
 #include "host/session.h"
+#include "host/stop_signals.h"
 #include "host/video_activity.h"
 #include "host/window_loop.h"
 #include "pc/mixer.h"
@@ -76,12 +76,16 @@ private:
 }  // namespace
 
 int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& options, std::string_view name) {
+    // The signals end the run as headless, with its outputs finished; SDL's
+    // own handlers would make them a close of the window.
+    StopSignals signals;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The options first, so that a bad one is reported as such even without a display.
     RunOutputs outputs(name, options);
     SessionOptions sessionOptions = ToSessionOptions(options);
     int startStatus = 0;
     const std::unique_ptr<Session> session = outputs.startSession(programs, sessionOptions, startStatus);
-    if (!session) return startStatus;
+    if (!session) return signals.received() != 0 ? outputs.stoppedBeforeStart(signals.received()) : startStatus;
 
     SdlVideo video;
     SdlDisplay display;
@@ -104,27 +108,29 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     FrameMailbox mailbox([&loopForMailbox] { loopForMailbox->notifyPicture(); });
     WindowLoop loop(display, input, mailbox);
     loopForMailbox = &loop;
-    WindowHotkeys hotkeys(machine, std::string(name), options.captureSize, title,
-                          [&loop](const std::string& text) { loop.setTitle(text); });
+    const WindowHotkeys::Settings hotkeySettings{
+        options.captureDir.empty() ? DefaultCaptureFolder() : options.captureDir, options.captureSize,
+        options.hotkeyVideo, options.hotkeyVideoSize};
+    WindowHotkeys hotkeys(
+        machine, std::string(name), hotkeySettings, title, [&loop](const std::string& text) { loop.setTitle(text); },
+        [&loop](const std::string& text) { loop.showMessage(text); });
 
-    // The device hears the run from --from on; the outputs and the hotkeys' recordings all of it.
+    // The device hears the run from --from on; the hotkeys' recordings all of
+    // it, and the prompt after it; the outputs the run (the session's sink).
     OutputAudio heard(CaptureRange{outputs.range().from, pc::kNever}, sound ? &audio : nullptr, nullptr);
-    AudioTee recordings(sessionOptions.audio, &hotkeys);
-    AudioTee duringRun(&heard, &recordings);
-    AudioTee afterRun(&heard, &hotkeys);  // once the outputs are written
-    machine.mixer().setSink(&duringRun);
+    const pc::Attachment heardSink = machine.mixer().attachSink(heard);
+    const pc::Attachment recordingsSink = machine.mixer().attachSink(hotkeys);
     outputs.schedule(*session);
+    signals.watch(machine);
 
     VideoActivity activity(machine, machine.vga());
     FramePresenter presenter(machine, activity, mailbox);
     HostSync sync(machine, &input, sound ? &audio : nullptr, &hotkeys);
-    RetraceFanout retraces;
-    retraces.add(outputs.retraceListener());
-    retraces.add(&hotkeys);
-    machine.vga().setRetraceListener(&retraces);
+    const pc::Attachment hotkeyRetraces = machine.vga().attachRetraceListener(hotkeys);
+    pc::Attachment presented;
     // A seek: up to --from as fast as it goes, nothing shown or heard, then in real time.
     sync.setRealTimeStarted([&] {
-        retraces.add(&presenter);
+        presented = machine.vga().attachRetraceListener(presenter);
         hotkeys.setRecorded(RecordedForTitle(options));
     });
 
@@ -135,8 +141,8 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             sync.start(outputs.range().from);
             const SessionResult result = session->run();
             sync.goRealTime();  // a run that ended before --from shows its prompt as always
-            status = outputs.finish(*session, result);
-            machine.mixer().setSink(&afterRun);
+            const int stoppedBy = signals.received();
+            status = outputs.finish(*session, result, stoppedBy);
             hotkeys.setRecorded({});
             if (result.end == SessionEnd::Exited && !sync.windowClosed()) {
                 // As DOS would: the prompt below what the program left, until
@@ -145,6 +151,11 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
             }
             // The hotkeys' recordings go on at the prompt, until stopped or the window's close.
             if (!hotkeys.finish()) status = 1;  // a failed output wins, as always
+            // A signal at the prompt, once the outputs are written, ends it with the same status.
+            if (stoppedBy == 0 && signals.received() != 0 && status != 1) {
+                std::cerr << name << ": stopped by " << StopSignals::Name(signals.received()) << " at the DOS prompt\n";
+                status = 128 + signals.received();
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -152,7 +163,6 @@ int RunInWindow(const std::vector<ProgramInfo>& programs, const HostOptions& opt
     });
     loop.run();
     machineThread.join();
-    machine.vga().setRetraceListener(nullptr);
     if (failure) std::rethrow_exception(failure);
     return status;
 }

@@ -4,23 +4,26 @@
 #include <cstdio>
 #include <iostream>
 
+#include "host/capture_folder.h"
 #include "host/dro_writer.h"
 #include "host/opl_slice.h"
+#include "lib/files/output_file.h"
 #include "pc/opl.h"
 
 namespace host {
 
-WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size, std::string title,
-                             std::function<void(const std::string&)> setTitle)
+WindowHotkeys::WindowHotkeys(pc::Machine& machine, std::string program, Settings settings, std::string title,
+                             TextCall setTitle, TextCall showMessage)
     : machine_(machine),
       program_(std::move(program)),
-      size_(size),
+      settings_(std::move(settings)),
       title_(std::move(title)),
       setTitle_(std::move(setTitle)),
+      showMessage_(std::move(showMessage)),
       tap_(machine) {
     // Every FM write is kept, so that a DRO can start at any moment with the
     // registers as they stand.
-    machine_.opl().setCaptureEnabled(true);
+    if (pc::Opl* fm = machine_.opl()) fm->setCaptureEnabled(true);
 }
 
 WindowHotkeys::~WindowHotkeys() = default;
@@ -53,8 +56,17 @@ std::filesystem::path WindowHotkeys::NextFreeName(const std::filesystem::path& d
     }
 }
 
-std::filesystem::path WindowHotkeys::nextName(const std::string& extension) const {
-    return NextFreeName(".", program_, extension).filename();
+std::filesystem::path WindowHotkeys::nextName(const std::string& what, const std::string& extension) {
+    if (const std::string problem = MakeCaptureFolder(settings_.folder); !problem.empty()) {
+        failed(what, problem);
+        return {};
+    }
+    const std::filesystem::path name = NextFreeName(settings_.folder, program_, extension);
+    if (const std::string problem = xp::CheckOutputPath(name); !problem.empty()) {
+        failed(what, problem);
+        return {};
+    }
+    return name;
 }
 
 void WindowHotkeys::act(HotkeyAction action) {
@@ -63,7 +75,10 @@ void WindowHotkeys::act(HotkeyAction action) {
         case HotkeyAction::Wav: toggleWav(); break;
         case HotkeyAction::Dro: toggleDro(); break;
         case HotkeyAction::Video: toggleVideo(); break;
-        case HotkeyAction::Pause: paused_ = !paused_; break;
+        case HotkeyAction::Pause:
+            paused_ = !paused_;
+            tell(paused_ ? "Paused" : "Resumed");
+            break;
         case HotkeyAction::None: break;
     }
     updateTitle();
@@ -74,70 +89,86 @@ void WindowHotkeys::setRecorded(std::vector<std::string> recorded) {
     updateTitle();
 }
 
-void WindowHotkeys::wrote(const std::filesystem::path& file) {
-    std::cerr << program_ << ": wrote " << file.string() << '\n';
+void WindowHotkeys::tell(const std::string& message) {
+    if (showMessage_) showMessage_(message);
 }
 
-void WindowHotkeys::failed(const std::string& problem) {
-    std::cerr << program_ << ": " << problem << '\n';
+void WindowHotkeys::wrote(const std::string& what, const std::filesystem::path& file) {
+    std::cerr << program_ << ": wrote " << file.string() << '\n';
+    tell(what + " saved to " + file.string());
+}
+
+void WindowHotkeys::failed(const std::string& what, const std::string& problem) {
+    std::cerr << program_ << ": " << what << " failed: " << problem << '\n';
+    tell(what + " failed: " + problem);
     failed_ = true;
 }
 
 void WindowHotkeys::screenshot() {
-    const std::filesystem::path file = nextName(".png");
+    const std::filesystem::path file = nextName("Screenshot", ".png");
+    if (file.empty()) return;
     std::string problem;
-    if (SaveScreenshot(machine_.vga(), file, problem, size_)) {
-        wrote(file);
+    if (SaveScreenshot(machine_.vga(), file, problem, settings_.screenshotSize)) {
+        wrote("Screenshot", file);
     } else {
-        failed(problem);
+        failed("Screenshot", problem);
     }
 }
 
 void WindowHotkeys::toggleWav() {
     machine_.mixer().renderUntil(machine_.now());  // what came before the key is not the recording's
     if (!wav_) {
+        wavName_ = nextName("WAV", ".wav");
+        if (wavName_.empty()) return;
         try {
-            wavName_ = nextName(".wav");
             wav_ = std::make_unique<AudioFileWriter>(wavName_, AudioFormat::Wav);
+            started("WAV", wavName_);
         } catch (const std::exception& e) {
-            failed(e.what());
+            failed("WAV", e.what());
         }
         return;
     }
     try {
         wav_->close();
-        wrote(wavName_);
+        wrote("WAV", wavName_);
     } catch (const std::exception& e) {
-        failed(e.what());
+        failed("WAV", e.what());
     }
     wav_.reset();
 }
 
 void WindowHotkeys::toggleDro() {
     if (!droRecording_) {
+        // The file is written at the stop; its place is checked now, so that
+        // no recording is claimed that cannot be written.
+        droName_ = nextName("DRO", ".dro");
+        if (droName_.empty()) return;
         droRecording_ = true;
         droStart_ = machine_.now();
-        droName_ = nextName(".dro");
+        started("DRO", droName_);
         return;
     }
     droRecording_ = false;
-    const auto writes = SliceOplWrites(machine_.opl().capturedWrites(), CaptureRange{droStart_, machine_.now()});
+    const auto writes = SliceOplWrites(CapturedOplWrites(machine_), CaptureRange{droStart_, machine_.now()});
     std::string problem;
     if (WriteDro(droName_, writes, problem)) {
-        wrote(droName_);
+        wrote("DRO", droName_);
     } else {
-        failed(problem);
+        failed("DRO", problem);
     }
 }
 
 void WindowHotkeys::toggleVideo() {
     machine_.mixer().renderUntil(machine_.now());
     if (!video_) {
+        const std::filesystem::path name = nextName("Video", "." + settings_.videoFormat);
+        if (name.empty()) return;
         try {
-            video_ = std::make_unique<VideoCapture>(nextName(".mkv"), size_, CaptureRange{machine_.now(), pc::kNever});
+            video_ = std::make_unique<VideoCapture>(name, settings_.videoSize, CaptureRange{machine_.now(), pc::kNever});
             tap_.addVideo(video_.get());
+            started("video", name);
         } catch (const std::exception& e) {
-            failed(e.what());
+            failed("Video", e.what());
         }
         return;
     }
@@ -145,11 +176,16 @@ void WindowHotkeys::toggleVideo() {
     try {
         if (!tap_.error().empty()) throw std::runtime_error(tap_.error());
         video_->finish();
-        wrote(video_->path());
+        wrote("Video", video_->path());
     } catch (const std::exception& e) {
-        failed(e.what());
+        failed("Video", e.what());
     }
     video_.reset();
+}
+
+void WindowHotkeys::started(const std::string& what, const std::filesystem::path& file) {
+    std::cerr << program_ << ": recording " << what << " to " << file.string() << '\n';
+    tell("Recording " + what + " to " + file.string());
 }
 
 std::string WindowHotkeys::title() const {
@@ -175,8 +211,9 @@ void WindowHotkeys::consume(const std::int16_t* samples, std::size_t frames) {
     try {
         if (wav_) wav_->consume(samples, frames);
     } catch (const std::exception& e) {
-        failed(e.what());
+        failed("WAV", e.what());
         wav_.reset();
+        updateTitle();  // the title claims no recording that stopped
     }
     if (video_) video_->addAudio(first, std::span(samples, frames));
 }

@@ -1,14 +1,17 @@
 // What the window's own keys (host/hotkey_action.h) do, on the machine thread
-// at the virtual instant the key is applied:
+// at the virtual instant the key is applied, in the capture folder
+// (host/capture_folder.h), made at the first file:
 //
-//   screenshot    intro-0001.png in the current directory (the next free number)
+//   screenshot    intro-0001.png (the next free number)
 //   WAV           start / stop intro-0001.wav
 //   DRO           start / stop intro-0001.dro, from the FM registers as they stand
-//   video         start / stop intro-0001.mkv (FFV1 and FLAC), with the sound playing
+//   video         start / stop intro-0001.mp4 (or .mkv, --hotkey-video), with the sound playing
 //   pause         pause / resume (HostSync holds virtual time and the sound)
 //
-// The window's title shows the program and what is being recorded, or that
-// the PC is paused; each file written is named on stderr.
+// The window's title shows the program and what is being recorded (only
+// what is being written), or that the PC is paused. Each start, stop and
+// failure is a short message for the picture (`showMessage`) and a line on
+// stderr, both naming the file.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +34,19 @@ namespace host {
 
 class WindowHotkeys final : public HotkeyTarget, public pc::AudioSink, public pc::RetraceListener {
 public:
+    struct Settings {
+        std::filesystem::path folder;          // where the files go
+        CaptureSize screenshotSize = CaptureSize::Display;
+        std::string videoFormat = "mp4";       // the video's extension without the dot
+        CaptureSize videoSize = CaptureSize::Display;
+    };
+    using TextCall = std::function<void(const std::string&)>;
+
     // `program`: the files' prefix; `title`: the window's own title, to which
-    // the state is added; `setTitle` hands the whole title to the window.
-    WindowHotkeys(pc::Machine& machine, std::string program, CaptureSize size, std::string title,
-                  std::function<void(const std::string&)> setTitle);
+    // the state is added; `setTitle` hands the whole title to the window,
+    // `showMessage` a line to show over the picture for a while.
+    WindowHotkeys(pc::Machine& machine, std::string program, Settings settings, std::string title,
+                  TextCall setTitle, TextCall showMessage = {});
     ~WindowHotkeys() override;
     WindowHotkeys(const WindowHotkeys&) = delete;
     WindowHotkeys& operator=(const WindowHotkeys&) = delete;
@@ -63,15 +75,20 @@ private:
     void toggleDro();
     void toggleVideo();
     void updateTitle();
-    void wrote(const std::filesystem::path& file);
-    void failed(const std::string& problem);
-    std::filesystem::path nextName(const std::string& extension) const;
+    void tell(const std::string& message);
+    void started(const std::string& what, const std::filesystem::path& file);
+    void wrote(const std::string& what, const std::filesystem::path& file);
+    void failed(const std::string& what, const std::string& problem);
+    // The next free name in the capture folder, which is made first; empty
+    // (with the message told) when it cannot be.
+    std::filesystem::path nextName(const std::string& what, const std::string& extension);
 
     pc::Machine& machine_;
     std::string program_;
-    CaptureSize size_;
+    Settings settings_;
     std::string title_;
-    std::function<void(const std::string&)> setTitle_;
+    TextCall setTitle_;
+    TextCall showMessage_;
     std::vector<std::string> recorded_;
 
     std::unique_ptr<AudioFileWriter> wav_;

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "host/key_map.h"
+#include "host/on_screen_message.h"
 
 namespace host {
 namespace {
@@ -25,11 +26,12 @@ WindowLoop::WindowLoop(SdlDisplay& display, HostInput& input, FrameMailbox& mail
       mailbox_(mailbox),
       refreshPeriod_(std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / display.refreshHz()),
       pointerHideAt_(Clock::now() + kPointerIdle) {
-    const Uint32 first = SDL_RegisterEvents(3);
+    const Uint32 first = SDL_RegisterEvents(4);
     if (first != static_cast<Uint32>(-1)) {
         pictureEvent_ = first;
         finishedEvent_ = first + 1;
         titleEvent_ = first + 2;
+        messageEvent_ = first + 3;
     }
     if (const char* path = std::getenv("XP_PRESENT_LOG"); path != nullptr && *path != '\0') log_ = std::fopen(path, "w");
 }
@@ -62,6 +64,16 @@ void WindowLoop::setTitle(std::string title) {
     SDL_PushEvent(&event);
 }
 
+void WindowLoop::showMessage(std::string message) {
+    {
+        const std::lock_guard lock(titleMutex_);
+        message_ = std::move(message);
+    }
+    SDL_Event event{};
+    event.type = messageEvent_;
+    SDL_PushEvent(&event);
+}
+
 WindowLoop::Clock::time_point WindowLoop::refreshAfter(Clock::time_point t) const {
     const auto slots = (t - epoch_) / refreshPeriod_ + 1;
     return epoch_ + slots * refreshPeriod_;
@@ -74,6 +86,7 @@ void WindowLoop::run() {
         Clock::time_point wake = now + std::chrono::milliseconds(500);
         if (pending_) wake = std::min(wake, nextPresent_);
         if (pointerShown_) wake = std::min(wake, pointerHideAt_);
+        if (messageShown_) wake = std::min(wake, messageUntil_);
         const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(std::max(wake - now, Clock::duration::zero()));
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(waitMs.count())) != 0) {
@@ -82,6 +95,10 @@ void WindowLoop::run() {
         }
         const Clock::time_point after = Clock::now();
         if (pending_ && after >= nextPresent_) present();
+        if (messageShown_ && after >= messageUntil_) {
+            display_.setMessage({});
+            messageShown_ = false;
+        }
         if (pointerShown_ && after >= pointerHideAt_) {
             SDL_ShowCursor(SDL_DISABLE);
             pointerShown_ = false;
@@ -117,6 +134,17 @@ void WindowLoop::handle(const SDL_Event& event) {
     if (event.type == titleEvent_) {
         const std::lock_guard lock(titleMutex_);
         display_.setTitle(title_);
+        return;
+    }
+    if (event.type == messageEvent_) {
+        std::string message;
+        {
+            const std::lock_guard lock(titleMutex_);
+            message = message_;
+        }
+        display_.setMessage(message);
+        messageShown_ = true;
+        messageUntil_ = Clock::now() + kMessageShown;
         return;
     }
     switch (event.type) {

@@ -5,7 +5,7 @@
 // (host/hotkey_action.h) go to the machine thread as commands, and neither
 // their press nor their release reaches the virtual keyboard. Alt+Enter
 // toggles fullscreen; the mouse pointer hides over the window after 2 s
-// without moving.
+// without moving. A message shows over the picture for a few seconds.
 //
 // With XP_PRESENT_LOG=FILE in the environment, each picture shown is logged
 // as a line "WALL_NS FRAME VIRTUAL_NS" (wall clock: CLOCK_REALTIME; FRAME:
@@ -43,6 +43,8 @@ public:
     void notifyFinished();
     // Any thread: the window's title from now on.
     void setTitle(std::string title);
+    // Any thread: a line over the picture for kMessageShown (host/on_screen_message.h).
+    void showMessage(std::string message);
 
     // Until notifyFinished().
     void run();
@@ -57,9 +59,12 @@ private:
     SdlDisplay& display_;
     HostInput& input_;
     FrameMailbox& mailbox_;
-    Uint32 pictureEvent_ = 0, finishedEvent_ = 0, titleEvent_ = 0;
-    std::mutex titleMutex_;
+    Uint32 pictureEvent_ = 0, finishedEvent_ = 0, titleEvent_ = 0, messageEvent_ = 0;
+    std::mutex titleMutex_;  // for both texts
     std::string title_;
+    std::string message_;
+    bool messageShown_ = false;
+    Clock::time_point messageUntil_{};
     std::atomic<bool> picturePosted_{false};
     bool finished_ = false;
 

@@ -171,6 +171,9 @@ TEST(Hotkeys, WhichKeysAreTheWindowsOwn) {
         {SDL_SCANCODE_PAUSE, KMOD_LCTRL, None},           {SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, None},
         {SDL_SCANCODE_F8, KMOD_LCTRL, Video},             {SDL_SCANCODE_F8, KMOD_LCTRL | KMOD_LALT, None},
         {SDL_SCANCODE_F9, KMOD_LCTRL, None},              {SDL_SCANCODE_S, KMOD_LCTRL, None},
+        // Ctrl+P for keyboards without Pause: no program of the set gives it a meaning of its own.
+        {SDL_SCANCODE_P, KMOD_LCTRL, Pause},              {SDL_SCANCODE_P, KMOD_RCTRL, Pause},
+        {SDL_SCANCODE_P, KMOD_NONE, None},                {SDL_SCANCODE_P, KMOD_LCTRL | KMOD_LALT, None},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HotkeyActionFor(c.key, c.modifiers), c.action) << "scancode " << c.key << " modifiers " << c.modifiers;

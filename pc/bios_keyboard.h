@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/machine_part.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -34,10 +35,10 @@ class Machine;
 constexpr FarPtr kBiosKeyboardEntry{0xE987, 0xF000};
 constexpr FarPtr kBiosKeyServiceEntry{0xE82E, 0xF000};
 
-class BiosKeyboard {
+class BiosKeyboard final : public MachinePart {
 public:
     explicit BiosKeyboard(Machine& machine) : machine_(machine) {}
-    void powerOn();  // empty buffer, shift flags clear, INT 9 and INT 16h installed
+    void powerOn() override;  // empty buffer, shift flags clear, INT 9 and INT 16h installed
 
     // INT 16h function 01h: the next key, which stays in the buffer.
     std::optional<std::uint16_t> keyAvailable();

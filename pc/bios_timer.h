@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "pc/machine_part.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -17,10 +18,10 @@ constexpr FarPtr kBiosTimerEntry{0xFEA5, 0xF000};
 constexpr FarPtr kBiosIretEntry{0xFF53, 0xF000};  // default for unused vectors, INT 1Ch among them
 constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
-class BiosTimer {
+class BiosTimer final : public MachinePart {
 public:
     explicit BiosTimer(Machine& machine) : machine_(machine) {}
-    void powerOn();  // installs INT 8, points INT 1Ch at the IRET
+    void powerOn() override;  // installs INT 8, points INT 1Ch at the IRET
 
 private:
     static void Int8(Machine& machine, void* self);

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 
+#include "pc/machine_part.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -53,11 +54,11 @@ struct CursorPosition {
     std::uint16_t shape = 0;           // CX: start line in the high byte, end line in the low byte
 };
 
-class BiosVideo {
+class BiosVideo final : public MachinePart {
 public:
     explicit BiosVideo(Machine& machine) : machine_(machine) {}
     // ROM fonts in place, vectors 10h, 1Fh and 43h set, mode 03h.
-    void powerOn();
+    void powerOn() override;
 
     // Modes 03h and 13h; any other mode number leaves everything as it is.
     // Registers loaded, memory cleared (text: spaces with attribute 07h) unless

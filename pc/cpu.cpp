@@ -69,14 +69,7 @@ void Cpu::enter(FarPtr target, bool clearInterruptFlag, bool chargeEntry) {
     const std::uint16_t pushed = flags_;
     if (clearInterruptFlag) cli();
     if (chargeEntry) machine_.spend(machine_.profile().interruptEntryNs);
-    ++depth_;
-    try {
-        entry->fn(machine_, entry->context);
-    } catch (...) {
-        --depth_;
-        throw;
-    }
-    --depth_;
+    entry->fn(machine_, entry->context);
     restoreFlags(pushed);  // IRET
 }
 

@@ -60,9 +60,6 @@ public:
     // Hardware interrupt entry, used by the machine when the PIC delivers.
     void hardwareInterrupt(std::uint8_t vector);
 
-    // How many interrupt handlers are running (nested), 0 in the main flow.
-    int interruptDepth() const { return depth_; }
-
 private:
     struct CodeEntry {
         FarPtr address;
@@ -75,7 +72,6 @@ private:
     Machine& machine_;
     std::uint16_t flags_ = 0x0002;
     std::uint16_t stackPointer_ = 0xFFFE;
-    int depth_ = 0;
 
     static constexpr std::size_t kCodeCapacity = 64;
     static constexpr std::uint16_t kProgramCodeSegment = 0x1000;

@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "pc/machine_part.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -62,7 +63,7 @@ struct DosResult {
 // Where the INT 21h vector points: DOS's entry in its own code segment.
 constexpr FarPtr kDosEntry{0x40EB, 0x0118};
 
-class Dos {
+class Dos final : public MachinePart {
 public:
     static constexpr std::uint16_t kFirstHandle = 5;  // 0-4 are the standard devices
     static constexpr std::size_t kMaxOpenFiles = 20;  // the standard five included
@@ -73,7 +74,7 @@ public:
     Dos(const Dos&) = delete;
     Dos& operator=(const Dos&) = delete;
 
-    void powerOn();  // INT 21h vector set, no files open
+    void powerOn() override;  // INT 21h vector set, no files open
 
     // The host directory that is the run's current directory (default: the
     // process's working directory).

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
@@ -38,14 +39,14 @@ struct KeyCode {
     bool extended = false;  // sent with the E0h prefix
 };
 
-class Keyboard final : public PortDevice {
+class Keyboard final : public MachinePart, public PortDevice {
 public:
     static constexpr Nanoseconds kByteTransferNs = 1'000'000;
     static constexpr Nanoseconds kTypematicDelayNs = 500'000'000;
     static constexpr std::size_t kQueueCapacity = 16;
 
     explicit Keyboard(Machine& machine);
-    void powerOn();
+    void powerOn() override;
 
     // Host side, at the current virtual time. Pressing a key that is held
     // already does nothing (its repeats come from the typematic).

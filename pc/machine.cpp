@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 
 #include "pc/bios_keyboard.h"
 #include "pc/bios_timer.h"
@@ -21,45 +20,40 @@
 
 namespace pc {
 
+// Every part of the machine, in the order it is made and powered on. A new
+// device is one line here (and an accessor above if others reach it).
 Machine::Machine(const MachineProfile& profile)
     : profile_(profile),
       cpu_(*this),
       memory_(std::make_unique<Memory>()),
       ports_(std::make_unique<PortBus>()) {
     scheduler_.add(timeLimit_);
-    pic_ = std::make_unique<Pic>(*ports_);
-    pit_ = std::make_unique<Pit>(*this);
-    biosTimer_ = std::make_unique<BiosTimer>(*this);
-    mixer_ = std::make_unique<Mixer>(*this);
-    speaker_ = std::make_unique<Speaker>(*this);
-    keyboard_ = std::make_unique<Keyboard>(*this);
-    biosKeyboard_ = std::make_unique<BiosKeyboard>(*this);
-    vga_ = std::make_unique<Vga>(*this);
-    biosVideo_ = std::make_unique<BiosVideo>(*this);
-    dos_ = std::make_unique<Dos>(*this);
-    console_ = std::make_unique<TextConsole>(*this);
-    opl_ = std::make_unique<Opl>(*this);
-    soundBlaster_ = std::make_unique<SoundBlaster>(*this);
+    pic_ = install<Pic>(*ports_);
+    isa_ = std::make_unique<IsaBus>(*pic_);
+    pit_ = install<Pit>(*this);
+    install<BiosTimer>(*this);
+    mixer_ = install<Mixer>(*this);
+    speaker_ = install<Speaker>(*this);
+    keyboard_ = install<Keyboard>(*this);
+    biosKeyboard_ = install<BiosKeyboard>(*this);
+    vga_ = install<Vga>(*this);
+    biosVideo_ = install<BiosVideo>(*this);
+    dos_ = install<Dos>(*this);
+    console_ = install<TextConsole>(*this);
+    if (profile_.hasAdlib) opl_ = install<Opl>(*this);
+    if (profile_.hasSoundBlaster) soundBlaster_ = install<SoundBlaster>(*this, *isa_);
 }
 
-Machine::~Machine() = default;
+// Taken down in the reverse order: a part may hold on to one made before it.
+Machine::~Machine() {
+    while (!parts_.empty()) parts_.pop_back();
+}
 
 void Machine::powerOn() {
     for (int n = 0; n < 256; ++n) memory_->setVector(static_cast<std::uint8_t>(n), kBiosIretEntry);
     cpu_.defineCodeAt(kBiosIretEntry, [](Machine&, void*) {}, nullptr);
     memory_->setBda16(bda::kEquipment, 0x0021);  // colour 80x25, no floppies beyond A:
-    pit_->powerOn();
-    biosTimer_->powerOn();
-    mixer_->powerOn();
-    keyboard_->powerOn();
-    biosKeyboard_->powerOn();
-    vga_->powerOn();
-    biosVideo_->powerOn();
-    speaker_->powerOn();
-    opl_->powerOn();
-    soundBlaster_->powerOn();
-    dos_->powerOn();
-    console_->powerOn();
+    for (const std::unique_ptr<MachinePart>& part : parts_) part->powerOn();
     cpu_.sti();
 }
 
@@ -100,31 +94,13 @@ void Machine::deliverInterrupts() {
     while (cpu_.interruptsEnabled()) {
         const auto vector = pic_->acknowledge();
         if (!vector) break;
-        if (observer_) observer_->onHardwareInterrupt(now_, static_cast<std::uint8_t>(*vector - pic_->vectorBase()), *vector);
+        const auto irq = static_cast<std::uint8_t>(*vector - pic_->vectorBase());
+        observers_.forEach([&](MachineObserver& o) { o.onHardwareInterrupt(now_, irq, *vector); });
         cpu_.hardwareInterrupt(*vector);
     }
 }
 
 void Machine::setTimeLimit(Nanoseconds limit) { timeLimit_.due = limit; }
-
-template <typename Observer>
-void Machine::Observers<Observer>::add(Observer& observer) {
-    if (count == list.size()) throw std::logic_error("machine: too many observers of one kind");
-    list[count++] = &observer;
-}
-
-template <typename Observer>
-void Machine::Observers<Observer>::remove(Observer& observer) {
-    const auto end = list.begin() + static_cast<std::ptrdiff_t>(count);
-    const auto kept = std::remove(list.begin(), end, &observer);
-    std::fill(kept, end, nullptr);
-    count = static_cast<std::size_t>(kept - list.begin());
-}
-
-void Machine::addPortObserver(PortObserver& observer) { portObservers_.add(observer); }
-void Machine::removePortObserver(PortObserver& observer) { portObservers_.remove(observer); }
-void Machine::addVideoObserver(VideoObserver& observer) { videoObservers_.add(observer); }
-void Machine::removeVideoObserver(VideoObserver& observer) { videoObservers_.remove(observer); }
 
 void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost,
                                  Nanoseconds stableUntil) {
@@ -140,7 +116,7 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;
             now_ += polls * pollCost;
-            if (observer_ && polls > 0) observer_->onPollsRepeated(static_cast<std::uint64_t>(polls));
+            if (polls > 0) observers_.forEach([&](MachineObserver& o) { o.onPollsRepeated(static_cast<std::uint64_t>(polls)); });
         }
     }
     operationsAfterLastPoll_ = operations_;
@@ -166,16 +142,6 @@ void Machine::out8(std::uint16_t port, std::uint8_t value) {
     spend(profile_.portAccessNs);
     notifyPorts({now_, port, value, PortAccessKind::Out});
     ports_->write(port, value);
-}
-
-void Machine::out16(std::uint16_t port, std::uint16_t value) {
-    spend(profile_.portAccessNs);
-    const auto low = static_cast<std::uint8_t>(value);
-    const auto high = static_cast<std::uint8_t>(value >> 8);
-    notifyPorts({now_, port, low, PortAccessKind::Out});
-    notifyPorts({now_, static_cast<std::uint16_t>(port + 1), high, PortAccessKind::Out});
-    ports_->write(port, low);
-    ports_->write(static_cast<std::uint16_t>(port + 1), high);
 }
 
 void Machine::outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count) {

@@ -7,13 +7,17 @@
 // threads inside the machine, so a run is deterministic.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "pc/attachment.h"
 #include "pc/cpu.h"
+#include "pc/isa_bus.h"
 #include "pc/machine_observer.h"
+#include "pc/machine_part.h"
 #include "pc/memory.h"
 #include "pc/port_bus.h"
 #include "pc/profile.h"
@@ -46,7 +50,7 @@ public:
 
     // Power-on self test done: BIOS data area, vectors, timer running, VGA in
     // text mode 03h, DOS ready. Call before running a program; a second call
-    // resets the same way (the devices registered themselves when made).
+    // resets the same way (the parts registered themselves when made).
     void powerOn();
 
     const MachineProfile& profile() const { return profile_; }
@@ -73,33 +77,25 @@ public:
     // bit 3). Returns the whole value read.
     std::uint8_t pollPort8(std::uint16_t port, std::uint8_t mask);
     void out8(std::uint16_t port, std::uint8_t value);
-    // OUT DX,AX: low byte to port, high byte to port + 1, one bus charge.
-    void out16(std::uint16_t port, std::uint16_t value);
     // REP OUTSB: `count` bytes to one port.
     void outBlock8(std::uint16_t port, const std::uint8_t* src, std::size_t count);
 
-    // --- observers (captures, tests, the window), a few at a time ------------
-    // Each sees every access from when it is added until it is removed; adding
-    // more than kMaxObservers of a kind throws std::logic_error.
-    static constexpr std::size_t kMaxObservers = 4;
-    void addPortObserver(PortObserver& observer);
-    void removePortObserver(PortObserver& observer);
-    void addVideoObserver(VideoObserver& observer);
-    void removeVideoObserver(VideoObserver& observer);
-
-    // --- what the program does, for a trace (pc/machine_observer.h) ----------
-    void setObserver(MachineObserver* observer) { observer_ = observer; }
+    // --- observers (captures, tests, the window, a trace) --------------------
+    // Each sees every access, or what the program does (pc/machine_observer.h),
+    // for as long as its handle lives.
+    [[nodiscard]] Attachment attachPortObserver(PortObserver& observer) { return portObservers_.attach(observer); }
+    [[nodiscard]] Attachment attachVideoObserver(VideoObserver& observer) { return videoObservers_.attach(observer); }
+    [[nodiscard]] Attachment attachObserver(MachineObserver& observer) { return observers_.attach(observer); }
     // The services report their calls, vectors and mode sets here.
     void noteServiceCall(const ServiceCall& call) {
-        if (observer_) observer_->onServiceCall(now_, call);
+        observers_.forEach([&](MachineObserver& o) { o.onServiceCall(now_, call); });
     }
     void noteVectorSet(std::uint8_t vector, FarPtr handler) {
-        if (observer_) observer_->onVectorSet(now_, vector, handler);
+        observers_.forEach([&](MachineObserver& o) { o.onVectorSet(now_, vector, handler); });
     }
     void noteVideoModeSet(std::uint8_t mode) {
-        if (observer_) observer_->onVideoModeSet(now_, mode);
+        observers_.forEach([&](MachineObserver& o) { o.onVideoModeSet(now_, mode); });
     }
-    bool observed() const { return observer_ != nullptr; }
 
     // --- memory (video window charged per byte or word) ----------------------
     std::uint8_t read8(std::uint32_t linear);
@@ -132,6 +128,7 @@ public:
     Memory& memory() { return *memory_; }
     PortBus& ports() { return *ports_; }
     Scheduler& scheduler() { return scheduler_; }
+    IsaBus& isa() { return *isa_; }
     Pic& pic() { return *pic_; }
     Pit& pit() { return *pit_; }
     Keyboard& keyboard() { return *keyboard_; }
@@ -142,8 +139,9 @@ public:
     TextConsole& console() { return *console_; }
     Speaker& speaker() { return *speaker_; }
     Mixer& mixer() { return *mixer_; }
-    Opl& opl() { return *opl_; }
-    SoundBlaster& soundBlaster() { return *soundBlaster_; }
+    // The cards the profile has: nullptr for one it has not (not built).
+    Opl* opl() { return opl_; }
+    SoundBlaster* soundBlaster() { return soundBlaster_; }
 
     // The VGA, when it is made: what decodes the A000:0000-B000:FFFF window.
     void decodeVideoWindow(VideoMemory& video) { video_ = &video; }
@@ -162,7 +160,6 @@ private:
     std::int64_t memoryPicoseconds_ = 0;  // charged but not yet a whole nanosecond
     std::uint64_t operations_ = 0;
     bool powerOffRequested_ = false;
-    bool delivering_ = false;
 
     const void* lastPollSource_ = nullptr;
     std::uint32_t lastPollValue_ = 0;
@@ -172,43 +169,44 @@ private:
     Scheduler scheduler_;
     Cpu cpu_;
     TimeLimit timeLimit_;
-    template <typename Observer>
-    struct Observers {
-        std::array<Observer*, kMaxObservers> list{};
-        std::size_t count = 0;
-        void add(Observer& observer);
-        void remove(Observer& observer);
-    };
     void notifyPorts(const PortAccess& access) {
-        for (std::size_t i = 0; i < portObservers_.count; ++i) portObservers_.list[i]->onPortAccess(access);
-        if (observer_) observer_->onPortAccess(access);
+        portObservers_.forEach([&](PortObserver& o) { o.onPortAccess(access); });
+        observers_.forEach([&](MachineObserver& o) { o.onPortAccess(access); });
     }
     void notifyVideo(std::uint32_t linear, std::size_t count, const std::uint8_t* bytes, std::uint8_t fill) {
-        for (std::size_t i = 0; i < videoObservers_.count; ++i) {
-            videoObservers_.list[i]->onVideoWrite({now_, linear, count, bytes, fill});
-        }
+        videoObservers_.forEach([&](VideoObserver& o) { o.onVideoWrite({now_, linear, count, bytes, fill}); });
     }
 
-    Observers<PortObserver> portObservers_;
-    Observers<VideoObserver> videoObservers_;
-    MachineObserver* observer_ = nullptr;
+    Attachments<PortObserver> portObservers_;
+    Attachments<VideoObserver> videoObservers_;
+    Attachments<MachineObserver> observers_;
     VideoMemory* video_ = nullptr;
+
+    // Makes a part, which keeps its place in the power-on order.
+    template <typename Part, typename... Args>
+    Part* install(Args&&... args) {
+        auto part = std::make_unique<Part>(std::forward<Args>(args)...);
+        Part* made = part.get();
+        parts_.push_back(std::move(part));
+        return made;
+    }
 
     std::unique_ptr<Memory> memory_;
     std::unique_ptr<PortBus> ports_;
-    std::unique_ptr<Pic> pic_;
-    std::unique_ptr<Pit> pit_;
-    std::unique_ptr<BiosTimer> biosTimer_;
-    std::unique_ptr<Mixer> mixer_;
-    std::unique_ptr<Speaker> speaker_;
-    std::unique_ptr<Keyboard> keyboard_;
-    std::unique_ptr<BiosKeyboard> biosKeyboard_;
-    std::unique_ptr<Vga> vga_;
-    std::unique_ptr<BiosVideo> biosVideo_;
-    std::unique_ptr<Dos> dos_;
-    std::unique_ptr<TextConsole> console_;
-    std::unique_ptr<Opl> opl_;
-    std::unique_ptr<SoundBlaster> soundBlaster_;
+    std::unique_ptr<IsaBus> isa_;
+    std::vector<std::unique_ptr<MachinePart>> parts_;
+    Pic* pic_ = nullptr;
+    Pit* pit_ = nullptr;
+    Mixer* mixer_ = nullptr;
+    Speaker* speaker_ = nullptr;
+    Keyboard* keyboard_ = nullptr;
+    BiosKeyboard* biosKeyboard_ = nullptr;
+    Vga* vga_ = nullptr;
+    BiosVideo* biosVideo_ = nullptr;
+    Dos* dos_ = nullptr;
+    TextConsole* console_ = nullptr;
+    Opl* opl_ = nullptr;
+    SoundBlaster* soundBlaster_ = nullptr;
 };
 
 }  // namespace pc

@@ -1,8 +1,8 @@
 // What a program does to the machine, as it happens: port accesses, BIOS,
 // DOS and runtime service calls with the registers they take, hardware
 // interrupts delivered, interrupt vectors set and video modes set. The host
-// attaches one observer (a trace, a test) with Machine::setObserver; the
-// machine and its services call it, and know nothing of what it does.
+// attaches observers (a trace, a test) with Machine::attachObserver; the
+// machine and its services call them, and know nothing of what they do.
 #pragma once
 
 #include <array>

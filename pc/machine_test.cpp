@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <stdexcept>
 #include <vector>
 
 #include "pc/mixer.h"
@@ -124,14 +126,16 @@ TEST(Machine, APowerOnAgainOnlyResetsAndTheCardsStayOnTheirPortsAndInTheMix) {
     EXPECT_EQ(sources, 3u) << "speaker, FM and voice";
     for (int again = 0; again < 4; ++again) m.powerOn();  // once threw "too many sources"
     EXPECT_EQ(m.mixer().sourceCount(), sources);
-    EXPECT_EQ(m.ports().owner(0x388), static_cast<PortDevice*>(&m.opl()));
-    EXPECT_EQ(m.ports().owner(0x22C), static_cast<PortDevice*>(&m.soundBlaster()));
+    EXPECT_EQ(m.ports().owner(0x388), static_cast<PortDevice*>(m.opl()));
+    EXPECT_EQ(m.ports().owner(0x22C), static_cast<PortDevice*>(m.soundBlaster()));
     EXPECT_EQ(m.ports().owner(0x3DA), static_cast<PortDevice*>(&m.vga()));
 
     MachineProfile bare = DefaultProfile();
     bare.hasAdlib = bare.hasSoundBlaster = false;
     Machine without(bare);
     without.powerOn();
+    EXPECT_EQ(without.opl(), nullptr) << "a card the machine has not is not built";
+    EXPECT_EQ(without.soundBlaster(), nullptr);
     EXPECT_EQ(without.mixer().sourceCount(), 1u) << "the speaker alone";
     EXPECT_EQ(without.ports().owner(0x388), nullptr);
     EXPECT_EQ(without.in8(0x22E), 0xFF);
@@ -172,15 +176,15 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     m.powerOn();
     Ports capture, test;
     Video window, recorder;
-    m.addPortObserver(capture);
-    m.addPortObserver(test);
-    m.addVideoObserver(window);
-    m.addVideoObserver(recorder);
+    Attachment captureAttached = m.attachPortObserver(capture);
+    const Attachment testAttached = m.attachPortObserver(test);
+    Attachment windowAttached = m.attachVideoObserver(window);
+    const Attachment recorderAttached = m.attachVideoObserver(recorder);
     m.out8(0x3C8, 0);
     m.write8(0xB8000, 'A');
     m.fill8(0xA0000, 7, 10);
-    m.removePortObserver(capture);
-    m.removeVideoObserver(window);
+    captureAttached.detach();
+    windowAttached = Attachment{};
     m.in8(0x3DA);
     m.write8(0x00500, 1);  // not video memory
     m.write8(0xA0001, 2);
@@ -190,9 +194,37 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     EXPECT_EQ(recorder.seen, (std::vector<std::uint32_t>{0xB8001, 0xA000A, 0xA0002}));
     EXPECT_EQ(m.read8(0xB8000), 'A') << "the VGA still decodes the window";
 
-    Ports more[Machine::kMaxObservers];
-    for (std::size_t i = 0; i + 1 < Machine::kMaxObservers; ++i) m.addPortObserver(more[i]);
-    EXPECT_THROW(m.addPortObserver(more[Machine::kMaxObservers - 1]), std::logic_error);
+    // No fixed number: a dozen more watch alongside.
+    std::array<Ports, 12> more;
+    std::vector<Attachment> moreAttached;
+    for (Ports& p : more) moreAttached.push_back(m.attachPortObserver(p));
+    m.out8(0x3C9, 0);
+    for (const Ports& p : more) EXPECT_EQ(p.seen, (std::vector<std::uint16_t>{0x3C9}));
+    EXPECT_EQ(test.seen.back(), 0x3C9);
+}
+
+// The bus's lines: an edge on IRQ n reaches the PIC's request bit n, a line
+// not plugged into a bus reaches nothing; a DMA channel holds what the
+// driver programmed until it programs another block.
+TEST(Machine, TheIsaBusCarriesInterruptRequestsAndDmaBlocks) {
+    Machine m;
+    m.powerOn();
+    m.cpu().cli();
+    for (const int irq : {7, 5, 2}) {
+        const std::uint8_t before = m.pic().irr();
+        m.isa().irq(irq).raise();
+        EXPECT_EQ(m.pic().irr(), before | (1u << irq)) << irq;
+    }
+    const std::uint8_t before = m.pic().irr();
+    InterruptLine().raise();
+    EXPECT_EQ(m.pic().irr(), before);
+
+    const std::uint8_t block[3] = {1, 2, 3};
+    m.isa().dma(1).program(block);
+    EXPECT_EQ(m.isa().dma(1).block().data(), block);
+    EXPECT_EQ(m.isa().dma(1).block().size(), 3u);
+    EXPECT_TRUE(m.isa().dma(0).block().empty());
+    EXPECT_THROW(m.isa().dma(IsaBus::kDmaChannels), std::out_of_range);
 }
 
 TEST(Machine, PushSpTellsThe286FromOlderProcessors) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "pc/machine.h"
 #include "pc/ring_index.h"
@@ -18,14 +20,45 @@ float SoftLimit(float x) {
 
 Mixer::Mixer(Machine& machine) : machine_(machine) {}
 
+// The clock joins the scheduler with the first sink: a machine nobody
+// listens to never pays for it.
+Attachment Mixer::attachSink(AudioSink& sink) {
+    Attachment attached = sinks_.attach(sink);
+    if (!clockScheduled_) {
+        machine_.scheduler().add(clock_);
+        clockScheduled_ = true;
+    }
+    if (clock_.due == kNever) clock_.due = (machine_.now() / kClockPeriodNs + 1) * kClockPeriodNs;
+    return attached;
+}
+
+void Mixer::Clock::fire(Nanoseconds at) {
+    if (mixer_.sinks_.empty()) return;  // stands still until a sink comes
+    due = at + kClockPeriodNs;          // ticks on after a sink has failed
+    mixer_.renderUntil(at);
+}
+
 void Mixer::powerOn() {
     renderedFrames_ = frameAt(machine_.now());
     heldFrom_ = renderedFrames_;
 }
 
-void Mixer::setSink(AudioSink* sink) {
-    flush();
-    sink_ = sink;
+// Also called from a handle's destructor, where nothing may be thrown. A
+// sink fails here only after it failed at a clock tick, which stopped the
+// machine and was reported then (the outputs are finished before their
+// handles go), so its second failure is passed over.
+void Mixer::sinksChanging() {
+    try {
+        renderUntil(machine_.now());
+        flush();
+    } catch (const std::exception&) {
+    }
+}
+
+bool Mixer::sinksTakeLateSamples() {
+    bool late = true;
+    sinks_.forEach([&](const AudioSink& sink) { late = late && sink.takesLateSamples(); });
+    return late;
 }
 
 MixerInput& MixerInput::operator=(MixerInput&& other) noexcept {
@@ -65,20 +98,22 @@ std::int64_t Mixer::frameAt(Nanoseconds t) {
 void Mixer::renderUntil(Nanoseconds t) {
     const std::int64_t target = frameAt(t);
     if (target <= renderedFrames_) return;
-    if (sink_ == nullptr) {
+    if (sinks_.empty()) {
         for (std::size_t i = 0; i < inputCount_; ++i) inputs_[i].source->discardUntil(target);
         renderedFrames_ = target;
         return;
     }
-    const bool ahead = sink_->takesLateSamples() && aheadSource() >= 0;
+    const bool ahead = sinksTakeLateSamples() && aheadSource() >= 0;
     while (renderedFrames_ < target) {
         const auto frames = static_cast<std::size_t>(std::min<std::int64_t>(target - renderedFrames_, kChunkFrames));
+        // The sources have moved on past these frames even when a sink throws.
+        const Advance advance{renderedFrames_, static_cast<std::int64_t>(frames)};
         if (ahead) {
             renderChunkAhead(frames);
         } else {
+            const Advance handedOver{heldFrom_, static_cast<std::int64_t>(frames)};
             renderChunk(frames);
         }
-        renderedFrames_ += static_cast<std::int64_t>(frames);
     }
     if (!ahead) {
         heldFrom_ = renderedFrames_;
@@ -121,7 +156,16 @@ void Mixer::finishChunk(std::size_t frames) {
         const float rounded = (mix[n] * 32767.0f + kRound) - kRound;
         samples_[n] = static_cast<std::int16_t>(static_cast<int>(rounded));
     }
-    sink_->consume(samples_.data(), frames);
+    // Every sink gets the frames, whichever fails; the first failure is thrown after.
+    std::exception_ptr failure;
+    sinks_.forEach([&](AudioSink& sink) {
+        try {
+            sink.consume(samples_.data(), frames);
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    });
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The same sums in the same order as renderChunk, so the samples are the
@@ -174,13 +218,13 @@ void Mixer::handOver(std::int64_t until) {
             const float* share = &after_[k * kHeldFrames];
             ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] += share[i]; });
         }
+        const Advance advance{heldFrom_, static_cast<std::int64_t>(frames)};
         finishChunk(frames);
-        heldFrom_ += static_cast<std::int64_t>(frames);
     }
 }
 
 void Mixer::flush() {
-    if (heldFrom_ < renderedFrames_ && sink_ != nullptr) handOver(renderedFrames_);
+    if (heldFrom_ < renderedFrames_ && !sinks_.empty()) handOver(renderedFrames_);
     heldFrom_ = renderedFrames_;
 }
 

@@ -1,11 +1,16 @@
 // The audio mix of the virtual PC: every sound source rendered at one fixed
-// rate, in step with virtual time, and handed to the host's sink.
+// rate, in step with virtual time, and handed to the host's sinks.
 //
 // Frame n of the stream stands at virtual time n x 10^9 / kSampleRate ns.
 // A device calls renderUntil(machine.now()) before it changes its sound
 // state, so frames up to that moment are rendered with the old state and
 // the change lands on frame frameAt(now) (for a source with a latency, that
 // many frames later).
+//
+// The mix has a clock of its own: while a sink is attached, a timed event
+// every kClockPeriodNs of virtual time renders it up to then, so a sink gets
+// the stream as the machine makes it, silence included, whatever the front
+// end does. Where the frames are cut into calls does not change them.
 //
 // Levels: each source renders its own full scale as +-1 (the FM chip's
 // output range, the Sound Blaster DAC's, the speaker's 0 to 1) and is mixed
@@ -29,6 +34,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/attachment.h"
+#include "pc/machine_part.h"
+#include "pc/scheduler.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -98,19 +106,26 @@ private:
     AudioSource* source_ = nullptr;
 };
 
-class Mixer {
+class Mixer final : public MachinePart {
 public:
     static constexpr int kSampleRate = 49716;  // the OPL2's native rate
+    // 1 ms: about 50 frames a call, as often as the window's device queue is
+    // topped up, so its latency is the same as when the window rendered the
+    // mix itself; a pipe gets its samples within 1 ms of virtual time.
+    static constexpr Nanoseconds kClockPeriodNs = 1'000'000;
 
     explicit Mixer(Machine& machine);
-    void powerOn();  // the stream starts at the current time
+    void powerOn() override;  // the stream starts at the current time
 
     // A device adds its sources once, when it is made; throws std::logic_error
     // past kMaxSources.
     [[nodiscard]] MixerInput addSource(AudioSource& source, float gain);
     std::size_t sourceCount() const { return inputCount_; }
-    // The mix still held back goes to the old sink first.
-    void setSink(AudioSink* sink);
+    // Every sink attached gets the mix from the moment it attaches until its
+    // handle goes: before a sink comes or goes, the mix is rendered up to now
+    // and what is still held back goes to the sinks attached so far. (Not
+    // from inside consume().)
+    [[nodiscard]] Attachment attachSink(AudioSink& sink);
 
     // Renders every source from the last rendered frame up to frameAt(t)
     // (exclusive) and hands the mix to the sink; for a sink that takes late
@@ -144,9 +159,38 @@ private:
     void handOver(std::int64_t until);
     void finishChunk(std::size_t frames);
     int aheadSource() const;
+    // Moves a frame count on at the end of a scope, also when it is left by an exception.
+    struct Advance {
+        std::int64_t& frames;
+        std::int64_t by;
+        ~Advance() { frames += by; }
+    };
+
+    // Ticks at every whole multiple of kClockPeriodNs while a sink listens.
+    class Clock final : public TimedEvent {
+    public:
+        explicit Clock(Mixer& mixer) : mixer_(mixer) {}
+        void fire(Nanoseconds due) override;
+
+    private:
+        Mixer& mixer_;
+    };
+
+    class Sinks final : public Attachments<AudioSink> {
+    public:
+        explicit Sinks(Mixer& mixer) : mixer_(mixer) {}
+
+    private:
+        void changing() override { mixer_.sinksChanging(); }
+        Mixer& mixer_;
+    };
+    bool sinksTakeLateSamples();
+    void sinksChanging();
 
     Machine& machine_;
-    AudioSink* sink_ = nullptr;
+    Sinks sinks_{*this};
+    Clock clock_{*this};
+    bool clockScheduled_ = false;
     std::array<Input, kMaxSources> inputs_{};
     std::size_t inputCount_ = 0;
     std::int64_t renderedFrames_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "pc/machine.h"
@@ -61,7 +62,7 @@ TEST(Mixer, ChangeAtTimeTLandsOnFrameFloorOfTTimesRate) {
         Machine m;
         m.powerOn();
         CaptureSink sink;
-        m.mixer().setSink(&sink);
+        const Attachment attached = m.mixer().attachSink(sink);
         HeldLevel dac(m);
         const MixerInput dacInput = m.mixer().addSource(dac, 1.0f);
         m.advanceTo(t);
@@ -87,11 +88,78 @@ TEST(Mixer, WithoutSinkSourcesOnlyDropTheirHistory) {
     EXPECT_EQ(dac.discardedUntil, 5 * 49'716);
     // A sink attached later gets the stream from there on.
     CaptureSink sink;
-    m.mixer().setSink(&sink);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.advanceTo(6 * kNanosecondsPerSecond);
     m.mixer().renderUntil(m.now());
     EXPECT_EQ(sink.samples.size(), 49'716u);
     EXPECT_EQ(sink.samples.front(), std::lrint(SoftLimit(1.0f) * 32767.0f));
+}
+
+// The mix's own clock: while a sink listens, the mix reaches it every
+// millisecond of virtual time though no device renders it (a silent run),
+// in pieces that join up; with no sink the clock stands still.
+TEST(Mixer, ASinkGetsTheMixOnTheMixersClockThoughNothingSounds) {
+    Machine m;
+    m.powerOn();
+    HeldLevel dac(m);
+    const MixerInput dacInput = m.mixer().addSource(dac, 0.5f);
+    struct Case {
+        Nanoseconds until;
+        std::int64_t frames;  // what the sink has by then
+    };
+    const Case cases[] = {
+        {999'999, 0},  // attached at 0: the first tick is at 1 ms
+        {1'000'000, Mixer::frameAt(1'000'000)},
+        {10'500'000, Mixer::frameAt(10'000'000)},
+        {2 * kNanosecondsPerSecond + 1, Mixer::kSampleRate * 2},
+    };
+    CaptureSink sink;
+    {
+        const Attachment attached = m.mixer().attachSink(sink);
+        for (const Case& c : cases) {
+            m.advanceTo(c.until);
+            EXPECT_EQ(static_cast<std::int64_t>(sink.samples.size()), c.frames) << c.until;
+            if (c.until == 10'500'000) dac.set(1.0f);
+        }
+        EXPECT_GT(dac.renders, 1000);
+        const auto change = static_cast<std::size_t>(Mixer::frameAt(10'500'000));
+        EXPECT_EQ(sink.samples[change - 1], 0);
+        EXPECT_EQ(sink.samples[change], std::lrint(0.5f * 32767.0f));
+        EXPECT_EQ(sink.samples.back(), std::lrint(0.5f * 32767.0f));
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(sink.samples.size()), Mixer::frameAt(m.now())) << "up to its detaching";
+    const int renders = dac.renders;
+    m.advanceTo(5 * kNanosecondsPerSecond);
+    EXPECT_EQ(dac.renders, renders) << "no sink, no rendering";
+    EXPECT_EQ(dac.discardedUntil, 0) << "nor discarding until a device asks";
+}
+
+// A sink that fails (a file that cannot be written) stops the machine at
+// the clock tick that met it; the frames it failed on count as rendered, so
+// that nothing is rendered twice as it is detached, and the other sinks,
+// attached before or after it, get every frame.
+TEST(Mixer, AFailingSinkStopsTheMachineOnceAndLeavesTheMixWhole) {
+    struct FailingSink final : AudioSink {
+        void consume(const std::int16_t*, std::size_t) override { throw std::runtime_error("write error"); }
+    };
+    Machine m;
+    m.powerOn();
+    HeldLevel dac(m);
+    const MixerInput dacInput = m.mixer().addSource(dac, 0.5f);
+    FailingSink failing;
+    CaptureSink heard;
+    {
+        Attachment failingSink = m.mixer().attachSink(failing);
+        const Attachment heardSink = m.mixer().attachSink(heard);
+        EXPECT_THROW(m.advanceTo(2'000'000), std::runtime_error);
+        m.advanceTo(m.now() + 500'000);  // between ticks: the detach hands the rest over
+        {
+            const Attachment gone = std::move(failingSink);
+        }
+        EXPECT_EQ(dac.nextFrame, Mixer::frameAt(m.now())) << "frames come in order";
+        m.advanceTo(10'000'000);
+        EXPECT_EQ(static_cast<std::int64_t>(heard.samples.size()), Mixer::frameAt(10'000'000));
+    }
 }
 
 // Sources summed in floating point at their gains: partial sums beyond full
@@ -114,7 +182,7 @@ TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
         Machine m;
         m.powerOn();
         CaptureSink sink;
-        m.mixer().setSink(&sink);
+        const Attachment attached = m.mixer().attachSink(sink);
         HeldLevel a(m), b(m), third(m);
         const MixerInput aInput = m.mixer().addSource(a, c.gainA);
         const MixerInput bInput = m.mixer().addSource(b, c.gainB);

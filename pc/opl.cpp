@@ -23,10 +23,9 @@ bool IsWaveSelect(std::uint8_t reg) { return reg >= kWaveSelectFirst && reg <= k
 
 }  // namespace
 
-Opl::Opl(Machine& machine) : machine_(machine), present_(machine.profile().hasAdlib) {
+Opl::Opl(Machine& machine) : machine_(machine) {
     timers_[0].unitNs = kTimer1UnitNs;
     timers_[1].unitNs = kTimer2UnitNs;
-    if (!present_) return;
     ports_ = machine.ports().claim({kOplAddressPort, kOplDataPort}, *this);
     mixerInput_ = machine.mixer().addSource(*this, kFmGain);
 }

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/machine_part.h"
 #include "pc/mixer.h"
 #include "pc/opl_core.h"
 #include "pc/port_bus.h"
@@ -51,7 +52,7 @@ struct OplWrite {
     std::uint8_t value = 0;
 };
 
-class Opl final : public PortDevice, public AudioSource {
+class Opl final : public MachinePart, public PortDevice, public AudioSource {
 public:
     explicit Opl(Machine& machine);
     ~Opl() override;
@@ -60,7 +61,7 @@ public:
 
     // Chip cleared, ports claimed and source added to the mixer when the
     // profile has an AdLib.
-    void powerOn();
+    void powerOn() override;
 
     // A core by name (see OplCoreNamed); false for any other name. A new
     // core starts from a cleared chip, so choose it before power-on.
@@ -79,7 +80,7 @@ public:
     void render(std::int64_t firstFrame, float* out, std::size_t frames) override;
     void discardUntil(std::int64_t frame) override;
     // The core runs on a thread of its own for a sink that takes late samples.
-    bool rendersAhead() const override { return present_; }
+    bool rendersAhead() const override { return true; }
     void renderAhead(std::int64_t firstFrame, std::size_t frames) override;
     std::int64_t readyAhead() override;
     void collectAhead(std::int64_t firstFrame, float* out, std::size_t frames) override;
@@ -116,7 +117,6 @@ private:
     Machine& machine_;
     OplCore coreKind_ = OplCore::Nuked;
     std::unique_ptr<OplEmulator> core_;
-    bool present_ = false;
     std::uint8_t address_ = 0;
     std::array<std::uint8_t, 256> registers_{};
     std::array<Timer, 2> timers_{};

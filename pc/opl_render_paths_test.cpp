@@ -4,6 +4,7 @@
 // and run through unheard before its next write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,9 +48,9 @@ const std::vector<Step>& Script() {
 
 std::vector<std::int16_t> RunScript(std::string_view core, Recorder& sink, std::vector<OplWrite>* writes = nullptr) {
     Machine m;
-    EXPECT_TRUE(m.opl().setCore(core));
-    m.opl().setCaptureEnabled(writes != nullptr);
-    m.mixer().setSink(&sink);
+    EXPECT_TRUE(m.opl()->setCore(core));
+    m.opl()->setCaptureEnabled(writes != nullptr);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.powerOn();
     for (const Step& step : Script()) {
         m.advanceTo(m.now() + step.wait);
@@ -60,7 +61,7 @@ std::vector<std::int16_t> RunScript(std::string_view core, Recorder& sink, std::
     }
     m.mixer().renderUntil(m.now());
     m.mixer().flush();
-    if (writes != nullptr) writes->assign(m.opl().capturedWrites().begin(), m.opl().capturedWrites().end());
+    if (writes != nullptr) writes->assign(m.opl()->capturedWrites().begin(), m.opl()->capturedWrites().end());
     return sink.samples;
 }
 
@@ -111,6 +112,48 @@ TEST(OplRenderPaths, InStepOnItsOwnThreadAndAfterSilenceTheSamplesAreTheCoresOwn
         EXPECT_GT(peak(1.01, 1.14), 1000);
         EXPECT_LT(peak(0.45, 0.99), 20) << "released";
         EXPECT_EQ(peak(0.0, 0.14), 0);
+    }
+}
+
+// Any number of sinks: one attached for a stretch of the run gets exactly
+// the frames of that stretch, whether it takes late samples (the FM chip
+// then renders on its own thread, and the mix held back is handed over as
+// the sink goes) or not (the chip renders in step from its coming on).
+TEST(OplRenderPaths, ASinkAttachedForAStretchGetsThatStretchOfTheMix) {
+    for (const bool partLate : {true, false}) {
+        SCOPED_TRACE(partLate ? "late" : "in step");
+        Machine m;
+        LateRecorder whole;
+        Recorder inStep;
+        LateRecorder late;
+        Recorder& part = partLate ? static_cast<Recorder&>(late) : inStep;
+        const Attachment wholeAttached = m.mixer().attachSink(whole);
+        m.powerOn();
+        Attachment partAttached;
+        std::int64_t from = 0, until = 0;
+        int index = 0;
+        for (const Step& step : Script()) {
+            m.advanceTo(m.now() + step.wait);
+            if (index == 1) {
+                partAttached = m.mixer().attachSink(part);
+                from = Mixer::frameAt(m.now());
+            }
+            if (index == 4) {
+                partAttached.detach();
+                until = Mixer::frameAt(m.now());
+            }
+            for (const auto& [reg, value] : step.writes) {
+                m.out8(kOplAddressPort, reg);
+                m.out8(kOplDataPort, value);
+            }
+            ++index;
+        }
+        m.mixer().renderUntil(m.now());
+        m.mixer().flush();
+        ASSERT_GT(until - from, 10'000);
+        ASSERT_EQ(part.samples.size(), static_cast<std::size_t>(until - from));
+        EXPECT_TRUE(std::equal(part.samples.begin(), part.samples.end(), whole.samples.begin() + from));
+        EXPECT_EQ(whole.samples.size(), static_cast<std::size_t>(Mixer::frameAt(m.now())));
     }
 }
 

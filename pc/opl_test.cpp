@@ -51,9 +51,9 @@ void PlayToneAndHiHat(Machine& m, std::uint8_t waveSelect) {
 template <typename Play>
 std::vector<std::int16_t> Render(std::string_view core, Play play, Nanoseconds length = 50'000'000) {
     Machine m;
-    EXPECT_TRUE(m.opl().setCore(core));
+    EXPECT_TRUE(m.opl()->setCore(core));
     Recorder sink;
-    m.mixer().setSink(&sink);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.powerOn();
     play(m);
     m.advanceTo(m.now() + length);
@@ -79,9 +79,10 @@ TEST(Opl, RendersTheSameSamplesEveryRunAlsoSideBySide) {
 
         Machine a, b;
         Recorder sinkA, sinkB;
+        std::vector<Attachment> attached;
         for (auto [m, sink] : {std::pair{&a, &sinkA}, std::pair{&b, &sinkB}}) {
-            ASSERT_TRUE(m->opl().setCore(core));
-            m->mixer().setSink(sink);
+            ASSERT_TRUE(m->opl()->setCore(core));
+            attached.push_back(m->mixer().attachSink(*sink));
             m->powerOn();
             PlayToneAndHiHat(*m, 0);
         }
@@ -161,18 +162,18 @@ TEST(Opl, MachinesOnTwoThreadsRenderWhatEachRendersAloneAndLeaveRandAlone) {
 
 TEST(Opl, NukedIsTheDefaultAndUnknownCoreNamesAreRefused) {
     Machine m;
-    EXPECT_EQ(m.opl().core(), OplCore::Nuked);
-    EXPECT_FALSE(m.opl().setCore("dosbox"));
-    EXPECT_EQ(m.opl().core(), OplCore::Nuked);
+    EXPECT_EQ(m.opl()->core(), OplCore::Nuked);
+    EXPECT_FALSE(m.opl()->setCore("dosbox"));
+    EXPECT_EQ(m.opl()->core(), OplCore::Nuked);
     for (OplCore core : {OplCore::Woody, OplCore::Mame, OplCore::Nuked}) {
-        EXPECT_TRUE(m.opl().setCore(OplCoreName(core)));
-        EXPECT_EQ(m.opl().core(), core);
+        EXPECT_TRUE(m.opl()->setCore(OplCoreName(core)));
+        EXPECT_EQ(m.opl()->core(), core);
     }
 }
 
 TEST(Opl, CaptureKeepsEveryDataWriteWithItsTime) {
     Machine m;
-    m.opl().setCaptureEnabled(true);
+    m.opl()->setCaptureEnabled(true);
     m.powerOn();
     m.advanceTo(1'000'000);
     Write(m, 0x20, 0x01);
@@ -180,7 +181,7 @@ TEST(Opl, CaptureKeepsEveryDataWriteWithItsTime) {
     m.out8(kOplAddressPort, 0xB0);  // an address alone is no write
     m.advanceTo(2'000'000);
     Write(m, 0xA0, 0x41);
-    const auto writes = m.opl().capturedWrites();
+    const auto writes = m.opl()->capturedWrites();
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].reg, 0x20);
     EXPECT_EQ(writes[0].value, 0x01);
@@ -188,14 +189,14 @@ TEST(Opl, CaptureKeepsEveryDataWriteWithItsTime) {
     EXPECT_EQ(writes[1].reg, 0xA0);
     EXPECT_EQ(writes[1].value, 0x41);
     EXPECT_GE(writes[1].time, 2'000'000);
-    EXPECT_EQ(m.opl().registerValue(0xA0), 0x41);
+    EXPECT_EQ(m.opl()->registerValue(0xA0), 0x41);
 }
 
 TEST(Opl, CaptureIsOffUnlessEnabled) {
     Machine m;
     m.powerOn();
     Write(m, 0x20, 0x01);
-    EXPECT_TRUE(m.opl().capturedWrites().empty());
+    EXPECT_TRUE(m.opl()->capturedWrites().empty());
 }
 
 // The AdLib detection: timers reset, timer 1 started at FFh, 80 us later
@@ -225,15 +226,15 @@ TEST(Opl, MaskedTimerSetsNoFlag) {
     EXPECT_EQ(m.in8(kOplAddressPort) & 0xE0, 0x00);
 }
 
-TEST(Opl, WithoutAnAdlibNothingAnswersAndNothingIsCaptured) {
+TEST(Opl, WithoutAnAdlibNothingAnswers) {
     MachineProfile profile = DefaultProfile();
     profile.hasAdlib = false;
     Machine m(profile);
-    m.opl().setCaptureEnabled(true);
     m.powerOn();
+    EXPECT_EQ(m.opl(), nullptr);
     Write(m, 0x20, 0x01);
     EXPECT_EQ(m.in8(kOplAddressPort), 0xFF);
-    EXPECT_TRUE(m.opl().capturedWrites().empty());
+    EXPECT_EQ(m.ports().owner(kOplDataPort), nullptr);
 }
 
 }  // namespace

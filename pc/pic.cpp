@@ -1,10 +1,16 @@
 #include "pc/pic.h"
 
+#include "pc/isa_bus.h"
+
 namespace pc {
 
 Pic::Pic(PortBus& bus) : ports_(bus.claim({0x20, 0x21}, *this)) {}
 
 void Pic::raise(int irq) { irr_ = static_cast<std::uint8_t>(irr_ | (1u << irq)); }
+
+void InterruptLine::raise() const {
+    if (pic_ != nullptr) pic_->raise(irq_);
+}
 
 int Pic::deliverableIrq() const {
     for (int irq = 0; irq < 8; ++irq) {

@@ -14,11 +14,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 
 namespace pc {
 
-class Pic final : public PortDevice {
+class Pic final : public MachinePart, public PortDevice {
 public:
     explicit Pic(PortBus& bus);
 

@@ -37,8 +37,8 @@ void Pit::load(int channel, std::uint32_t divisor) {
         channel0Start_ = machine_.now();
         channel0Period_ = 0;
         due = channel0Start_ + periodTime(1, c.divisor);
-    } else if (channel == 2 && listener_ != nullptr) {
-        listener_->onChannel2Programmed(c.mode, c.divisor);
+    } else if (channel == 2) {
+        listeners_.forEach([&](PitChannel2Listener& listener) { listener.onChannel2Programmed(c.mode, c.divisor); });
     }
 }
 

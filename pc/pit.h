@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "pc/attachment.h"
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 
@@ -30,14 +32,13 @@ public:
     virtual void onChannel2Programmed(std::uint8_t mode, std::uint32_t divisor) = 0;
 };
 
-class Pit final : public PortDevice, private TimedEvent {
+class Pit final : public MachinePart, public PortDevice, private TimedEvent {
 public:
     explicit Pit(Machine& machine);
 
-    void powerOn();  // channel 0 at the BIOS rate, first tick one period from now
-    void setChannel2Listener(PitChannel2Listener* listener) { listener_ = listener; }
+    void powerOn() override;  // channel 0 at the BIOS rate, first tick one period from now
+    [[nodiscard]] Attachment attachChannel2Listener(PitChannel2Listener& listener) { return listeners_.attach(listener); }
 
-    std::uint32_t channel0Divisor() const { return channels_[0].divisor; }
     std::uint32_t channel2Divisor() const { return channels_[2].divisor; }
     std::uint8_t channel2Mode() const { return channels_[2].mode; }
     std::uint64_t ticksSincePowerOn() const { return ticks_; }
@@ -64,7 +65,7 @@ private:
     std::uint16_t currentCount(int channel) const;
 
     Machine& machine_;
-    PitChannel2Listener* listener_ = nullptr;
+    Attachments<PitChannel2Listener> listeners_;
     Channel channels_[3];
     Nanoseconds channel0Start_ = 0;
     std::uint64_t channel0Period_ = 0;  // periods since channel0Start_

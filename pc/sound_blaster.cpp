@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "pc/machine.h"
-#include "pc/pic.h"
 
 namespace pc {
 namespace {
@@ -25,12 +24,11 @@ std::size_t ArgumentCount(std::uint8_t command) {
 
 }  // namespace
 
-SoundBlaster::SoundBlaster(Machine& machine) : machine_(machine), present_(machine.profile().hasSoundBlaster) {
+SoundBlaster::SoundBlaster(Machine& machine, IsaBus& bus)
+    : machine_(machine), irq_(bus.irq(kSoundBlasterIrq)), dma_(bus.dma(kSoundBlasterDma)) {
     machine_.scheduler().add(*this);
-    if (present_) {
-        ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
-        mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
-    }
+    ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
+    mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
     // Windowed-sinc kernel, cut off at 0.42 of the input rate (a little below
     // its Nyquist limit), Blackman window over 16 samples each side, at
     // kPhases + 1 positions between two input samples (the last one is the
@@ -159,8 +157,9 @@ void SoundBlaster::startOutput(std::size_t count, bool silent) {
     cutSegmentAt(machine_.now());
     outputStart_ = machine_.now();
     outputFirst_ = ringNext_;
-    outputCount_ = silent ? 0 : std::min(count, dma_.size());
-    for (std::size_t i = 0; i < outputCount_; ++i) ring_[(ringNext_ + i) % kRingSize] = dma_[i];
+    const std::span<const std::uint8_t> block = dma_.block();
+    outputCount_ = silent ? 0 : std::min(count, block.size());
+    for (std::size_t i = 0; i < outputCount_; ++i) ring_[(ringNext_ + i) % kRingSize] = block[i];
     ringNext_ += outputCount_;
     if (speakerOn_ && outputCount_ > 0) addSegment(outputStart_, outputFirst_, outputCount_);
     due = outputStart_ + static_cast<Nanoseconds>(count) * periodNs();
@@ -173,7 +172,7 @@ void SoundBlaster::haltOutput() {
 
 void SoundBlaster::fire(Nanoseconds) {
     outputCount_ = 0;
-    machine_.pic().raise(kSoundBlasterIrq);
+    irq_.raise();
 }
 
 // Samples that would play from `time` on are dropped from the DAC's record.

@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pc/isa_bus.h"
+#include "pc/machine_part.h"
 #include "pc/mixer.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
@@ -47,21 +49,20 @@ class Machine;
 
 constexpr std::uint16_t kSoundBlasterBase = 0x220;
 constexpr int kSoundBlasterIrq = 7;
+constexpr int kSoundBlasterDma = 1;
 constexpr std::uint8_t kSoundBlasterVector = 0x0F;  // IRQ 7 behind the BIOS's PIC set-up
 
-class SoundBlaster final : public PortDevice, public AudioSource, private TimedEvent {
+class SoundBlaster final : public MachinePart, public PortDevice, public AudioSource, private TimedEvent {
 public:
     static constexpr std::uint16_t kResetPort = kSoundBlasterBase + 0x6;
     static constexpr std::uint16_t kReadDataPort = kSoundBlasterBase + 0xA;
     static constexpr std::uint16_t kWritePort = kSoundBlasterBase + 0xC;
     static constexpr std::uint16_t kDataAvailablePort = kSoundBlasterBase + 0xE;
 
-    explicit SoundBlaster(Machine& machine);
+    // Plugged into the bus: IRQ 7 and DMA channel 1 are its lines.
+    SoundBlaster(Machine& machine, IsaBus& bus);
 
-    void powerOn();
-
-    // DMA channel 1 programmed with these bytes (address and count).
-    void setDmaBlock(std::span<const std::uint8_t> bytes) { dma_ = bytes; }
+    void powerOn() override;
 
     bool outputActive() const { return due != kNever; }
     bool speakerOn() const { return speakerOn_; }
@@ -106,7 +107,8 @@ private:
     static constexpr Nanoseconds kLatencyNs = kHalfTaps * 256'000;
 
     Machine& machine_;
-    bool present_ = false;
+    InterruptLine irq_;
+    DmaChannel& dma_;
     bool speakerOn_ = false;
     std::uint8_t resetLatch_ = 0;
     std::uint8_t timeConstant_ = 0;
@@ -120,7 +122,6 @@ private:
     std::size_t argumentsNeeded_ = 0;
     std::size_t argumentsHave_ = 0;
 
-    std::span<const std::uint8_t> dma_;
     Nanoseconds outputStart_ = 0;
     std::size_t outputFirst_ = 0;  // ring position of what the running 14h sends
     std::size_t outputCount_ = 0;

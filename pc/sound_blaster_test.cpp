@@ -54,7 +54,7 @@ struct Playback {
 Playback Play(const std::vector<std::uint8_t>& blocks, bool speaker, Nanoseconds length) {
     Machine m;
     Recorder sink;
-    m.mixer().setSink(&sink);
+    const Attachment attached = m.mixer().attachSink(sink);
     m.powerOn();
     VoiceDriver driver;
     volatile std::uint16_t status = 0;

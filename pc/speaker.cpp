@@ -16,8 +16,8 @@ std::int64_t FirstClockOfFrame(std::int64_t frame) {
 
 }  // namespace
 
-Speaker::Speaker(Machine& machine) : machine_(machine), systemPort_(machine, *this) {
-    machine.pit().setChannel2Listener(this);
+Speaker::Speaker(Machine& machine)
+    : machine_(machine), systemPort_(machine, *this), channel2_(machine.pit().attachChannel2Listener(*this)) {
     mixerInput_ = machine.mixer().addSource(*this, kSpeakerGain);
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "pc/band_limited_step.h"
+#include "pc/machine_part.h"
 #include "pc/mixer.h"
 #include "pc/pit.h"
 #include "pc/system_port.h"
@@ -27,7 +28,7 @@ namespace pc {
 
 class Machine;
 
-class Speaker final : public AudioSource, private PitChannel2Listener {
+class Speaker final : public MachinePart, public AudioSource, private PitChannel2Listener {
 public:
     // Frames by which the sound lags the events that make it.
     static constexpr int kLatencyFrames = BandLimitedStep::kLatencyFrames;
@@ -35,7 +36,7 @@ public:
     static constexpr std::uint32_t kLowestAudibleDivisor = 48;
 
     explicit Speaker(Machine& machine);
-    void powerOn();
+    void powerOn() override;
 
     // Port 61h bits 0 (timer 2 gate) and 1 (speaker data), from the system port.
     void setGateAndData(bool gate, bool data);
@@ -76,6 +77,7 @@ private:
     std::int64_t nextEdge_ = 0;       // PIT clock of the wave's next edge
     bool outputHigh_ = true;          // the wave's half before nextEdge_
     float level_ = 0.0f;              // the level after the last placed step
+    Attachment channel2_;
     MixerInput mixerInput_;
 };
 

@@ -40,7 +40,7 @@ void SetSpeakerBits(Machine& m, std::uint8_t bits) {
 struct SpeakerTest : ::testing::Test {
     SpeakerTest() {
         m.powerOn();
-        m.mixer().setSink(&sink);
+        attached = m.mixer().attachSink(sink);
     }
     // Renders up to time t and returns the samples from `from` on.
     std::vector<double> renderUntil(Nanoseconds t, Nanoseconds from = 0) {
@@ -51,6 +51,7 @@ struct SpeakerTest : ::testing::Test {
     }
     Machine m;
     CaptureSink sink;
+    Attachment attached;
 };
 
 // Frequency from the rising zero crossings, interpolated between samples.
@@ -123,7 +124,7 @@ TEST_F(SpeakerTest, ToneHasThePitchOfTheDivisor) {
         Machine machine;
         machine.powerOn();
         CaptureSink capture;
-        machine.mixer().setSink(&capture);
+        const Attachment captured = machine.mixer().attachSink(capture);
         ProgramChannel2(machine, d == 65536 ? 0 : d);
         SetSpeakerBits(machine, 0x03);
         machine.advanceTo(2'500 * kMs);
@@ -142,7 +143,7 @@ TEST_F(SpeakerTest, HighTonesAreBandLimited) {
         Machine machine;
         machine.powerOn();
         CaptureSink capture;
-        machine.mixer().setSink(&capture);
+        const Attachment captured = machine.mixer().attachSink(capture);
         ProgramChannel2(machine, d);
         SetSpeakerBits(machine, 0x03);
         machine.advanceTo(1'000 * kMs);
@@ -216,14 +217,14 @@ TEST_F(SpeakerTest, StepLandsAtItsExactTimeBehindTheFixedLatency) {
 }
 
 TEST_F(SpeakerTest, ToneKeepsItsPhaseWhileNoSinkListens) {
-    m.mixer().setSink(nullptr);
+    attached.detach();
     ProgramChannel2(m, 1193);
     SetSpeakerBits(m, 0x03);
     m.advanceTo(1'000 * kMs);
     SetSpeakerBits(m, 0x01);  // data off and on again: the count runs on
     m.spend(3 * kMs);
     SetSpeakerBits(m, 0x03);
-    m.mixer().setSink(&sink);
+    attached = m.mixer().attachSink(sink);
     m.advanceTo(2'000 * kMs);
     m.mixer().renderUntil(m.now());
     const std::vector<double> steady(sink.samples.begin() + 10'000, sink.samples.end());
@@ -278,7 +279,9 @@ TEST_F(SpeakerTest, TickDrivenTunePlaysWhileTheProgramWaitsForAKey) {
     EXPECT_EQ(m.biosKeyboard().readKey(), 0x011B);
     m.memory().setVector(0x1C, previous);
     EXPECT_NEAR(static_cast<double>(m.now()), 1.5e9, 20e3);
-    EXPECT_LT(polls, 200);
+    // Skipped ahead from event to event: the ticks, the key, and the mix's
+    // clock each millisecond (a sink listens), not a poll per port access.
+    EXPECT_LT(polls, 200 + 1'500 * kMs / Mixer::kClockPeriodNs);
     m.mixer().renderUntil(m.now());
 
     const auto segment = [&](std::uint64_t fromTick, std::uint64_t toTick) {

@@ -23,17 +23,19 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/machine_part.h"
+
 namespace pc {
 
 class Machine;
 
-class TextConsole {
+class TextConsole final : public MachinePart {
 public:
     static constexpr unsigned kColumns = 80;
     static constexpr unsigned kRows = 25;
 
     explicit TextConsole(Machine& machine) : machine_(machine) {}
-    void powerOn();      // attribute 07h, delay loop calibrated for the profile
+    void powerOn() override;      // attribute 07h, delay loop calibrated for the profile
     void startProgram();  // the runtime's start-up: attribute from the cell under the cursor
 
     void textColor(std::uint8_t colour);

@@ -51,14 +51,16 @@ std::uint8_t Vga::biosMode() const { return (attribute_[0x10] & 0x01) != 0 ? 0x1
 
 std::uint64_t Vga::frameNumber() const { return vga_timing::RetracesBegun(machine_.now()); }
 
-void Vga::setRetraceListener(RetraceListener* listener) {
-    retraceListener_ = listener;
-    due = listener ? vga_timing::RetraceStart(vga_timing::RetracesBegun(machine_.now())) : kNever;
+// The retrace is an event only while someone listens.
+Attachment Vga::attachRetraceListener(RetraceListener& listener) {
+    if (retraceListeners_.empty()) due = vga_timing::RetraceStart(vga_timing::RetracesBegun(machine_.now()));
+    return retraceListeners_.attach(listener);
 }
 
 void Vga::fire(Nanoseconds at) {
     due = vga_timing::RetraceStart(vga_timing::RetracesBegun(at));
-    if (retraceListener_) retraceListener_->onRetrace();
+    retraceListeners_.forEach([](RetraceListener& listener) { listener.onRetrace(); });
+    if (retraceListeners_.empty()) due = kNever;
 }
 
 // --- ports ------------------------------------------------------------------

@@ -47,6 +47,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/attachment.h"
+#include "pc/machine_part.h"
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 #include "pc/vga_dac.h"
@@ -81,13 +83,13 @@ public:
     virtual void onRetrace() = 0;
 };
 
-class Vga final : public PortDevice, public VideoMemory, private TimedEvent {
+class Vga final : public MachinePart, public PortDevice, public VideoMemory, private TimedEvent {
 public:
     static constexpr std::size_t kPlaneSize = 0x10000;
     static constexpr std::size_t kMemorySize = 4 * kPlaneSize;
 
     explicit Vga(Machine& machine);
-    void powerOn();  // registers and DAC cleared; the BIOS then sets a mode
+    void powerOn() override;  // registers and DAC cleared; the BIOS then sets a mode
 
     // --- what the host and the tests look at -------------------------------
     void render(RgbFrame& out) const;  // the picture at machine.now()
@@ -95,7 +97,7 @@ public:
     std::uint8_t biosMode() const;  // 13h when the attribute controller is in graphics mode, else 03h
     std::array<std::uint8_t, 768> dac() const { return dac_.entries(); }
     std::uint64_t frameNumber() const;  // vertical retraces since power-on
-    void setRetraceListener(RetraceListener* listener);
+    [[nodiscard]] Attachment attachRetraceListener(RetraceListener& listener);
 
     // --- register and memory state (renderer, BIOS, tests) ------------------
     std::uint8_t sequencer(std::uint8_t index) const { return sequencer_[index & 7]; }
@@ -143,7 +145,7 @@ private:
     const StatusSpan& statusAt(Nanoseconds t);
 
     Machine& machine_;
-    RetraceListener* retraceListener_ = nullptr;
+    Attachments<RetraceListener> retraceListeners_;
 
     std::array<std::uint8_t, kMemorySize> memory_{};
     VgaDac dac_;

@@ -200,7 +200,7 @@ struct RetraceRecorder final : RetraceListener {
 TEST_F(VgaTest, RetraceListenerIsCalledAtEveryRetraceStart) {
     EXPECT_EQ(m.vga().frameNumber(), 0u);
     RetraceRecorder recorder(m);
-    m.vga().setRetraceListener(&recorder);
+    Attachment attached = m.vga().attachRetraceListener(recorder);
     m.advanceTo(kNanosecondsPerSecond);
     EXPECT_EQ(m.vga().frameNumber(), 70u);  // 70.086 Hz
     ASSERT_EQ(recorder.times.size(), 70u);
@@ -209,7 +209,7 @@ TEST_F(VgaTest, RetraceListenerIsCalledAtEveryRetraceStart) {
         EXPECT_NE(vga_timing::StatusBits(t) & 0x08, 0) << "call " << i;
         EXPECT_EQ(vga_timing::StatusBits(t - 1) & 0x08, 0) << "call " << i;
     }
-    m.vga().setRetraceListener(nullptr);
+    attached.detach();
     m.advanceTo(2 * kNanosecondsPerSecond);
     EXPECT_EQ(recorder.times.size(), 70u);
     EXPECT_EQ(m.vga().frameNumber(), 140u);

@@ -174,7 +174,7 @@ void VoiceDriver::playChunk(Machine& machine) {
         return;
     }
     const std::size_t n = std::min(pending_.size(), kMaxDspTransfer);
-    machine.soundBlaster().setDmaBlock(pending_.first(n));
+    machine.isa().dma(kSoundBlasterDma).program(pending_.first(n));
     pending_ = pending_.subspan(n);
     WriteDsp(machine, 0x40);
     WriteDsp(machine, timeConstant_);

@@ -177,7 +177,7 @@ TEST(VoiceDriver, StopClearsTheStatusAtOnceAndNothingFollows) {
     f.machine.advanceTo(f.machine.now() + 10'000'000);
     f.call(VoiceDriver::kStop);
     EXPECT_EQ(f.status, 0);
-    EXPECT_FALSE(f.machine.soundBlaster().outputActive());
+    EXPECT_FALSE(f.machine.soundBlaster()->outputActive());
     f.machine.advanceTo(f.machine.now() + 200'000'000);
     EXPECT_EQ(f.status, 0);
 }

@@ -8,8 +8,16 @@
 #include "host/options.h"
 #include "host/program_main.h"
 #include "presentation/program_table.h"
+#include "lib/files/standard_descriptors.h"
+#include "lib/text/printable.h"
 
 namespace presentation {
+namespace {
+
+// A message line that echoes outside input: escaped, and cut past this.
+constexpr std::size_t kShownLine = 1000;
+
+}  // namespace
 
 std::string PresentationHelp(std::string_view name) {
     host::HelpPage page;
@@ -32,6 +40,7 @@ std::string PresentationHelp(std::string_view name) {
 }
 
 int PresentationMain(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     const std::string name = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "presentation";
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     host::CommandLine line = host::ParseCommandLine(args, name);
@@ -43,7 +52,7 @@ int PresentationMain(int argc, char** argv) {
             std::cout << host::VersionText(name);
             return 0;
         case host::CommandLine::Action::Error:
-            std::cerr << name << ": " << line.error << '\n';
+            std::cerr << name << ": " << xp::Printable(line.error, kShownLine) << '\n';
             return 2;
         case host::CommandLine::Action::WriteSettings:
             return host::WriteSettingsFile(line, name);
@@ -53,13 +62,14 @@ int PresentationMain(int argc, char** argv) {
     host::HostOptions& options = line.options;
     const ProgramList list = ParseProgramList(options.programs.empty() ? DefaultProgramList() : options.programs);
     if (!list.error.empty()) {
-        std::cerr << name << ": --programs: " << list.error << '\n';
+        std::cerr << name << ": --programs: " << xp::Printable(list.error, kShownLine) << '\n';
         return 2;
     }
     const bool takesContent =
         std::ranges::any_of(list.programs, [](const host::ProgramInfo& p) { return bool(p.withContent); });
     if (options.content.empty() && takesContent) options.content = std::string(kDefaultContent);
     options.promptAtEnd = true;
+    options.settingsFile = line.settingsIn;
     return host::RunPrograms(list.programs, options, name);
 }
 

@@ -65,9 +65,9 @@ public:
         : machine_(machine), early_(earlyFrame), late_(lateFrame) {}
     void start() {
         first_ = machine_.vga().frameNumber();
-        machine_.vga().setRetraceListener(this);
+        attached_ = machine_.vga().attachRetraceListener(*this);
     }
-    void stop() { machine_.vga().setRetraceListener(nullptr); }
+    void stop() { attached_.detach(); }
     void onRetrace() override {
         const std::uint64_t frame = machine_.vga().frameNumber() - first_;
         if (frame == early_ || frame == late_) {
@@ -83,6 +83,7 @@ public:
 private:
     pc::Machine& machine_;
     std::uint64_t early_, late_, first_ = 0;
+    pc::Attachment attached_;
 };
 
 // Lit dots of a 720 x 400 text display in each character row, leaving out one cell.

@@ -6,6 +6,7 @@
 
 #include "endpic/end_screen.h"
 #include "intro/intro.h"
+#include "intro/sound/bank.h"
 #include "scroller/program.h"
 
 namespace presentation {
@@ -30,9 +31,14 @@ std::string Names(std::span<const ProgramEntry> table) {
 
 std::span<const ProgramEntry> IssuePrograms() {
     static const std::array<ProgramEntry, 3> programs{{
-        {"intro", {"INTRO", &intro::Run}},
+        {"intro", {.dosName = "INTRO",
+                   .run = &intro::Run,
+                   .runTellingWords = &intro::RunTellingWords,
+                   .awaitedKey = host::AwaitedKey{0x01, intro::kSceneTwoBegunAtTheSoonestSeconds,
+                                                  intro::kSceneTwoBegunAfterAnEscapeSeconds},
+                   .dosFiles = {intro::kBankFileName}}},
         {"scroller", scroller::ScrollerProgram()},
-        {"endpic", {"ENDPIC", &endpic::Run}},
+        {"endpic", {.dosName = "ENDPIC", .run = &endpic::Run, .awaitedKey = host::AwaitedKey{}}},
     }};
     return programs;
 }

@@ -23,15 +23,9 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 ResolvedContent CompileSources(const fs::path& directory) {
     const source::CompiledSet set = source::CompileContentSet(directory);
-    std::vector<std::string> errors;  // the script's first: other faults may follow from them
-    ResolvedContent resolved{BuiltinContent(), {}, {}};
-    for (const std::string& w : set.warnings) resolved.warnings.push_back("warning: " + w);
-    for (const source::PlacedFinding& f : set.scriptFindings) {
-        const bool stops = source::StopsBuild(f.severity, false);
-        (stops ? errors : resolved.warnings).push_back(source::FindingLine(f, stops));
-    }
-    errors.insert(errors.end(), set.errors.begin(), set.errors.end());
-    if (!errors.empty()) throw ContentError(Joined(errors));
+    source::RunReport report = source::ReportForRun(set);
+    if (!report.errors.empty()) throw ContentError(Joined(report.errors));
+    ResolvedContent resolved{BuiltinContent(), std::move(report.warnings), {}};
     resolved.labels = set.labels;
     for (const source::BuiltBlock& block : set.blocks) ReplaceBlock(resolved.content, block.block, block.bytes, block.source);
     return resolved;

@@ -79,14 +79,29 @@ Scroller::Scroller(pc::Machine& m, const Content& c) : machine(m), content(c), c
     picture = c.picture;
 }
 
+namespace {
+
+void RunScroller(Scroller& scroller, std::optional<std::uint16_t> startIndex) {
+    StartUp(scroller);
+    if (startIndex) SeekScript(scroller, *startIndex);
+    while (!Frame(scroller)) {
+    }
+    ShutDown(scroller);
+}
+
+}  // namespace
+
 void Run(pc::Machine& machine, const Content& content, std::optional<std::uint16_t> startIndex) {
     // The program's records, made once at the start; nothing is allocated later.
     const auto scroller = std::make_unique<Scroller>(machine, content);
-    StartUp(*scroller);
-    if (startIndex) SeekScript(*scroller, *startIndex);
-    while (!Frame(*scroller)) {
-    }
-    ShutDown(*scroller);
+    RunScroller(*scroller, startIndex);
+}
+
+void RunTellingWords(pc::Machine& machine, const Content& content, pc::ShownWords& words,
+                     std::optional<std::uint16_t> startIndex) {
+    const auto scroller = std::make_unique<Scroller>(machine, content);
+    scroller->shownWords = &words;
+    RunScroller(*scroller, startIndex);
 }
 
 }  // namespace scroller

@@ -13,5 +13,7 @@ host::ProgramInfo ScrollerProgram();
 
 // The program running `content`.
 host::ProgramRun RunWith(std::shared_ptr<const Content> content);
+// The same, telling the words its strip shows.
+host::ProgramRunTellingWords RunTellingWordsWith(std::shared_ptr<const Content> content);
 
 }  // namespace scroller

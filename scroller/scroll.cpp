@@ -7,6 +7,7 @@
 #include "pc/bios_video.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/shown_words.h"
 #include "scroller/colour_patterns.h"
 #include "scroller/scroller.h"
 #include "scroller/script.h"
@@ -62,6 +63,8 @@ void ComposeGlyph(Scroller& scroller, std::uint8_t ch) {
 void DrawGlyph(Scroller& scroller) {
     const std::uint8_t ch = NextGlyphChar(scroller);
     scroller.glyphIndex = scroller.textIndex;
+    // A built-in font's codes from 80h are its own pictures (stars, trees), not letters.
+    NoteGlyph(scroller.shownGlyphs, scroller.state.fontPointer.builtin && ch >= 0x80 ? ' ' : ch);
     ComposeGlyph(scroller, ch);
     for (int r = 0; r < kStripRows; ++r) {
         std::copy(scroller.glyphCell[r].begin(), scroller.glyphCell[r].end(),
@@ -101,6 +104,7 @@ void ScrollStep(Scroller& scroller) {
     const std::size_t from = std::min<std::size_t>(s.scrollSpeed, kScrollWidth);
     const std::size_t moved = std::min(bytes, kScrollWidth - from);
     for (auto& row : scroller.scrollBuffer) std::memmove(row.data(), row.data() + from, moved);
+    NoteShift(scroller.shownGlyphs, static_cast<int>(from));
     scroller.machine.chargeMemory(bytes * kStripRows);
     s.columnCount = static_cast<std::int16_t>(s.columnCount + s.scrollSpeed);
 }
@@ -154,6 +158,9 @@ void DrawStrip(Scroller& scroller) {
 
     WaitRetrace(machine);
     machine.writeBlock16(kFrameBuffer + static_cast<std::uint32_t>(top), scroller.stripBuffer.data(), bytes / 2);
+    if (scroller.shownWords != nullptr) {
+        scroller.shownWords->wordsShown(VisibleWords(scroller.shownGlyphs, rows > 0 ? left : right, right));
+    }
 }
 
 }  // namespace scroller

@@ -10,9 +10,11 @@
 
 #include "pc/types.h"
 #include "scroller/content.h"
+#include "scroller/shown_words.h"
 
 namespace pc {
 class Machine;
+class ShownWords;
 }
 
 namespace scroller {
@@ -100,6 +102,9 @@ struct Scroller {
     std::array<std::uint8_t, kArgumentBytes> argumentBuffer{};
     TuneState tune{};
     pc::FarPtr previousTickHandler{};  // INT 1Ch as it was at start-up
+    // Told the strip's words each time the strip reaches the screen; may be null.
+    pc::ShownWords* shownWords = nullptr;
+    ShownGlyphs shownGlyphs{};
 };
 
 // The program's entry: makes the program object, runs the whole sequence and
@@ -107,5 +112,8 @@ struct Scroller {
 // read on after the entry effect (commands run, nothing drawn) until the
 // byte at that index is the next glyph to enter the strip.
 void Run(pc::Machine& machine, const Content& content, std::optional<std::uint16_t> startIndex = std::nullopt);
+// The same, telling `words` which words the strip shows.
+void RunTellingWords(pc::Machine& machine, const Content& content, pc::ShownWords& words,
+                     std::optional<std::uint16_t> startIndex = std::nullopt);
 
 }  // namespace scroller

@@ -52,7 +52,11 @@ void SetTune(Content& content, const std::vector<TestEvent>& events) {
 }
 
 host::ProgramInfo ScrollerProgram(std::shared_ptr<const Content> content) {
-    return {"SCROLLER", [content = std::move(content)](pc::Machine& machine) { Run(machine, *content); }};
+    host::ProgramInfo info{.dosName = "SCROLLER", .run = [content](pc::Machine& machine) { Run(machine, *content); }};
+    info.runTellingWords = [content](pc::Machine& machine, pc::ShownWords& words) {
+        RunTellingWords(machine, *content, words);
+    };
+    return info;
 }
 
 Engine::Engine(std::unique_ptr<Content> content, bool graphicsMode, const pc::MachineProfile& profile)
@@ -83,16 +87,12 @@ std::uint8_t Engine::ScreenPixel(int x, int y) const {
     return machine_->vga().memory()[static_cast<std::size_t>(y * kPictureWidth + x)];
 }
 
-Recorder::Recorder(pc::Machine& machine) : machine_(&machine) {
-    machine.addPortObserver(*this);
-    machine.addVideoObserver(*this);
-}
+Recorder::Recorder(pc::Machine& machine)
+    : machine_(&machine), ports_(machine.attachPortObserver(*this)), video_(machine.attachVideoObserver(*this)) {}
 
 void Recorder::detach() {
-    if (machine_ == nullptr) return;
-    machine_->removePortObserver(*this);
-    machine_->removeVideoObserver(*this);
-    machine_ = nullptr;
+    ports_.detach();
+    video_.detach();
 }
 
 std::vector<const Recorder::DacUpload*> Recorder::paletteUploads() const {

@@ -30,7 +30,8 @@ struct TestEvent {
 };
 void SetTune(Content& content, const std::vector<TestEvent>& events);
 
-// `scroller::Run` with this content, as the host starts a program.
+// `scroller::Run` with this content, as the host starts a program (and
+// RunTellingWords for captions).
 host::ProgramInfo ScrollerProgram(std::shared_ptr<const Content> content);
 
 // A powered-on machine and a program object on it, in mode 13h with the
@@ -100,6 +101,8 @@ public:
 
 private:
     pc::Machine* machine_;
+    pc::Attachment ports_;
+    pc::Attachment video_;
 };
 
 }  // namespace scroller::testing

@@ -65,6 +65,19 @@ host::ProgramInfo ScrollerStudioProgram() {
     info.withContent = [](std::string_view set) {
         return Staged(set, RunWith(std::make_shared<const Content>(std::move(Resolved(set).content))));
     };
+    info.runTellingWords = [](pc::Machine& machine, pc::ShownWords& words) {
+        ShowDiskSession(machine);
+        RunTellingWords(machine, ShowcaseContent(), words);
+    };
+    info.withContentTellingWords = [](std::string_view set) -> host::ProgramRunTellingWords {
+        host::ProgramRunTellingWords run =
+            RunTellingWordsWith(std::make_shared<const Content>(std::move(Resolved(set).content)));
+        if (!set.empty() && set != kShowcaseSet) return run;
+        return [run = std::move(run)](pc::Machine& machine, pc::ShownWords& words) {
+            ShowDiskSession(machine);
+            run(machine, words);
+        };
+    };
     info.withContentChoice = WithChoice;
     return info;
 }

@@ -69,11 +69,13 @@ function check(xp, g) {
   xp.HEAPU8.set(bytes, p);
   const findings = xp.UTF8ToString(xp._xp_script_findings(p, bytes.length));
   xp._free(p);
+  // Errors first, then warnings, then notes; each kind in script order.
+  const RANK = { error: 0, warning: 1, note: 2 };
   const lines = findings.split('\n').filter(Boolean).map((l) => {
-    const tab = l.indexOf('\t');
-    const offset = Number(l.slice(0, tab));
-    return offset < 0 ? `script.bin: ${l.slice(tab + 1)}` : `${where(g, offset)}: ${l.slice(tab + 1)}`;
-  });
+    const [offset, severity, ...phrase] = l.split('\t');
+    const place = Number(offset) < 0 ? 'script.bin' : where(g, Number(offset));
+    return { rank: RANK[severity] ?? 0, text: `${place}: ${severity}: ${phrase.join('\t')}` };
+  }).sort((a, b) => a.rank - b.rank).map((f) => f.text);
   if (bytes.length > max) lines.unshift(`the greeting is ${bytes.length - max} bytes longer than the script block (${max} bytes)`);
   ui.problems.replaceChildren(...lines.map((t) => Object.assign(document.createElement('li'), { textContent: t })));
   ui.problems.hidden = lines.length === 0;

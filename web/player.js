@@ -17,7 +17,7 @@ const ui = {
   program: $('program'), start: $('start'), pause: $('pause'), fullscreen: $('fullscreen'),
   screenshot: $('screenshot'), screen: $('screen'), display: $('display'), overlay: $('overlay'), status: $('status'),
   mute: $('mute'), volume: $('volume'), touchKeys: $('touch-keys'), typeKeys: $('type-keys'), typeInput: $('type-input'),
-  exitFullscreen: $('exit-fullscreen'),
+  exitFullscreen: $('exit-fullscreen'), message: $('screen-message'),
 };
 const params = new URLSearchParams(location.search);
 const LONG_ESCAPE_MS = 1000;  // Escape held this long leaves fullscreen
@@ -147,6 +147,8 @@ function saveScreenshot() {
   c.drawImage(prescaled, 0, 0, canvas.width, canvas.height);
   const name = `${ui.program.value}-${xp._xp_seconds().toFixed(1)}s.png`;
   canvas.toBlob((blob) => {
+    if (!blob) { tell('Screenshot failed: the browser could not encode the picture'); return; }
+    tell(`Screenshot saved as ${name}`);
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = name;
@@ -234,7 +236,7 @@ function applySound() {
     localStorage.setItem('xp.volume', String(sound.volume));
   } catch { /* not kept */ }
 }
-function toggleMute() { sound.muted = !sound.muted; applySound(); setStatus(sound.muted ? 'Sound muted' : 'Sound on'); }
+function toggleMute() { sound.muted = !sound.muted; applySound(); tell(sound.muted ? 'Sound muted' : 'Sound on'); }
 
 function pumpAudio() {
   const n = xp._xp_audio_count();
@@ -359,6 +361,7 @@ function setPaused(reason, paused) {
   if (paused) pausedBy.add(reason); else pausedBy.delete(reason);
   const after = pausedBy.size > 0;
   if (before === after || state !== 'running') { updateButtons(); return; }
+  if (reason === 'user') tell(paused ? 'Paused' : 'Resumed');
   if (after) {
     releaseHeldKeys();
     if (audio) audio.suspend();
@@ -502,6 +505,20 @@ function showOverlay(text, actionable = false) {
 }
 function setStatus(text) { ui.status.textContent = text; }
 
+// A short line over the picture for a few seconds ("Screenshot saved as
+// ...", "Paused"), as the native window shows its keys' doings, and said in
+// the status line. An element of its own over the canvas: never part of the
+// picture or of a screenshot.
+const MESSAGE_SHOWN_MS = 4000;
+let messageTimer = null;
+function tell(text) {
+  setStatus(text);
+  ui.message.textContent = text;
+  ui.message.hidden = false;
+  clearTimeout(messageTimer);
+  messageTimer = setTimeout(() => { ui.message.hidden = true; }, MESSAGE_SHOWN_MS);
+}
+
 function updateButtons() {
   ui.start.textContent = state === 'running' ? 'Restart' : 'Start';
   ui.start.setAttribute('aria-label', state === 'running' ? 'Restart the program' : 'Start the program');
@@ -519,7 +536,7 @@ async function enterFullscreen() {
     await ui.screen.requestFullscreen();
     if (navigator.keyboard && navigator.keyboard.lock) await navigator.keyboard.lock(['Escape']).catch(() => {});
   } catch (e) {
-    setStatus(`No fullscreen: ${e.message}`);
+    tell(`Fullscreen failed: ${e.message}`);
   }
 }
 function leaveFullscreen() { if (document.fullscreenElement) document.exitFullscreen().catch(() => {}); }

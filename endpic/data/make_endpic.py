@@ -16,16 +16,25 @@ the same byte for byte.
 import math
 import os
 import sys
+from pathlib import Path
 
-from PIL import Image
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))  # the art kit
+from artkit import cottage  # noqa: E402
+from artkit.canvas import Canvas  # noqa: E402
+from artkit.dither import bayer4  # noqa: E402
+from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
+from artkit.font5x7 import GLYPHS, NARROW, text_pixels  # noqa: E402
+from artkit.lcg import Lcg  # noqa: E402
+from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
+from artkit.noise import fbm, hash2  # noqa: E402
+from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
+from artkit.shapes import in_polygon  # noqa: E402
+from artkit.vga import STANDARD, mix, nearest as nearest_entry, over, save_png  # noqa: E402
 
 W, H = 320, 200
 
 # --- palette -----------------------------------------------------------------
-
-STANDARD = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0), (42, 42, 42),
-            (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21),
-            (63, 63, 63)]
 
 PALETTE = [(0, 0, 0)] * 256
 PALETTE[0:16] = STANDARD
@@ -36,165 +45,47 @@ NEXT_ENTRY = {"detail": 16, "flat": 193}
 END_ENTRY = {"detail": 193, "flat": 255}
 
 
-def lerp(a, b, t):
-    return a + (b - a) * t
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def smoothstep(e0, e1, v):
-    t = clamp((v - e0) / (e1 - e0))
-    return t * t * (3 - 2 * t)
-
-
-def gradient(keys, n):
-    """n colours spread along the key colours (equally spaced), rounded to 6 bits."""
-    out = []
-    for i in range(n):
-        t = i / (n - 1) * (len(keys) - 1)
-        k = min(int(t), len(keys) - 2)
-        f = t - k
-        out.append(tuple(int(round(lerp(keys[k][c], keys[k + 1][c], f))) for c in range(3)))
-    return out
-
-
-class Ramp:
-    """Consecutive palette entries, darkest first."""
-
-    def __init__(self, area, colours):
-        self.first = NEXT_ENTRY[area]
-        self.n = len(colours)
-        NEXT_ENTRY[area] += self.n
-        assert NEXT_ENTRY[area] <= END_ENTRY[area], "too many %s colours" % area
-        PALETTE[self.first:self.first + self.n] = colours
-
-    def at(self, step):
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def pick(self, v, x, y, hard=1.0):
-        """v in 0..1 over the ramp, ordered dithering between neighbours. hard > 1
-        narrows the dithered seam between two steps, leaving cleaner bands."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if hard != 1.0:
-            frac = clamp((frac - 0.5) * hard + 0.5)
-        if frac > bayer(x, y):
-            i += 1
-        return self.at(i)
+def ramp(area, colours):
+    """The next consecutive entries of an area, given these colours; dithered on the 4 x 4 pattern."""
+    first = NEXT_ENTRY[area]
+    NEXT_ENTRY[area] += len(colours)
+    assert NEXT_ENTRY[area] <= END_ENTRY[area], "too many %s colours" % area
+    PALETTE[first:first + len(colours)] = colours
+    return Ramp(first, len(colours), threshold=bayer4)
 
 
 # The night sky: large flat bands with narrow dithered seams, so it goes into
 # the run-only entries.
-SKY = Ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38),
+SKY = ramp("flat", gradient([(0, 0, 5), (1, 2, 10), (3, 5, 17), (7, 10, 25), (12, 15, 32), (18, 21, 38),
                              (26, 29, 44), (36, 38, 50)], 24))
-SNOW = Ramp("detail", gradient([(5, 7, 18), (10, 13, 28), (17, 21, 38), (27, 32, 47), (39, 44, 55), (51, 55, 61),
+SNOW = ramp("detail", gradient([(5, 7, 18), (10, 13, 28), (17, 21, 38), (27, 32, 47), (39, 44, 55), (51, 55, 61),
                                 (63, 63, 63)], 20))
-WARM = Ramp("detail", gradient([(30, 24, 30), (42, 32, 30), (53, 42, 32), (61, 52, 38), (63, 60, 48)], 8))
-FIR = Ramp("detail", gradient([(0, 2, 5), (1, 5, 8), (2, 9, 11), (4, 13, 14), (7, 18, 17), (11, 23, 20)], 10))
-WOOD = Ramp("detail", gradient([(5, 2, 2), (12, 6, 4), (20, 11, 6), (28, 17, 9), (36, 24, 13), (44, 32, 19)], 10))
-GLOW = Ramp("detail", gradient([(22, 8, 2), (40, 16, 3), (56, 30, 6), (63, 45, 14), (63, 56, 30), (63, 62, 48)], 10))
-MOON = Ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56),
+WARM = ramp("detail", gradient([(30, 24, 30), (42, 32, 30), (53, 42, 32), (61, 52, 38), (63, 60, 48)], 8))
+FIR = ramp("detail", gradient([(0, 2, 5), (1, 5, 8), (2, 9, 11), (4, 13, 14), (7, 18, 17), (11, 23, 20)], 10))
+WOOD = ramp("detail", gradient([(5, 2, 2), (12, 6, 4), (20, 11, 6), (28, 17, 9), (36, 24, 13), (44, 32, 19)], 10))
+GLOW = ramp("detail", gradient([(22, 8, 2), (40, 16, 3), (56, 30, 6), (63, 45, 14), (63, 56, 30), (63, 62, 48)], 10))
+MOON = ramp("detail", gradient([(30, 32, 40), (42, 43, 46), (52, 52, 50), (58, 58, 53), (62, 62, 56),
                                 (63, 63, 60)], 10))
-GOLD = Ramp("detail", gradient([(16, 4, 2), (34, 10, 3), (50, 22, 4), (60, 38, 8), (63, 52, 20), (63, 61, 42)], 12))
-STONE = Ramp("detail", gradient([(6, 6, 10), (14, 14, 18), (23, 22, 26), (32, 31, 34), (42, 41, 44)], 6))
-RED = Ramp("detail", gradient([(14, 1, 3), (30, 3, 5), (46, 8, 8), (58, 18, 14)], 5))
-CARROT = Ramp("detail", gradient([(36, 12, 2), (58, 26, 4), (63, 40, 14)], 3))
-SMOKE = Ramp("detail", gradient([(10, 12, 22), (18, 20, 30), (27, 29, 38), (36, 37, 45)], 5))
-STAR = Ramp("detail", gradient([(14, 16, 30), (28, 30, 44), (44, 46, 56), (63, 63, 63)], 5))
-INK = Ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
+GOLD = ramp("detail", gradient([(16, 4, 2), (34, 10, 3), (50, 22, 4), (60, 38, 8), (63, 52, 20), (63, 61, 42)], 12))
+STONE = ramp("detail", gradient([(6, 6, 10), (14, 14, 18), (23, 22, 26), (32, 31, 34), (42, 41, 44)], 6))
+RED = ramp("detail", gradient([(14, 1, 3), (30, 3, 5), (46, 8, 8), (58, 18, 14)], 5))
+CARROT = ramp("detail", gradient([(36, 12, 2), (58, 26, 4), (63, 40, 14)], 3))
+SMOKE = ramp("detail", gradient([(10, 12, 22), (18, 20, 30), (27, 29, 38), (36, 37, 45)], 5))
+STAR = ramp("detail", gradient([(14, 16, 30), (28, 30, 44), (44, 46, 56), (63, 63, 63)], 5))
+INK = ramp("detail", gradient([(0, 0, 2), (3, 2, 8), (6, 5, 14)], 3))
 
-BAYER4 = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
+# --- colour mixing -----------------------------------------------------------
 
-
-def bayer(x, y):
-    return (BAYER4[y & 3][x & 3] + 0.5) / 16
-
-
-# --- deterministic noise -----------------------------------------------------
-
-def hash2(x, y, seed=0):
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000)
-
-
-def value_noise(x, y, seed=0):
-    ix, iy = math.floor(x), math.floor(y)
-    fx, fy = x - ix, y - iy
-    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-    a = hash2(ix, iy, seed)
-    b = hash2(ix + 1, iy, seed)
-    c = hash2(ix, iy + 1, seed)
-    d = hash2(ix + 1, iy + 1, seed)
-    return lerp(lerp(a, b, sx), lerp(c, d, sx), sy)
-
-
-def fbm(x, y, seed=0, octaves=3):
-    total, amp, norm = 0.0, 1.0, 0.0
-    for o in range(octaves):
-        total += amp * value_noise(x, y, seed + 31 * o)
-        norm += amp
-        amp *= 0.5
-        x, y = x * 2.03, y * 2.03
-    return total / norm
-
-
-class Lcg:
-    """A small generator of our own, so the picture never depends on a library's."""
-
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state >> 8
-
-    def uniform(self, lo, hi):
-        return lo + (hi - lo) * (self.next() / float(1 << 24))
-
-    def below(self, n):
-        return self.next() % n
-
-
-# --- canvas ------------------------------------------------------------------
-
-class Canvas:
-    def __init__(self):
-        self.pix = [0] * (W * H)
-
-    def get(self, x, y):
-        return self.pix[y * W + x]
-
-    def set(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.pix[y * W + x] = c
-
-    def inside(self, x, y):
-        return 0 <= x < W and 0 <= y < H
-
-
-def rgb_of(index):
-    return PALETTE[index]
+# Colour distances weighted by the eye's sensitivity.
+LUMA = (0.3, 0.59, 0.11)
 
 
 def nearest(rgb, candidates):
-    best, best_d = candidates[0], 1e9
-    for c in candidates:
-        p = PALETTE[c]
-        d = (p[0] - rgb[0]) ** 2 * 0.3 + (p[1] - rgb[1]) ** 2 * 0.59 + (p[2] - rgb[2]) ** 2 * 0.11
-        if d < best_d:
-            best, best_d = c, d
-    return best
+    return nearest_entry(PALETTE, rgb, candidates, LUMA)
 
 
 def ramp_indices(*ramps):
-    out = []
-    for r in ramps:
-        out.extend(range(r.first, r.first + r.n))
-    return out
+    return [i for r in ramps for i in r.indices]
 
 
 def blend(canvas, x, y, fg, alpha, candidates):
@@ -203,12 +94,10 @@ def blend(canvas, x, y, fg, alpha, candidates):
     if not canvas.inside(x, y) or alpha <= 0:
         return
     if alpha >= 1:
-        canvas.set(x, y, fg)
+        canvas.put(x, y, fg)
         return
-    bg = rgb_of(canvas.get(x, y))
-    f = rgb_of(fg)
-    mixed = tuple(lerp(bg[c], f[c], alpha) for c in range(3))
-    canvas.set(x, y, nearest(mixed, candidates + [canvas.get(x, y), fg]))
+    under = canvas.get(x, y)
+    canvas.put(x, y, mix(PALETTE, fg, under, alpha, candidates + [under, fg], LUMA))
 
 
 def coverage(inside_fn, x, y, n=4):
@@ -242,7 +131,7 @@ def sky_value(x, y):
 def draw_sky(canvas):
     for y in range(H):
         for x in range(W):
-            canvas.set(x, y, SKY.pick(sky_value(x, y), x, y, hard=3.0))
+            canvas.put(x, y, SKY.pick(sky_value(x, y), x, y, hard=3.0))
 
 
 def draw_moon(canvas):
@@ -290,18 +179,18 @@ def draw_stars(canvas, text_boxes):
             continue
         placed += 1
         if kind < 70:
-            canvas.set(x, y, STAR.at(rng.below(3)))
+            canvas.put(x, y, STAR.at(rng.below(3)))
         elif kind < 92:
-            canvas.set(x, y, STAR.at(3))
+            canvas.put(x, y, STAR.at(3))
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                canvas.set(x + dx, y + dy, STAR.at(0))
+                canvas.put(x + dx, y + dy, STAR.at(0))
         else:
-            canvas.set(x, y, STAR.at(4))
+            canvas.put(x, y, STAR.at(4))
             for d in (1, 2):
                 for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                    canvas.set(x + dx * d, y + dy * d, STAR.at(3 - d))
+                    canvas.put(x + dx * d, y + dy * d, STAR.at(3 - d))
             for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
-                canvas.set(x + dx, y + dy, STAR.at(0))
+                canvas.put(x + dx, y + dy, STAR.at(0))
 
 
 def ridge(x, terms):
@@ -376,11 +265,7 @@ def draw_hills(canvas):
 
 def draw_far_trees(canvas):
     """A line of small firs along the hill crest: dark blue-green silhouettes."""
-    rng = Lcg(77)
-    x = 2.0
-    while x < W:
-        h = rng.uniform(4, 9)
-        base = hill_top(x) + rng.uniform(1.0, 3.0)
+    for x, h, base in tree_line(Lcg(77), 2.0, W, hill_top, (4, 9), (1.0, 3.0), (2.5, 7.0), (12, 26), 5):
         w = h * 0.32
         for y in range(int(base - h), int(base) + 1):
             for px in range(int(x - w - 1), int(x + w + 2)):
@@ -390,10 +275,9 @@ def draw_far_trees(canvas):
                 if d < half and y < base:
                     shade = 1 if px + 0.5 > x else 0
                     if t < 0.35 and shade:
-                        canvas.set(px, y, SNOW.at(9))
+                        canvas.put(px, y, SNOW.at(9))
                     else:
-                        canvas.set(px, y, FIR.at(shade + 1))
-        x += rng.uniform(2.5, 7.0) if rng.below(5) else rng.uniform(12, 26)
+                        canvas.put(px, y, FIR.at(shade + 1))
 
 
 def drift_height(x, y):
@@ -422,101 +306,17 @@ def draw_field(canvas):
             blend(canvas, x, y, c, a, ramp_indices(SNOW))
 
 
+FIR_STYLE = FirStyle(tier_power=1.08, overlap=0.55, width=(0.22, 0.78), jitter=(0.92, 0.16), top_width=0.18,
+                     twig_min=3.0, teeth=1.4, fan=(1.8, 0.22), droop=2.5, twig_phase=0.37, saw=0.10, rag=0.8,
+                     margin=(4, 4), snow_depth=2.0, snow=(0.78, 0.19, 0.06, 0.14), needles=(0.18, 0.40, 0.10),
+                     tuft=0.20, tufts_from_trunk=True)
+
+
 def draw_fir(canvas, cx, top, base, half_width, tiers, seed):
-    """A snow-laden fir: tiers of drooping branches, each upper tier in front of the
-    one below, snow on every upward surface, the moon's side (right) lighter."""
-    trunk = max(2, int((base - top) * 0.06))
-    foliage_bottom = base - trunk
-    height = foliage_bottom - top
-    spans = []
-    for i in range(tiers):
-        # The tiers get taller and wider downwards and overlap the one above.
-        f0 = (i / tiers) ** 1.08
-        f1 = ((i + 1) / tiers) ** 1.08
-        y0 = top + height * max(0.0, f0 - 0.55 * (f1 - f0)) if i else top
-        y1 = top + height * f1
-        w_bot = half_width * (0.22 + 0.78 * f1) * (0.92 + 0.16 * hash2(i, seed))
-        w_top = w_bot * 0.18 if i else 0.0
-        spans.append((y0, y1, w_top, w_bot))
-    twig = max(3.0, height / tiers / 4.0)
-
-    def tier_at(px, py):
-        dx = px - cx
-        d = abs(dx)
-        for i in range(tiers):
-            y0, y1, w_top, w_bot = spans[i]
-            if py < y0 or d > w_bot + 2:
-                continue
-            rel = d / w_bot
-            teeth = 1.4 * hash2(int(px + 0.5 * py) // 2, i, seed) * rel
-            # Drooping fans along the bottom edge, the outermost hanging lowest.
-            fan = 1.8 * rel * (0.5 + 0.5 * math.cos(2 * math.pi * d / (3.0 + w_bot * 0.22)))
-            bottom = y1 + 2.5 * rel ** 2 + fan - teeth
-            if py > bottom:
-                continue
-            t = (py - y0) / (y1 - y0)
-            # Twigs along the sides: each juts out and down, then the edge steps back in.
-            phase = (py - y0) / twig + 0.37 * i + (0.5 if dx > 0 else 0)
-            saw = (phase - math.floor(phase)) * (1.0 + 0.10 * w_bot) * min(1.0, t * 3)
-            rag = 0.8 * (value_noise(py * 0.6, i * 3.1 + (dx > 0) * 17, seed) - 0.5)
-            if d > lerp(w_top, w_bot, t) + saw + rag - 0.6:
-                continue
-            return i, t, dx
-        return None
-
-    x0, x1 = int(cx - half_width - 4), int(cx + half_width + 5)
-    y_start, y_end = int(top) - 1, int(foliage_bottom) + 4
-    tier_map = {}
-    for y in range(y_start, y_end):
-        for x in range(x0, x1):
-            hit = tier_at(x + 0.5, y + 0.5)
-            if hit is not None:
-                tier_map[(x, y)] = hit
-    for (x, y), (i, t, dx) in tier_map.items():
-        y0, y1, w_top, w_bot = spans[i]
-        side = clamp(dx / w_bot, -1, 1)  # -1 left .. 1 right
-        lump = value_noise(x * 0.5, i * 7.0, seed + 1)
-        depth = int((2.0 + 3.5 * lump) * (0.6 + 0.4 * (1 - abs(side)) ** 0.5) + (2 if i == 0 else 0) + 0.5)
-        # Snow lies wherever the pixels above are open air or a tier in front.
-        below = None
-        for k in range(1, depth + 1):
-            above = tier_map.get((x, y - k))
-            if above is None or above[0] != i:
-                below = k - 1
-                break
-        if below is not None:
-            v = 0.78 + 0.19 * side + 0.06 * (1 - below / depth) - (0.14 if below >= depth - 1 and depth > 2 else 0)
-            canvas.set(x, y, SNOW.pick(v, x, y))
-            continue
-        above = tier_map.get((x, y - depth - 1))
-        if above is None or above[0] != i:
-            canvas.set(x, y, FIR.at(0))  # the shadow line under the snow
-            continue
-        # Needles: dark near the trunk and under the snow, lighter at the tips on the moon's side.
-        grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
-        v = 0.18 + 0.26 * t + 0.40 * max(0.0, side) ** 1.5 - 0.10 * (1 - abs(side))
-        # Needle tufts: light strokes that hang down and out towards the tips.
-        tuft = hash2(int((x - cx) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
-        v += 0.20 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        canvas.set(x, y, FIR.pick(v, x, y))
-    # Trunk.
-    for y in range(int(foliage_bottom) - 1, int(base)):
-        for x in range(int(cx - 1.5), int(cx + 2.5)):
-            if (x, y) not in tier_map:
-                v = 0.15 + 0.25 * (x - cx + 1.5) / 4
-                canvas.set(x, y, WOOD.pick(v, x, y))
-
-
-def in_polygon(px, py, pts):
-    inside = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
+    """A snow-laden fir, the moon's side (right) lighter."""
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(canvas, FIR_STYLE, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda u, x, y: WOOD.pick(0.15 + 0.25 * (x - cx + 1.5) / 4, x, y))
 
 
 # The cottage: a gable end facing left-front and the long side facing the moon.
@@ -553,10 +353,10 @@ def draw_cottage(canvas):
                 if py < EAVE:
                     v = 0.26 + (0.10 if x % 4 == 0 else 0.02 * (x % 4)) - (0.25 if x % 4 == 3 else 0)
                     v += 0.05 * (hash2(x, y // 5, 8) - 0.5)
-                canvas.set(x, y, WOOD.pick(v, x, y))
+                canvas.put(x, y, WOOD.pick(v, x, y))
             elif GABLE_R <= px < WALL_R and EAVE <= py < GROUND:
                 v = log_wall(x, y, 0.52, 9)
-                canvas.set(x, y, WOOD.pick(v, x, y))
+                canvas.put(x, y, WOOD.pick(v, x, y))
     # Log ends at the corners: the one between the walls and the far one.
     for corner in (GABLE_R, WALL_R - 1):
         for row in range(EAVE + 1, GROUND, 4):
@@ -564,8 +364,8 @@ def draw_cottage(canvas):
                 for dx in range(-1, 2):
                     x, y = corner + dx, row + dy
                     ring = (dx == 0 and dy == 1)
-                    canvas.set(x, y, WOOD.at(8 if ring else (6 if dx >= 0 and dy < 2 else 4)))
-            canvas.set(corner + 2 if corner == GABLE_R else corner - 2, row + 1, WOOD.at(1))
+                    canvas.put(x, y, WOOD.at(8 if ring else (6 if dx >= 0 and dy < 2 else 4)))
+            canvas.put(corner + 2 if corner == GABLE_R else corner - 2, row + 1, WOOD.at(1))
     draw_windows(canvas)
     draw_door(canvas)
     draw_roof(canvas)
@@ -581,50 +381,32 @@ def draw_lights(canvas):
     x0, x1 = GABLE_R + 3, WALL_R + 2
     k = 0
     for x in range(x0, x1 + 1):
-        t = ((x - x0) % hook_step) / hook_step
-        y = EAVE + 5 + int(round(3.0 * math.sin(math.pi * t)))
-        canvas.set(x, y, INK.at(1))  # the wire
+        y = EAVE + 5 + cottage.string_sag(x, x0, hook_step, 3.0)
+        canvas.put(x, y, INK.at(1))  # the wire
         if (x - x0) % 4 == 2:
             colour = lamps[k % len(lamps)]
             k += 1
-            canvas.set(x, y + 1, colour)
-            canvas.set(x, y + 2, colour)
+            canvas.put(x, y + 1, colour)
+            canvas.put(x, y + 2, colour)
             # A small glow on the logs beside the lamp.
             for gx, gy in ((x - 1, y + 1), (x + 1, y + 2)):
                 c = canvas.get(gx, gy)
                 if WOOD.first <= c < WOOD.first + WOOD.n - 3:
-                    canvas.set(gx, gy, c + 3)
+                    canvas.put(gx, gy, c + 3)
 
 
 def draw_window(canvas, box, seed, curtains=True):
     x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-    for y in range(y0 - 1, y1 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
-            mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
-            if frame:
-                canvas.set(x, y, WOOD.at(2 if x == x0 - 1 or y == y0 - 1 else 4))
-            elif mullion:
-                canvas.set(x, y, WOOD.at(3))
-            else:
-                # Lamp light: brightest towards the middle and low down.
-                d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 2) / (y1 - y0))
-                v = 0.95 - 1.1 * d
-                # Curtains drawn to the sides.
-                if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
-                    fold = 0.2 if (x + y) % 3 == 0 else 0
-                    canvas.set(x, y, RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y))
-                    continue
-                canvas.set(x, y, GLOW.pick(v, x, y))
-    # Snow on the sill.
-    for x in range(x0 - 2, x1 + 2):
-        canvas.set(x, y1 + 1, SNOW.at(18 if x > x0 else 14))
-        if x0 - 1 <= x <= x1:
-            canvas.set(x, y1 + 2, SNOW.at(9))
-    for x in range(x0, x1):
-        if hash2(x, seed, 3) > 0.55:
-            canvas.set(x, y1, SNOW.at(17))
+
+    def glass(x, y, d):
+        # Curtains drawn to the sides; lamp light brightest towards the middle and low down.
+        if curtains and (x - x0 < 2 or x1 - 1 - x < 2):
+            fold = 0.2 if (x + y) % 3 == 0 else 0
+            return RED.pick(0.55 - 0.35 * (y - y0) / (y1 - y0) + fold, x, y)
+        return GLOW.pick(0.95 - 1.1 * d, x, y)
+
+    cottage.window(canvas, box, (WOOD.at(2), WOOD.at(4)), WOOD.at(3), glass, 2)
+    cottage.window_sill(canvas, box, seed, (SNOW.at(18), SNOW.at(14)), (0.55, SNOW.at(17)), under=SNOW.at(9))
 
 
 def draw_windows(canvas):
@@ -634,41 +416,25 @@ def draw_windows(canvas):
             for x in range(x0 - 5, x1 + 5):
                 d = max(x0 - 1 - x, x - x1, y0 - 1 - y, y - y1, 0)
                 if 0 < d <= 5 and GABLE_R < x < WALL_R and EAVE < y < GROUND:
-                    if (1 - d / 5.5) * 0.8 > bayer(x, y):
+                    if (1 - d / 5.5) * 0.8 > bayer4(x, y):
                         c = canvas.get(x, y)
                         if WOOD.first <= c < WOOD.first + WOOD.n - 2:
-                            canvas.set(x, y, c + 2)
+                            canvas.put(x, y, c + 2)
         draw_window(canvas, (x0, y0, x1, y1), k)
     draw_window(canvas, GABLE_WINDOW, 5, curtains=False)
 
 
 def draw_door(canvas):
     x0, y0, x1, y1 = DOOR
-    for y in range(y0 - 1, y1):
-        for x in range(x0 - 1, x1 + 1):
-            if x in (x0 - 1, x1) or y == y0 - 1:
-                canvas.set(x, y, WOOD.at(1))
-                continue
-            plank = (x - x0) % 3
-            v = 0.30 + (0.06, 0.0, -0.14)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
-            if y in (y0 + 3, y1 - 5):
-                v = 0.42  # the cross boards
-            canvas.set(x, y, WOOD.pick(v, x, y))
-    canvas.set(x1 - 3, y0 + 10, GOLD.at(9))  # the latch
-    canvas.set(x1 - 3, y0 + 11, GOLD.at(5))
+    cottage.plank_door(canvas, DOOR, WOOD.at(1), WOOD, (0.30, (0.06, 0.0, -0.14)), cross=((y0 + 3, y1 - 5), 0.42))
+    canvas.put(x1 - 3, y0 + 10, GOLD.at(9))  # the latch
+    canvas.put(x1 - 3, y0 + 11, GOLD.at(5))
     # The wreath: a ring of greenery with red berries and a bow.
     wx, wy = (x0 + x1) / 2, y0 + 6
-    for y in range(int(wy) - 4, int(wy) + 5):
-        for x in range(int(wx) - 4, int(wx) + 5):
-            d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
-            if 1.5 < d < 3.9:
-                lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                canvas.set(x, y, FIR.pick(0.45 + 0.12 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
-                if hash2(x, y, 14) > 0.8:
-                    canvas.set(x, y, RED.at(4))
+    cottage.wreath(canvas, wx, wy, (1.5, 3.9), FIR, (0.45, 0.12), (0.8, RED.at(4)))
     for x, y, c in ((wx - 1.5, wy + 3.5, 3), (wx + 0.5, wy + 3.5, 3), (wx - 0.5, wy + 3.5, 2), (wx - 2.5, wy + 4.5, 2),
                     (wx + 1.5, wy + 4.5, 2)):
-        canvas.set(int(x), int(y), RED.at(c))
+        canvas.put(int(x), int(y), RED.at(c))
 
 
 def roof_snow_value(x, y):
@@ -698,7 +464,7 @@ def draw_roof(canvas):
                     v = 0.98
                 if px > right_edge - 2.5 and px <= right_edge + 1:
                     v = 0.97  # the snow rounds over the far end
-                canvas.set(x, y, SNOW.pick(v, x, y, hard=2.0))
+                canvas.put(x, y, SNOW.pick(v, x, y, hard=2.0))
     # The verge of the gable: a thick band of snow along both slopes.
     for y in range(int(ay) - 4, EAVE + 5):
         for x in range(GABLE_L - 6, GABLE_R + 6):
@@ -718,16 +484,10 @@ def draw_roof(canvas):
                     v = 0.93 if above else 0.55
                     if outer < 0 and above and dist > thick - 1.0:
                         v = 0.70
-                    canvas.set(x, y, SNOW.pick(v, x, y))
+                    canvas.put(x, y, SNOW.pick(v, x, y))
     # Icicles under the eave and the verge's foot.
-    rng = Lcg(99)
-    for x in list(range(GABLE_R + 3, int(ROOF_R) - 2)) + list(range(GABLE_L - 3, GABLE_L + 3)):
-        if rng.below(3) == 0:
-            continue
-        top = int(lip(x + 0.5)) if x > GABLE_R else EAVE + 3
-        length = 1 + rng.below(4) + (2 if rng.below(6) == 0 else 0)
-        for k in range(length):
-            canvas.set(x, top + k, SNOW.at(19 if k == 0 else (16 if k < length - 1 else 12)))
+    cottage.icicles(canvas, Lcg(99), list(range(GABLE_R + 3, int(ROOF_R) - 2)) + list(range(GABLE_L - 3, GABLE_L + 3)),
+            lambda x: int(lip(x + 0.5)) if x > GABLE_R else EAVE + 3, 4, 6, (SNOW.at(19), SNOW.at(16), SNOW.at(12)))
 
 
 def draw_chimney(canvas):
@@ -757,18 +517,8 @@ def draw_chimney(canvas):
                     v += 0.08
                 if x == x0:
                     v -= 0.18
-                canvas.set(x, y, STONE.pick(v, x, y))
-    # Snow cap.
-    for y in range(y0 - 3, y0 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            if y == y0 - 3 and (x == x0 - 1 or x == x1):
-                continue
-            canvas.set(x, y, SNOW.at(19 if y < y0 - 1 else (15 if y == y0 - 1 else 10)))
-    # Snow on the roof rises around the chimney's foot.
-    for x in range(x0 - 2, x1 + 2):
-        h = 2 if x0 <= x < x1 else 1
-        for y in range(y1 - h, y1 + 1):
-            canvas.set(x, y, SNOW.at(18))
+                canvas.put(x, y, STONE.pick(v, x, y))
+    cottage.chimney_snow(canvas, CHIMNEY, (SNOW.at(19), SNOW.at(19), SNOW.at(15), SNOW.at(10)), (2, 1, SNOW.at(18)))
 
 
 def draw_smoke(canvas, avoid_top):
@@ -788,10 +538,9 @@ def draw_smoke(canvas, avoid_top):
             k = fade * math.exp(-d * d) * (0.55 + 0.9 * (wisp - 0.5)) * 0.85
             if k < 0.04:
                 continue
-            bg = rgb_of(canvas.get(x, y))
-            k += (bayer(x, y) - 0.5) * 0.22
-            mixed = tuple(lerp(bg[c], smoke_rgb[c], clamp(k)) for c in range(3))
-            canvas.set(x, y, nearest(mixed, cands))
+            k += (bayer4(x, y) - 0.5) * 0.22
+            mixed = over(PALETTE[canvas.get(x, y)], smoke_rgb, clamp(k))
+            canvas.put(x, y, nearest(mixed, cands))
 
 
 def draw_wall_drifts(canvas):
@@ -802,7 +551,7 @@ def draw_wall_drifts(canvas):
             h = 1.5
         for y in range(int(GROUND - h), GROUND + 2):
             v = 0.88 if y <= GROUND - h + 1.5 else 0.78
-            canvas.set(x, y, SNOW.pick(v, x, y))
+            canvas.put(x, y, SNOW.pick(v, x, y))
 
 
 def draw_window_light(canvas):
@@ -823,12 +572,11 @@ def draw_window_light(canvas):
                 if k <= 0.02:
                     continue
                 c = canvas.get(x, y)
-                if not SNOW.first <= c < SNOW.first + SNOW.n:
+                if not SNOW.owns(c):
                     continue
-                snow = rgb_of(c)
-                k = clamp(k + (bayer(x, y) - 0.5) * 0.25)
-                mixed = tuple(lerp(snow[i], (63, 54, 34)[i], k * 0.85) for i in range(3))
-                canvas.set(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
+                k = clamp(k + (bayer4(x, y) - 0.5) * 0.25)
+                mixed = over(PALETTE[c], (63, 54, 34), k * 0.85)
+                canvas.put(x, y, nearest(mixed, ramp_indices(SNOW) + [WARM.at(i) for i in range(2, WARM.n)]))
 
 
 def draw_path(canvas):
@@ -849,14 +597,14 @@ def draw_path(canvas):
         for py in range(int(y - size) - 1, int(y + size) + 2):
             for px in range(int(cx - size * 0.8) - 1, int(cx + size * 0.8) + 2):
                 c = canvas.get(px, py)
-                if not SNOW.first <= c < SNOW.first + SNOW.n:
+                if not SNOW.owns(c):
                     continue
                 d = math.hypot((px + 0.5 - cx) / (size * 0.8), (py + 0.5 - y) / size)
                 if d < 1:
                     # The dent: its upper wall in shade, the floor a little lighter.
-                    canvas.set(px, py, max(SNOW.first, c - (4 if py + 0.5 < y else 2)))
+                    canvas.put(px, py, max(SNOW.first, c - (4 if py + 0.5 < y else 2)))
                 elif d < 1.45 and py + 0.5 > y:
-                    canvas.set(px, py, min(SNOW.first + SNOW.n - 1, c + 2))
+                    canvas.put(px, py, min(SNOW.first + SNOW.n - 1, c + 2))
         y += 3.0 + 6.5 * t
         step += 1
 
@@ -871,11 +619,11 @@ def draw_ground_shadow(canvas, cx, base, half_width, length):
             if d >= 1:
                 continue
             c = canvas.get(x, y)
-            if SNOW.first <= c < SNOW.first + SNOW.n:
+            if SNOW.owns(c):
                 # Darker towards the middle, in whole ramp steps with a dithered seam.
                 steps = 5.0 * clamp((1 - d) * 2.2)
-                n = int(steps) + (1 if steps - int(steps) > bayer(x, y) else 0)
-                canvas.set(x, y, max(SNOW.first, c - n))
+                n = int(steps) + (1 if steps - int(steps) > bayer4(x, y) else 0)
+                canvas.put(x, y, max(SNOW.first, c - n))
 
 
 def draw_snowman(canvas, cx, base):
@@ -912,30 +660,30 @@ def draw_snowman(canvas, cx, base):
     my, mr = balls[1]
     # Coal eyes, mouth and buttons.
     for x, y in ((cx - 3, hy - 2), (cx + 2, hy - 2)):
-        canvas.set(int(x), int(y), INK.at(0))
-        canvas.set(int(x) + 1, int(y), INK.at(1))
+        canvas.put(int(x), int(y), INK.at(0))
+        canvas.put(int(x) + 1, int(y), INK.at(1))
     for k in range(5):
-        canvas.set(int(cx - 3 + k * 1.5), int(hy + 2 + (1 if 0 < k < 4 else 0)), INK.at(1))
+        canvas.put(int(cx - 3 + k * 1.5), int(hy + 2 + (1 if 0 < k < 4 else 0)), INK.at(1))
     for k in range(3):
-        canvas.set(int(cx), int(my - 3 + k * 3), INK.at(0))
-        canvas.set(int(cx) + 1, int(my - 3 + k * 3), INK.at(2))
+        canvas.put(int(cx), int(my - 3 + k * 3), INK.at(0))
+        canvas.put(int(cx) + 1, int(my - 3 + k * 3), INK.at(2))
     # Carrot nose, pointing left towards the cottage.
     for k in range(5):
         x = int(cx - 1 - k)
-        canvas.set(x, int(hy), CARROT.at(1 if k < 3 else 0))
+        canvas.put(x, int(hy), CARROT.at(1 if k < 3 else 0))
         if k < 2:
-            canvas.set(x, int(hy) - 1, CARROT.at(2))
+            canvas.put(x, int(hy) - 1, CARROT.at(2))
     # Scarf round the neck, its end hanging down on the right.
     neck = int(my - mr + 1)
     for y in range(neck - 2, neck + 1):
         for x in range(int(cx - 6), int(cx + 7)):
             stripe = (x + y) % 4 == 0
-            canvas.set(x, y, RED.at(1 if stripe else (3 if y == neck - 2 else 2)))
+            canvas.put(x, y, RED.at(1 if stripe else (3 if y == neck - 2 else 2)))
     for y in range(neck + 1, neck + 8):
         for x in range(int(cx + 3), int(cx + 6)):
             if y == neck + 7 and (x + y) % 2:
                 continue
-            canvas.set(x, y, RED.at(1 if (y % 3 == 0) else (3 if x == int(cx + 5) else 2)))
+            canvas.put(x, y, RED.at(1 if (y % 3 == 0) else (3 if x == int(cx + 5) else 2)))
     # Top hat.
     top = int(hy - hr)
     for y in range(top - 8, top + 1):
@@ -943,21 +691,13 @@ def draw_snowman(canvas, cx, base):
         for x in range(int(cx - half), int(cx + half) + 1):
             v = 0 if x < cx + half - 2 else 1
             if y in (top - 3, top - 2) and half == 4:
-                canvas.set(x, y, RED.at(2 if x < cx + 2 else 3))
+                canvas.put(x, y, RED.at(2 if x < cx + 2 else 3))
                 continue
-            canvas.set(x, y, INK.at(v + (1 if y == top - 8 else 0)))
+            canvas.put(x, y, INK.at(v + (1 if y == top - 8 else 0)))
     for x in range(int(cx - 4), int(cx + 5)):
-        canvas.set(x, top - 9, SNOW.at(18 if x > cx - 3 else 14))
-    # Twig arms.
-    for side in (-1, 1):
-        x, y = cx + side * (mr * ASPECT - 1), my - 1.0
-        for k in range(9):
-            canvas.set(int(x), int(y), WOOD.at(1 if side < 0 else 3))
-            x += side * 1.0
-            y -= 0.55
-            if k == 6:
-                canvas.set(int(x + side), int(y - 2), WOOD.at(2))
-                canvas.set(int(x), int(y - 1), WOOD.at(2))
+        canvas.put(x, top - 9, SNOW.at(18 if x > cx - 3 else 14))
+    twig_arms(canvas, cx, mr * ASPECT - 1, my - 1.0, 0.55, lambda side: WOOD.at(1 if side < 0 else 3),
+              lambda side: WOOD.at(2))
 
 
 def draw_sled(canvas, left, runner_y):
@@ -965,20 +705,20 @@ def draw_sled(canvas, left, runner_y):
     length = 26
     # Runners: a dark iron strip with a curl at the front (left).
     for x in range(left + 3, left + length):
-        canvas.set(x, runner_y, STONE.at(1))
-        canvas.set(x, runner_y - 1, STONE.at(3 if x > left + 12 else 2))
+        canvas.put(x, runner_y, STONE.at(1))
+        canvas.put(x, runner_y - 1, STONE.at(3 if x > left + 12 else 2))
     for x, y in ((left + 2, runner_y - 1), (left + 1, runner_y - 2), (left + 1, runner_y - 3), (left + 1, runner_y - 4),
                  (left + 2, runner_y - 5), (left + 3, runner_y - 5), (left + 4, runner_y - 4)):
-        canvas.set(x, y, STONE.at(3))
+        canvas.put(x, y, STONE.at(3))
     # Struts and the deck of slats.
     for x in (left + 6, left + 14, left + 22):
         for y in range(runner_y - 4, runner_y - 1):
-            canvas.set(x, y, WOOD.at(3))
-            canvas.set(x + 1, y, WOOD.at(1))
+            canvas.put(x, y, WOOD.at(3))
+            canvas.put(x + 1, y, WOOD.at(1))
     for x in range(left + 4, left + length + 1):
-        canvas.set(x, runner_y - 6, WOOD.at(8 if x > left + 10 else 7))
-        canvas.set(x, runner_y - 5, WOOD.at(5))
-        canvas.set(x, runner_y - 4, WOOD.at(2))
+        canvas.put(x, runner_y - 6, WOOD.at(8 if x > left + 10 else 7))
+        canvas.put(x, runner_y - 5, WOOD.at(5))
+        canvas.put(x, runner_y - 4, WOOD.at(2))
     # The present: red paper, a gold ribbon and bow, snow on its lid.
     bx0, bx1, by1 = left + 12, left + 21, runner_y - 7
     by0 = by1 - 6
@@ -986,36 +726,28 @@ def draw_sled(canvas, left, runner_y):
         for x in range(bx0, bx1 + 1):
             ribbon = x == (bx0 + bx1) // 2 or y == by0 + 3
             if ribbon:
-                canvas.set(x, y, GOLD.at(9 if x > bx0 + 4 else 7))
+                canvas.put(x, y, GOLD.at(9 if x > bx0 + 4 else 7))
             else:
-                canvas.set(x, y, RED.at(3 if x > bx0 + 5 else 2) if y > by0 else RED.at(4))
+                canvas.put(x, y, RED.at(3 if x > bx0 + 5 else 2) if y > by0 else RED.at(4))
     mid = (bx0 + bx1) // 2
     for x, y, c in ((mid - 2, by0 - 1, 8), (mid - 1, by0 - 2, 10), (mid + 1, by0 - 2, 10), (mid + 2, by0 - 1, 8),
                     (mid, by0 - 1, 11)):
-        canvas.set(x, y, GOLD.at(c))
+        canvas.put(x, y, GOLD.at(c))
     for x in range(bx0, bx1 + 1):
         if x not in range(mid - 2, mid + 3):
-            canvas.set(x, by0, SNOW.at(19 if x > bx0 + 2 else 16))
+            canvas.put(x, by0, SNOW.at(19 if x > bx0 + 2 else 16))
     # Snow along the deck.
     for x in range(left + 4, left + length + 1):
         if not bx0 <= x <= bx1 and hash2(x, 5, 90) > 0.4:
-            canvas.set(x, runner_y - 7, SNOW.at(18))
+            canvas.put(x, runner_y - 7, SNOW.at(18))
 
 
 def draw_foreground_bank(canvas):
     """A drift across the bottom edge, in shade, with a moonlit crest."""
-    for x in range(W):
-        crest = 191.5 + 2.5 * math.sin(x * 0.028 + 0.8) + 1.5 * math.sin(x * 0.071 + 2.0) + 0.6 * math.sin(x * 0.23)
-        for y in range(int(crest), H):
-            below = y + 0.5 - crest
-            if below < 0:
-                continue
-            c = canvas.get(x, y)
-            if below < 1.2:
-                v = 0.97
-            else:
-                v = 0.60 - 0.03 * below + 0.05 * (fbm(x * 0.05, y * 0.2, seed=95, octaves=2) - 0.5)
-            canvas.set(x, y, SNOW.pick(v, x, y))
+    def crest(x):
+        return 191.5 + 2.5 * math.sin(x * 0.028 + 0.8) + 1.5 * math.sin(x * 0.071 + 2.0) + 0.6 * math.sin(x * 0.23)
+
+    snow_bank(canvas, crest, SNOW, 0.97, 0.05, 2)
 
 
 def draw_snowfall(canvas, boxes):
@@ -1029,17 +761,17 @@ def draw_snowfall(canvas, boxes):
             continue
         if kind < 6:
             c = canvas.get(x, y)
-            dark = any(r.first <= c < r.first + r.n for r in (SKY, FIR, WOOD))
-            canvas.set(x, y, STAR.at(2) if dark else SNOW.at(19))
+            dark = any(r.owns(c) for r in (SKY, FIR, WOOD))
+            canvas.put(x, y, STAR.at(2) if dark else SNOW.at(19))
         elif kind < 9:
-            canvas.set(x, y, SNOW.at(19))
-            canvas.set(x + 1, y, SNOW.at(15))
-            canvas.set(x, y + 1, SNOW.at(14))
-            canvas.set(x + 1, y + 1, SNOW.at(12))
+            canvas.put(x, y, SNOW.at(19))
+            canvas.put(x + 1, y, SNOW.at(15))
+            canvas.put(x, y + 1, SNOW.at(14))
+            canvas.put(x + 1, y + 1, SNOW.at(12))
         else:
-            canvas.set(x, y, 255)
+            canvas.put(x, y, 255)
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                canvas.set(x + dx, y + dy, SNOW.at(15))
+                canvas.put(x + dx, y + dy, SNOW.at(15))
 
 
 def draw_sparkles(canvas):
@@ -1049,10 +781,10 @@ def draw_sparkles(canvas):
         y = GROUND + rng.below(H - GROUND)
         c = canvas.get(x, y)
         if SNOW.first + 12 <= c < SNOW.first + SNOW.n:
-            canvas.set(x, y, 255)
+            canvas.put(x, y, 255)
             if rng.below(4) == 0:
-                canvas.set(x - 1, y, SNOW.at(19))
-                canvas.set(x + 1, y, SNOW.at(19))
+                canvas.put(x - 1, y, SNOW.at(19))
+                canvas.put(x + 1, y, SNOW.at(19))
 
 
 # --- lettering ---------------------------------------------------------------
@@ -1167,52 +899,25 @@ TITLE_GLYPHS = {
           "###.....###"],
 }
 
-SMALL_GLYPHS = {
-    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+# The art kit's 5 x 7 capitals with its narrow I, and the end screen's own D, N, W and Y.
+SMALL_GLYPHS = {ch: NARROW.get(ch, GLYPHS[ch]) for ch in "ACEFHIORSTUX"}
+SMALL_GLYPHS.update({
     "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
-    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
-    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
     "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
-    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
     "W": ["#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"],
-    "X": ["#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"],
     "Y": ["#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."],
-}
-
-
-def text_mask(text, glyphs, gap, space):
-    """The pixels of a line of text: a set of (x, y), and its width and height."""
-    pixels = set()
-    x = 0
-    height = len(next(iter(glyphs.values())))
-    for ch in text:
-        if ch == " ":
-            x += space
-            continue
-        rows = glyphs[ch]
-        for gy, row in enumerate(rows):
-            for gx, c in enumerate(row):
-                if c == "#":
-                    pixels.add((x + gx, gy))
-        x += len(rows[0]) + gap
-    return pixels, x - gap, height
+})
 
 
 def measure(text, glyphs, gap, space):
-    return text_mask(text, glyphs, gap, space)[1]
+    return text_pixels(text, glyphs, gap, space)[1]
 
 
 def draw_title(canvas, text, left, top):
     """Big golden letters with a dark rim, a drop shadow, a light top-left bevel,
     softened inner corners and snow lying on every upward edge."""
-    mask, width, height = text_mask(text, TITLE_GLYPHS, 2, 7)
+    mask, width = text_pixels(text, TITLE_GLYPHS, 2, 7)
+    height = len(TITLE_GLYPHS["M"])
     inside = lambda x, y: (x, y) in mask
     near = set()
     for (x, y) in mask:
@@ -1226,9 +931,9 @@ def draw_title(canvas, text, left, top):
         rim = any(inside(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1))
         shadow = inside(x - 1, y - 2) or inside(x - 2, y - 2) or inside(x - 1, y - 1)
         if rim:
-            canvas.set(left + x, top + y, GOLD.at(0))
+            canvas.put(left + x, top + y, GOLD.at(0))
         elif shadow:
-            canvas.set(left + x, top + y, INK.at(0))
+            canvas.put(left + x, top + y, INK.at(0))
     for (x, y) in mask:
         t = y / (height - 1)
         v = 0.95 - 0.62 * t
@@ -1238,23 +943,23 @@ def draw_title(canvas, text, left, top):
             v += 0.16
         elif edge_br and not edge_tl:
             v -= 0.14
-        canvas.set(left + x, top + y, GOLD.pick(v, x, y))
+        canvas.put(left + x, top + y, GOLD.pick(v, x, y))
     # Inner corners of the rim get a half tone between rim and fill.
     for (x, y) in near:
         if inside(x, y):
             continue
         n = sum(inside(x + dx, y + dy) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
         if n >= 2 and not (inside(x - 1, y) and inside(x + 1, y)) and not (inside(x, y - 1) and inside(x, y + 1)):
-            canvas.set(left + x, top + y, GOLD.at(2 + int(3 * (1 - y / height))))
+            canvas.put(left + x, top + y, GOLD.at(2 + int(3 * (1 - y / height))))
     # Snow on the tops: one or two pixels over every edge that faces up.
     for (x, y) in mask:
         if inside(x, y - 1) or y > 1:
             continue
         deep = hash2(x // 2, y, 71) > 0.45
-        canvas.set(left + x, top + y - 1, SNOW.at(19 if hash2(x, y, 72) > 0.3 else 17))
-        canvas.set(left + x, top + y, SNOW.at(15 if deep else 13))
+        canvas.put(left + x, top + y - 1, SNOW.at(19 if hash2(x, y, 72) > 0.3 else 17))
+        canvas.put(left + x, top + y, SNOW.at(15 if deep else 13))
         if deep and hash2(x, y, 73) > 0.5:
-            canvas.set(left + x, top + y - 2, SNOW.at(18))
+            canvas.put(left + x, top + y - 2, SNOW.at(18))
     return (left - 2, top - 3, left + width + 2, top + height + 2)
 
 
@@ -1274,21 +979,21 @@ def draw_small_text(canvas, text, left, top, highlight_from):
                     for sx, sy in ((1, 1), (1, 0), (0, 1)):
                         nx, ny = gx + sx, gy + sy
                         if not (0 <= ny < len(rows) and 0 <= nx < len(row) and rows[ny][nx] == "#"):
-                            canvas.set(x + nx, top + ny, INK.at(0))
+                            canvas.put(x + nx, top + ny, INK.at(0))
         for gy, row in enumerate(rows):
             for gx, c in enumerate(row):
                 if c == "#":
                     if i >= highlight_from:
-                        canvas.set(x + gx, top + gy, GOLD.at(11 - gy))
+                        canvas.put(x + gx, top + gy, GOLD.at(11 - gy))
                     else:
-                        canvas.set(x + gx, top + gy, SNOW.at(19 - gy // 2))
+                        canvas.put(x + gx, top + gy, SNOW.at(19 - gy // 2))
         x += len(rows[0]) + 1
     return box
 
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "endpic.png")
-    canvas = Canvas()
+    canvas = Canvas(W, H)
     draw_sky(canvas)
     title = "MERRY CHRISTMAS"
     line = "SEE YOU IN THE NEXT ISSUE OF SNOWDRIFT"
@@ -1325,13 +1030,7 @@ def main():
     draw_snowfall(canvas, [title_box, line_box, (MOON_X - 18, MOON_Y - 15, MOON_X + 18, MOON_Y + 15)])
     draw_title(canvas, title, int(centre - title_w / 2), 9)
     draw_small_text(canvas, line, line_left, 31, line.index("SNOWDRIFT"))
-    img = Image.new("P", (W, H))
-    img.putdata(canvas.pix)
-    flat = []
-    for r, g, b in PALETTE:
-        flat.extend(((r << 2) | (r >> 4), (g << 2) | (g >> 4), (b << 2) | (b >> 4)))
-    img.putpalette(flat)
-    img.save(out, optimize=False)
+    save_png(canvas.image(), out, PALETTE)
 
 
 if __name__ == "__main__":

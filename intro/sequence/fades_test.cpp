@@ -45,14 +45,14 @@ TEST(IntroFades, UploadDacStartsAtTheNextRetraceWithInterruptsOffInEitherOutputF
         intro->sequence.palette.cpuIs286 = cpuIs286;
         DacWrites writes;
         writes.machine = &machine;
-        machine.addPortObserver(writes);
+        pc::Attachment attached = machine.attachPortObserver(writes);
 
         constexpr std::uint64_t kRetrace = 5;
         machine.advanceTo(pc::vga_timing::RetraceStart(kRetrace) + 10'000);  // 10 us into retrace 5
         ASSERT_NE(pc::vga_timing::StatusBits(machine.now()) & pc::vga_timing::kStatusVerticalRetrace, 0);
         machine.cpu().sti();
         UploadDac(*intro, colours.data(), 7, 2);
-        machine.removePortObserver(writes);
+        attached.detach();
 
         const pc::Nanoseconds sinceNext = writes.indexTime - pc::vga_timing::RetraceStart(kRetrace + 1);
         EXPECT_GE(sinceNext, 0) << "cpuIs286 " << int{cpuIs286};

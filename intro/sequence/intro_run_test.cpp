@@ -115,14 +115,8 @@ struct Timeline {
 // Watches the ports and the frame buffer of a session's machine.
 class Recorder final : public pc::PortObserver, public pc::VideoObserver {
 public:
-    explicit Recorder(pc::Machine& machine) : machine_(machine) {
-        machine.addPortObserver(*this);
-        machine.addVideoObserver(*this);
-    }
-    ~Recorder() override {
-        machine_.removePortObserver(*this);
-        machine_.removeVideoObserver(*this);
-    }
+    explicit Recorder(pc::Machine& machine)
+        : machine_(machine), ports_(machine.attachPortObserver(*this)), video_(machine.attachVideoObserver(*this)) {}
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
@@ -182,6 +176,8 @@ public:
 
 private:
     pc::Machine& machine_;
+    pc::Attachment ports_;
+    pc::Attachment video_;
     Timeline timeline_;
     int nextRow_ = -1;
     bool inFullCopy_ = false;

@@ -14,6 +14,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/shown_words.h"
 
 namespace intro {
 namespace {
@@ -65,10 +66,12 @@ void SceneFrame(Intro& intro, const Scene& scene) {
     graphics.clipWindow.height = kStripHeight;
     FillRect(machine, graphics.page, graphics.clipWindow, 0, kStripTop, 0);
     intro.sequence.scroll.cursor = intro.sequence.scroll.firstIndex;
+    const ScrollState drawn = intro.sequence.scroll;
     DrawScrollLine(intro);
     for (std::size_t i = 0; i < scene.overlayCount; ++i) DrawPicture(intro, scene, scene.overlays[i]);
     SetClipWindow(intro, 0, kCopyTop, kScreenWidth, kCopyHeight);
     CopyWindowToScreen(machine, graphics.page, graphics.clipWindow);
+    if (intro.shownWords != nullptr) intro.shownWords->wordsShown(VisibleWords(drawn, graphics.sprites, intro.words));
     // The frame that found the wrap has been drawn and shown.
     if (scene.endsOnWrap && intro.sequence.scroll.textWrapped == 1) intro.sequence.sequencer.sceneEnd = 1;
 }
@@ -139,6 +142,12 @@ Intro::Intro(pc::Machine& m) : machine(m) { graphics.sprites = BuiltInSprites();
 void Run(pc::Machine& machine) {
     // The program's records, allocated once at load; nothing is allocated later.
     const auto intro = std::make_unique<Intro>(machine);
+    RunIntro(*intro);
+}
+
+void RunTellingWords(pc::Machine& machine, pc::ShownWords& words) {
+    const auto intro = std::make_unique<Intro>(machine);
+    intro->shownWords = &words;
     RunIntro(*intro);
 }
 

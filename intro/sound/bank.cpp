@@ -10,7 +10,6 @@
 namespace intro {
 namespace {
 
-constexpr const char* kBankFileName = "standard.bnk";
 constexpr std::uint8_t kReadWrite = 2;
 constexpr std::uint8_t kFromStart = 0;
 constexpr std::uint8_t kFromEnd = 2;

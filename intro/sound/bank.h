@@ -4,12 +4,16 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "intro/sound/sound_state.h"
 
 namespace intro {
 
 struct Intro;
+
+// The bank file, opened in the run's DOS directory.
+constexpr std::string_view kBankFileName = "standard.bnk";
 
 // Reads standard.bnk over the bank image; at most the image's 8,096 bytes.
 void LoadBank(Intro& intro);

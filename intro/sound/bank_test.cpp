@@ -319,7 +319,7 @@ TEST_F(BankFile, AFifoForTheBankDoesNotHangTheIntro) {
     host::Session session(host::ProgramInfo{"INTRO", &intro::Run}, options);
     const host::SessionResult result = session.run();
     EXPECT_EQ(result.end, host::SessionEnd::TimeLimit);
-    EXPECT_FALSE(session.machine().opl().capturedWrites().empty()) << "the music runs with the built-in bank";
+    EXPECT_FALSE(session.machine().opl()->capturedWrites().empty()) << "the music runs with the built-in bank";
 }
 
 }  // namespace

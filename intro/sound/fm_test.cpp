@@ -154,14 +154,14 @@ TEST(FmLayer, WriteWaitsThirtyTwoRoundsAfterTheAddressAndSixtyFourAfterTheData) 
         std::vector<pc::Nanoseconds> out;
         void onPortAccess(const pc::PortAccess& a) override { out.push_back(a.time); }
     } times;
-    f.machine.addPortObserver(times);
+    pc::Attachment attached = f.machine.attachPortObserver(times);
     FmWrite(*f.intro, 0x20, 1);
     FmWrite(*f.intro, 0x40, 2);
     ASSERT_EQ(times.out.size(), 4u);
     addressTime = times.out[0];
     EXPECT_EQ(times.out[1] - addressTime, 32 * p.busyWaitRoundNs + p.portAccessNs);
     EXPECT_EQ(times.out[2] - times.out[1], 64 * p.busyWaitRoundNs + p.portAccessNs);
-    f.machine.removePortObserver(times);
+    attached.detach();
 }
 
 RegisterWrites ResetWrites(std::uint8_t mode) {
@@ -189,7 +189,7 @@ TEST(FmLayer, ResetClearsEveryRegisterThenKeysEveryVoiceOff) {
         const RegisterWrites writes = f.fm.take();
         EXPECT_EQ(writes.size(), mode == kMelodicMode ? 245u + 18u : 245u + 21u);
         EXPECT_EQ(writes, ResetWrites(mode)) << testing::Describe(writes);
-        EXPECT_EQ(f.machine.opl().registerValue(0xBD), mode == kMelodicMode ? 0 : 0x20);
+        EXPECT_EQ(f.machine.opl()->registerValue(0xBD), mode == kMelodicMode ? 0 : 0x20);
     }
 }
 

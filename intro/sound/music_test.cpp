@@ -84,7 +84,7 @@ TEST(Music, StartMusicClearsTheChipAndFixesTheRhythmPitches) {
         const RegisterWrites tail(w.end() - 4, w.end());
         EXPECT_EQ(tail, (RegisterWrites{{0xA7, 0x01}, {0xB7, 0x0A}, {0xA8, 0x57}, {0xB8, 0x09}}));
         EXPECT_EQ(f.intro->sound.fm.rhythmBits, mode == kRhythmMode ? 0x20 : 0);
-        EXPECT_EQ(f.machine.opl().registerValue(0xBD), mode == kRhythmMode ? 0x20 : 0);
+        EXPECT_EQ(f.machine.opl()->registerValue(0xBD), mode == kRhythmMode ? 0x20 : 0);
     }
 }
 
@@ -245,7 +245,7 @@ TEST(Music, VoiceSixKeepsItsLastNoteOnUntilTheRewind) {
     bool keyedOffBeforeRewind = false;
     for (int s = 409; s <= 817; ++s) keyedOffBeforeRewind |= Wrote(Step(f), 0xB5);
     EXPECT_FALSE(keyedOffBeforeRewind);
-    EXPECT_EQ(f.machine.opl().registerValue(0xB5) & 0x20, 0x20);
+    EXPECT_EQ(f.machine.opl()->registerValue(0xB5) & 0x20, 0x20);
     const RegisterWrites rewind = Step(f);
     EXPECT_EQ(ValueOf(rewind, 0xB5).value_or(0xFF) & 0x20, 0);
 }
@@ -287,8 +287,8 @@ TEST(Music, DoubleResetLeavesEveryVoiceKeyedOffWithPitchZero) {
     EXPECT_EQ(ValueOf(first, 0xA0), 0x57) << "keyed off at its pitch";
     ResetSong(*f.intro);
     for (int c = 0; c < 9; ++c) {
-        EXPECT_EQ(f.machine.opl().registerValue(static_cast<std::uint8_t>(0xA0 + c)), 0) << c;
-        EXPECT_EQ(f.machine.opl().registerValue(static_cast<std::uint8_t>(0xB0 + c)), 0) << c;
+        EXPECT_EQ(f.machine.opl()->registerValue(static_cast<std::uint8_t>(0xA0 + c)), 0) << c;
+        EXPECT_EQ(f.machine.opl()->registerValue(static_cast<std::uint8_t>(0xB0 + c)), 0) << c;
     }
 }
 

@@ -75,11 +75,10 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     options.keys = {{kEscapeInScene2, kEscape}};
     host::Session session(kIntroProgram, options);
     DacUploads uploads;
-    session.machine().addPortObserver(uploads);
+    pc::Attachment attached = session.machine().attachPortObserver(uploads);
     run.result = session.run();
-    session.machine().removePortObserver(uploads);
-    const auto fm = session.machine().opl().capturedWrites();
-    run.fm.assign(fm.begin(), fm.end());
+    attached.detach();
+    if (const pc::Opl* chip = session.machine().opl()) run.fm.assign(chip->capturedWrites().begin(), chip->capturedWrites().end());
     run.uploads = uploads.uploads;
     return run;
 }

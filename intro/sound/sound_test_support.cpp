@@ -49,10 +49,10 @@ RegisterWrites FmLog::take() {
 SoundFixture::SoundFixture(const pc::MachineProfile& profile) : machine(profile) {
     machine.powerOn();
     intro = std::make_unique<Intro>(machine);
-    machine.addPortObserver(fm);
+    fmAttached = machine.attachPortObserver(fm);
 }
 
-SoundFixture::~SoundFixture() { machine.removePortObserver(fm); }
+SoundFixture::~SoundFixture() = default;
 
 std::vector<std::uint8_t> BuildBank(const std::vector<BankEntry>& entries,
                                     const std::vector<InstrumentRecord>& records) {

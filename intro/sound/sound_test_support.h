@@ -47,6 +47,7 @@ struct SoundFixture {
     pc::Machine machine;
     std::unique_ptr<Intro> intro;
     FmLog fm;
+    pc::Attachment fmAttached;
 };
 
 struct BankEntry {

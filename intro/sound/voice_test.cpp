@@ -67,8 +67,8 @@ TEST(Voice, TerminateStopsTheSampleAndGivesBackTheInterrupt) {
     VoiceTerminate(*f.intro);
     EXPECT_EQ(f.intro->sound.voiceStatus, 0);
     EXPECT_EQ(f.machine.memory().vector(pc::kSoundBlasterVector), before);
-    EXPECT_FALSE(f.machine.soundBlaster().outputActive());
-    EXPECT_FALSE(f.machine.soundBlaster().speakerOn());
+    EXPECT_FALSE(f.machine.soundBlaster()->outputActive());
+    EXPECT_FALSE(f.machine.soundBlaster()->speakerOn());
 }
 
 TEST(Voice, WithoutACardTheStatusStaysZero) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace xp {
 namespace {
@@ -35,6 +36,12 @@ TEST(InputFile, OnlyRegularFilesAreReadAndNothingBlocks) {
     EXPECT_EQ(ErrorOf(dir / "none"), (dir / "none").string() + ": cannot open (No such file or directory)");
     EXPECT_EQ(ErrorOf(dir / "a.txt", 2), (dir / "a.txt").string() + ": too large (3 bytes, at most 2)");
     fs::remove_all(dir);
+}
+
+TEST(InputFile, FilesThatStateNoSizeAreReadToTheirEnd) {
+    const std::vector<std::uint8_t> status = ReadInputFile("/proc/self/status");
+    EXPECT_NE(std::string(status.begin(), status.end()).find("Pid:"), std::string::npos);
+    EXPECT_EQ(ErrorOf("/proc/self/status", 16), "/proc/self/status: too large (more than 16 bytes)");
 }
 
 }  // namespace

@@ -4,10 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <signal.h>
+
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <utility>
@@ -54,7 +62,12 @@ fs::path DirectoryOf(const fs::path& file) {
     return parent.empty() ? fs::path(".") : parent;
 }
 
-// A name beside `target` that nothing else uses: ".NAME.<random>.tmp".
+constexpr std::size_t kMaxNameBytes = 255;
+
+// A name beside `target` that nothing else uses: ".NAME.PID.TAG.tmp", the
+// process's id in it so that the next run can tell a killed run's
+// temporary. NAME is cut (at a character's start) to keep within a file
+// name's 255 bytes.
 fs::path TemporaryName(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
@@ -62,7 +75,70 @@ fs::path TemporaryName(const fs::path& target) {
     char tag[16];
     const unsigned value = static_cast<unsigned>(random());
     const auto [end, ec] = std::to_chars(tag, tag + sizeof tag, value, 36);
-    return DirectoryOf(target) / ("." + target.filename().string() + "." + std::string(tag, end) + ".tmp");
+    const std::string tail = "." + std::to_string(getpid()) + "." + std::string(tag, end) + ".tmp";
+    std::string name = target.filename().string();
+    const std::size_t room = kMaxNameBytes - 1 - tail.size();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name.resize(cut);
+    }
+    return DirectoryOf(target) / ("." + name + tail);
+}
+
+bool AllDigits(std::string_view text, bool base36) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && !(base36 && c >= 'a' && c <= 'z')) return false;
+    }
+    return true;
+}
+
+// The process id in a temporary's name, ".NAME.PID.TAG.tmp"; 0 for another name.
+pid_t TemporaryOwner(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(".tmp")) return 0;
+    name.remove_suffix(4);
+    const std::size_t tagDot = name.rfind('.');
+    if (tagDot == std::string_view::npos || !AllDigits(name.substr(tagDot + 1), true)) return 0;
+    name = name.substr(0, tagDot);
+    const std::size_t pidDot = name.rfind('.');
+    if (pidDot == std::string_view::npos || pidDot == 0 || !AllDigits(name.substr(pidDot + 1), false)) return 0;
+    long pid = 0;
+    const std::string_view digits = name.substr(pidDot + 1);
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    return ec == std::errc() && pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
+}
+
+// Temporaries in `directory` of runs whose process is gone (killed before
+// they could remove them): our own regular files only. Once per directory
+// and process.
+void SweepTemporaries(const fs::path& directory) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    std::error_code ec;
+    const std::string key = fs::weakly_canonical(fs::absolute(directory, ec), ec).string();
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(key).second) return;
+    }
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(entry->d_name);
+        if (owner == 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to know
+        struct stat info {};
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t size) {
@@ -98,6 +174,7 @@ OutputFile::OutputFile(fs::path path) : path_(std::move(path)) {
         return;
     }
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    SweepTemporaries(DirectoryOf(target_));
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         temporary_ = TemporaryName(target_);
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -206,25 +283,50 @@ bool WritesDirectly(const fs::path& path) {
     return ::stat(Resolved(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-bool SameOutputFile(const fs::path& a, const fs::path& b) {
-    if (NamedDescriptor(a) >= 0 || NamedDescriptor(b) >= 0) return false;
-    const fs::path ra = Resolved(a), rb = Resolved(b);
-    struct stat ia {}, ib {};
-    const bool aExists = ::stat(ra.c_str(), &ia) == 0, bExists = ::stat(rb.c_str(), &ib) == 0;
-    if (aExists && bExists) return S_ISREG(ia.st_mode) && ia.st_dev == ib.st_dev && ia.st_ino == ib.st_ino;
-    if (aExists != bExists) return false;
+std::optional<std::string> OutputIdentity(const fs::path& path) {
+    if (NamedDescriptor(path) >= 0) return std::nullopt;
+    const fs::path resolved = Resolved(path);
+    struct stat info {};
+    if (::stat(resolved.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) return std::nullopt;
+        return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+    }
     std::error_code ec;
-    return fs::weakly_canonical(fs::absolute(ra, ec), ec) == fs::weakly_canonical(fs::absolute(rb, ec), ec);
+    return "name " + fs::weakly_canonical(fs::absolute(resolved, ec), ec).string();
+}
+
+bool SameOutputFile(const fs::path& a, const fs::path& b) {
+    const std::optional<std::string> ia = OutputIdentity(a);
+    return ia && ia == OutputIdentity(b);
 }
 
 void CheckNamedOnce(std::span<const fs::path> inputs, std::span<const fs::path> outputs) {
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            if (SameOutputFile(outputs[j], outputs[i])) throw OutputError(outputs[i], "is named twice as an output");
-        }
-        for (const fs::path& input : inputs) {
-            if (SameOutputFile(input, outputs[i])) throw OutputError(outputs[i], "is an input; it cannot be an output too");
-        }
+    std::set<std::string> inputFiles;
+    for (const fs::path& input : inputs) {
+        if (std::optional<std::string> id = OutputIdentity(input)) inputFiles.insert(std::move(*id));
+    }
+    std::set<std::string> outputFiles;
+    for (const fs::path& output : outputs) {
+        const std::optional<std::string> id = OutputIdentity(output);
+        if (!id) continue;
+        if (inputFiles.contains(*id)) throw OutputError(output, "is an input; it cannot be an output too");
+        if (!outputFiles.insert(*id).second) throw OutputError(output, "is named twice as an output");
+    }
+}
+
+void WriteNewFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        throw OutputError(path, (error == EEXIST ? "already exists" : "cannot create") + std::string(" (") +
+                                    Describe(error) + ")");
+    }
+    const bool written = WriteAll(fd, bytes.data(), bytes.size());
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        const int error = written ? errno : writeError;
+        ::unlink(path.c_str());
+        throw OutputError(path, "write error (" + Describe(error) + ")");
     }
 }
 

@@ -4,7 +4,10 @@
 // What happens depends on what the path names when the output is opened:
 //   nothing yet, or a regular file   the bytes go to a new temporary file beside
 //                                    it (created exclusively, never through a
-//                                    link), which commit() renames over the path
+//                                    link), which commit() renames over the path;
+//                                    it is named .NAME.PID.TAG.tmp, and the next
+//                                    output in that directory removes those of
+//                                    processes that are gone (a killed run's)
 //   a symbolic link to such a file   followed: the file it points to is replaced
 //                                    that way, and the link stays
 //   a device, FIFO or socket         written directly (/dev/null, a terminal, a
@@ -16,6 +19,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -80,8 +84,16 @@ std::string CheckOutputPath(const std::filesystem::path& path);
 bool WritesDirectly(const std::filesystem::path& path);
 
 // Whether two outputs would end up in the same file (same name, or names of
-// one existing regular file). Devices and descriptors are never the same output.
+// one existing regular file, through links). Devices and descriptors are
+// never the same output.
 bool SameOutputFile(const std::filesystem::path& a, const std::filesystem::path& b);
+// What SameOutputFile() compares: equal for two paths of one file, none for a
+// device or descriptor. For checking many names at once.
+std::optional<std::string> OutputIdentity(const std::filesystem::path& path);
+
+// A file that must not exist yet: created exclusively (O_EXCL), never through
+// a link, and removed again when the write fails. Throws OutputError.
+void WriteNewFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Each file of a command once: an output named twice, or named like one of the
 // inputs, would leave one file in the other's place. Throws OutputError for

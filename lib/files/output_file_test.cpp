@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace xp {
 namespace {
@@ -154,6 +156,64 @@ TEST_F(OutputFileTest, SameOutputFileSeesThroughSpellingsLinksAndHardLinks) {
     EXPECT_FALSE(SameOutputFile(dir_ / "a.txt", dir_ / "b.txt"));
     EXPECT_FALSE(SameOutputFile("/dev/null", "/dev/null"));
     EXPECT_FALSE(SameOutputFile("/dev/stdout", "/dev/stdout"));
+}
+
+TEST_F(OutputFileTest, TemporariesCarryThePidFitInANameAndThoseOfGoneProcessesAreSwept) {
+    // A process that has ended: its id is free until reused, and nobody's temporary lives on.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string stale = ".run.wav." + std::to_string(gone) + ".k3x9.tmp";
+    const std::string living = ".run.wav." + std::to_string(::getppid()) + ".k3x9.tmp";
+    for (const std::string& name : {stale, living, std::string(".notes.txt.tmp"), std::string(".a.12x.zz.tmp")}) {
+        Write(dir_ / name, "old");
+    }
+    fs::create_directory(dir_ / "sub");
+    WriteOutputFile(dir_ / "sub" / "a.txt", "elsewhere");
+    EXPECT_TRUE(fs::exists(dir_ / stale)) << "another directory's output leaves this one alone";
+    // A legal 250-byte name: its temporary must still fit in 255 bytes.
+    const std::string longName(250, 'n');
+    OutputFile out(dir_ / longName);
+    EXPECT_FALSE(fs::exists(dir_ / stale));
+    EXPECT_TRUE(fs::exists(dir_ / living)) << "a living process's temporary stays";
+    EXPECT_TRUE(fs::exists(dir_ / ".notes.txt.tmp"));
+    EXPECT_TRUE(fs::exists(dir_ / ".a.12x.zz.tmp"));
+    std::string temporary;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+        if (e.path().filename().string().starts_with(".nnn")) temporary = e.path().filename().string();
+    }
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_NE(temporary.find("." + std::to_string(::getpid()) + "."), std::string::npos) << temporary;
+    out.write("x");
+    out.commit();
+    EXPECT_EQ(Read(dir_ / longName), "x");
+}
+
+TEST_F(OutputFileTest, NewFilesAreCreatedExclusivelyAndNeverThroughALink) {
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    WriteNewFile(dir_ / "a.png", bytes);
+    EXPECT_EQ(Read(dir_ / "a.png"), "\x01\x02\x03");
+    EXPECT_THROW(WriteNewFile(dir_ / "a.png", bytes), OutputError);
+    Write(dir_ / "victim.txt", "keep");
+    fs::create_symlink("victim.txt", dir_ / "b.png");
+    fs::create_symlink("nowhere.txt", dir_ / "c.png");
+    EXPECT_THROW(WriteNewFile(dir_ / "b.png", bytes), OutputError);
+    EXPECT_THROW(WriteNewFile(dir_ / "c.png", bytes), OutputError);
+    EXPECT_EQ(Read(dir_ / "victim.txt"), "keep");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere.txt"));
+}
+
+TEST_F(OutputFileTest, ManyNamesAreCheckedOnceEachAndInputsAreNeverOutputs) {
+    Write(dir_ / "in.ini", "x");
+    fs::create_symlink("in.ini", dir_ / "link.ini");
+    std::vector<fs::path> outputs;
+    for (int i = 0; i < 3000; ++i) outputs.push_back(dir_ / ("shot" + std::to_string(i) + ".png"));
+    const std::vector<fs::path> inputs{dir_ / "in.ini"};
+    EXPECT_NO_THROW(CheckNamedOnce(inputs, outputs));
+    outputs.push_back(dir_ / "link.ini");
+    EXPECT_THROW(CheckNamedOnce(inputs, outputs), OutputError);
+    outputs.back() = dir_ / "." / "shot7.png";
+    EXPECT_THROW(CheckNamedOnce(inputs, outputs), OutputError);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -60,11 +62,45 @@ struct Header {
     png_colorp palette = nullptr;
 };
 
+std::uint32_t Be32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The chunks' declared lengths against what the file holds and what a chunk
+// may take, before libpng allocates for them: it gives a text chunk what its
+// length says (a 141-byte file could ask for 2 GiB). Empty when they fit.
+std::string ChunkFault(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    while (bytes.size() - at >= 8) {
+        const std::uint32_t length = Be32(&bytes[at]);
+        const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        const std::string shown = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })
+                                      ? type
+                                      : "a";
+        if (type != "IDAT" && length > kMaxChunkBytes) {
+            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes, over the " + std::to_string(kMaxChunkBytes) +
+                   " a chunk may hold";
+        }
+        if (length > bytes.size() - at - 8) {
+            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes; the file ends after " +
+                   std::to_string(bytes.size() - at - 8);
+        }
+        if (type == "IEND") break;
+        at += std::size_t{length} + 12;
+        if (at > bytes.size()) break;
+    }
+    return {};
+}
+
 bool ReadHeader(png_structp png, png_infop info, Reader* reader, Header* header) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, ReadBytes);
     png_set_sig_bytes(png, 8);
+    // No chunk of a file is given more memory than a picture of ours could
+    // need: a text chunk that claims 2 GiB is refused, not allocated.
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxAncillaryChunks);
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
@@ -117,7 +153,7 @@ const char* ColourTypeName(int type) {
 
 // Encodes the picture and writes it as one output file.
 void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32 height, int colorType,
-               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows) {
+               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows, FileMode mode) {
     ErrorState error;
     std::vector<std::uint8_t> encoded;
     bool ok = false;
@@ -127,7 +163,11 @@ void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) Fail(file.string(), error.message[0] ? std::string("write failed: ") + error.message : "write failed");
     try {
-        WriteOutputFile(file, encoded);
+        if (mode == FileMode::New) {
+            WriteNewFile(file, encoded);
+        } else {
+            WriteOutputFile(file, encoded);
+        }
     } catch (const OutputError& e) {
         throw PngError(e.what());
     }
@@ -185,6 +225,7 @@ private:
 IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::string& name,
                            std::optional<ImageSize> expected) {
     if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) Fail(name, "not a PNG file");
+    if (const std::string fault = ChunkFault(bytes); !fault.empty()) Fail(name, "damaged PNG (" + fault + ")");
     Reader reader{bytes, 8};
     ErrorState error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
@@ -251,7 +292,7 @@ IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int heigh
     }
 }
 
-void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) {
+void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, FileMode mode) {
     if (image.width <= 0 || image.height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         Fail(file.string(), "pixel count does not match the image size");
@@ -267,24 +308,26 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image) 
         rows[y] = const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width]);
     }
     WriteFile(file, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-              PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows);
+              PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows, mode);
 }
 
-void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb) {
+void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb,
+              FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file.string(), "pixel data does not match the image size");
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
-              rows);
+              rows, mode);
 }
 
-void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels) {
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
+                 FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (pixels.size() != static_cast<std::size_t>(width) * height) Fail(file.string(), "pixel data does not match the image size");
     IndexedImage image{width, height, {}, {}};
     if (PaletteBuilder().add(pixels, image)) {
-        WriteIndexed(file, image);
+        WriteIndexed(file, image, mode);
         return;
     }
     std::vector<std::uint8_t> rgb(3 * pixels.size());
@@ -293,7 +336,7 @@ void WritePixels(const std::filesystem::path& file, int width, int height, std::
         rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
         rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
     }
-    WriteRgb(file, width, height, rgb);
+    WriteRgb(file, width, height, rgb, mode);
 }
 
 }  // namespace xp::png

@@ -42,6 +42,10 @@ public:
 // At most this many pixels, and this many on a side, are read.
 constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 24;
 constexpr std::uint32_t kMaxSide = 1u << 15;
+// At most this many bytes for any one chunk's data (a text, a profile), and
+// this many text and unknown chunks kept.
+constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
+constexpr std::uint32_t kMaxAncillaryChunks = 64;
 
 struct ImageSize {
     int width = 0;
@@ -57,15 +61,21 @@ IndexedImage ReadIndexed(const std::filesystem::path& file);
 // As above, and the picture must be exactly width x height.
 IndexedImage ReadIndexed(const std::filesystem::path& file, int width, int height);
 
+// How a picture is put in its file: through the output writer (a file there
+// is replaced whole), or as a new file (one there, or a link, is refused).
+enum class FileMode { Replace, New };
+
 // An 8-bit palette PNG; the palette must have 1 to 256 entries and cover every pixel.
-void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image);
+void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, FileMode mode = FileMode::Replace);
 
 // A truecolour PNG; rgb holds width * height triples, row-major.
-void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb);
+void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb,
+              FileMode mode = FileMode::Replace);
 
 // width * height 0x00RRGGBB pixels, row-major: an 8-bit palette PNG when they
 // use at most 256 colours (a third of the data to compress, so cheaper and
 // smaller), else truecolour. Either way the file shows the same colours.
-void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels);
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
+                 FileMode mode = FileMode::Replace);
 
 }  // namespace xp::png

@@ -158,6 +158,42 @@ TEST_F(PngImageTest, HugeClaimedSizesAreRefusedBeforeThePixelsAreAllocated) {
     }
 }
 
+// 141 bytes whose text chunk claims 0x7FFFFFF0: refused before libpng would
+// allocate 2 GiB for it (fuzz/corpus/png/text_claims_2gib.png).
+TEST_F(PngImageTest, ChunksClaimingMoreThanTheyMayHoldAreRefusedBeforeTheyAreAllocated) {
+    const std::vector<std::uint8_t> small = [&] {
+        WriteIndexed(path("small.png"), Sample());
+        std::ifstream in(path("small.png"), std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    const auto withChunk = [&](std::uint32_t length, std::string_view type, std::size_t bytesAfter) {
+        std::vector<std::uint8_t> png(small.begin(), small.begin() + 33);  // signature and IHDR
+        for (int i = 0; i < 4; ++i) png.push_back(static_cast<std::uint8_t>(length >> (24 - 8 * i)));
+        png.insert(png.end(), type.begin(), type.end());
+        png.resize(png.size() + bytesAfter, 'x');
+        return png;
+    };
+    const struct {
+        std::uint32_t length;
+        const char* type;
+        std::size_t bytesAfter;
+        std::string error;
+    } cases[] = {
+        {0x7FFFFFF0, "tEXt", 100, "big: damaged PNG (the tEXt chunk claims 2147483632 bytes, over the 1048576 a chunk may hold)"},
+        {0x7FFFFFF0, "IDAT", 100, "big: damaged PNG (the IDAT chunk claims 2147483632 bytes; the file ends after 100)"},
+        {2000, "zTXt", 100, "big: damaged PNG (the zTXt chunk claims 2000 bytes; the file ends after 100)"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> png = withChunk(c.length, c.type, c.bytesAfter);
+        EXPECT_EQ(ErrorOf([&] { DecodeIndexed(png, "big", std::nullopt); }), c.error) << c.type;
+    }
+    std::ifstream seed(std::filesystem::path(XP_SOURCE_DIR) / "fuzz/corpus/png/text_claims_2gib.png", std::ios::binary);
+    const std::vector<std::uint8_t> regression((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(regression.size(), 141u);
+    EXPECT_NE(ErrorOf([&] { DecodeIndexed(regression, "seed", std::nullopt); }).find("tEXt chunk claims 2147483632"),
+              std::string::npos);
+}
+
 TEST_F(PngImageTest, RejectedWritesLeaveNoFile) {
     IndexedImage bad = Sample();
     bad.pixels[4] = 9;  // beyond the four palette entries

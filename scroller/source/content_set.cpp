@@ -7,7 +7,6 @@
 
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
-#include "lib/png/png_image.h"
 #include "scroller/content.h"
 #include "scroller/source/config_source.h"
 #include "scroller/source/font_sheet.h"
@@ -100,7 +99,7 @@ std::string FindingLine(const PlacedFinding& finding, bool stops) {
     return finding.place + ": " + std::string(label) + ": " + finding.message;
 }
 
-CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& options) {
+CompiledSet CompileContentSet(const fs::path& sourceDir, const ImageReader& readImage, const BuildOptions& options) {
     CompiledSet set;
     SetCompiler compiler(set);
     std::error_code ec;
@@ -156,7 +155,7 @@ CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& opt
                                    std::to_string(font) + " = 16, 0\" in config.txt)");
         }
         sheetsGood = compiler.attempt([&] {
-            const auto packed = PackFontSheet(xp::png::ReadIndexed(sheet), entry.height, sheet.string());
+            const auto packed = PackFontSheet(readImage(sheet), entry.height, sheet.string());
             std::copy(packed.begin(), packed.end(),
                       fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
         }) && sheetsGood;
@@ -167,7 +166,7 @@ CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& opt
 
     if (const fs::path file = sourceDir / "picture.png"; present(file)) {
         compiler.attempt([&] {
-            const PictureBlocks blocks = ConvertPicture(xp::png::ReadIndexed(file), file.string(), options.snapPalette);
+            const PictureBlocks blocks = ConvertPicture(readImage(file), file.string(), options.snapPalette);
             if (blocks.snappedEntries > 0) {
                 set.notes.push_back(file.string() + ": " + std::to_string(blocks.snappedEntries) +
                                     " palette entries rounded from 8-bit to 6-bit values");
@@ -177,6 +176,17 @@ CompiledSet CompileContentSet(const fs::path& sourceDir, const BuildOptions& opt
         });
     }
     return set;
+}
+
+RunReport ReportForRun(const CompiledSet& set) {
+    RunReport report;
+    for (const std::string& w : set.warnings) report.warnings.push_back("warning: " + w);
+    for (const PlacedFinding& f : set.scriptFindings) {
+        const bool stops = StopsBuild(f.severity, false);
+        (stops ? report.errors : report.warnings).push_back(FindingLine(f, stops));
+    }
+    report.errors.insert(report.errors.end(), set.errors.begin(), set.errors.end());
+    return report;
 }
 
 CompiledSet CompileScriptFile(const fs::path& file) {

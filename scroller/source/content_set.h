@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lib/png/png_image.h"
 #include "scroller/content_check.h"
 #include "scroller/source/script_source.h"
 
@@ -50,10 +52,27 @@ bool FailsCheck(scroller::Severity severity, bool strict);
 // warning: message" or "PLACE: note: message".
 std::string FindingLine(const PlacedFinding& finding, bool stops);
 
+// Where a compile gets the indexed picture of a PNG source (a font sheet,
+// picture.png): throws xp::png::PngError or SourceError naming the file.
+using ImageReader = std::function<xp::png::IndexedImage(const std::filesystem::path&)>;
+
 // Every source of the directory that exists: config.txt, script.txt,
 // tune.txt, fonts/font3.png ... fonts/font7.png, picture.png. Errors of one
-// source do not stop the others from being compiled and reported.
+// source do not stop the others from being compiled and reported. The PNG
+// sources come through `readImage`.
+CompiledSet CompileContentSet(const std::filesystem::path& sourceDir, const ImageReader& readImage,
+                              const BuildOptions& options = {});
+// As above, the PNG files read from the directory (content_set_files.cpp).
 CompiledSet CompileContentSet(const std::filesystem::path& sourceDir, const BuildOptions& options = {});
+
+// What a run of the compiled set reports, as `--content DIR` does: the lines
+// that refuse it (the script's first: other faults may follow from them) and
+// those it runs with ("warning: ...").
+struct RunReport {
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+RunReport ReportForRun(const CompiledSet& set);
 
 // A script source on its own.
 CompiledSet CompileScriptFile(const std::filesystem::path& file);

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "tools/endpic/endpic_tool.h"
+#include "lib/files/standard_descriptors.h"
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     const std::vector<std::string> args(argv + 1, argv + argc);
     return xp::endpic::RunEndpicTool(args, std::cout, std::cerr);
 }

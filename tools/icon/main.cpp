@@ -1,3 +1,7 @@
 #include "tools/icon/icon_tool.h"
+#include "lib/files/standard_descriptors.h"
 
-int main(int argc, char** argv) { return xp::icon::Run(argc, argv); }
+int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
+    return xp::icon::Run(argc, argv);
+}

@@ -221,7 +221,7 @@ void ReportWarnings(const CompiledSet& set, bool strict, std::ostream& err) {
 
 int Build(const fs::path& sourceDir, const fs::path& outDir, const Flags& flags, std::ostream& out,
           std::ostream& err) {
-    const CompiledSet set = CompileContentSet(sourceDir, {.snapPalette = flags.snapPalette});
+    const CompiledSet set = CompileContentSet(sourceDir, BuildOptions{.snapPalette = flags.snapPalette});
     if (set.errors.empty() && !set.anySource) {
         err << "xp_scroller: " << sourceDir.string() << ": holds none of the sources (" << kSources << ")\n";
         return 1;

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "lib/files/standard_descriptors.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     std::vector<std::string> files;
     bool builtin = false;
     for (int i = 1; i < argc; ++i) {

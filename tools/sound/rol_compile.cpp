@@ -10,6 +10,7 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#include "lib/files/standard_descriptors.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    xp::OpenClosedStandardDescriptors();
     std::vector<std::string> files;
     bool builtin = false, summary = false;
     for (int i = 1; i < argc; ++i) {

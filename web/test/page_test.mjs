@@ -20,6 +20,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 const [pageDir, nativeBin] = process.argv.slice(2).map((p) => p && path.resolve(p));
@@ -66,6 +67,8 @@ if (native.status !== 124) {
   console.error(`the native reference run failed (status ${native.status}): ${native.stderr || native.error}`);
   process.exit(1);
 }
+// The authoring tool: in bin/ or, in a build tree, tools/.
+const xpScroller = [path.join(nativeBin, 'xp_scroller'), path.join(nativeBin, '../tools/xp_scroller')].find((f) => fs.existsSync(f));
 const nativeShot = (name) => `data:image/png;base64,${fs.readFileSync(path.join(work, name)).toString('base64')}`;
 
 // ---- the browser ------------------------------------------------------------
@@ -134,14 +137,15 @@ function compareSound(a, b, maxLag) {
   return { ...best, levelDb: 10 * Math.log10(eb / ea) };
 }
 
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+
 // A .zip of stored (uncompressed) files.
 function storedZip(files) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc32 = (b) => { let c = 0xffffffff; for (const x of b) c = crcTable[(c ^ x) & 255] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
   const locals = [], central = [];
   let offset = 0;
   for (const [name, data] of Object.entries(files)) {
@@ -163,6 +167,49 @@ function storedZip(files) {
   end.writeUInt16LE(Object.keys(files).length, 10); end.writeUInt32LE(size, 12); end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, ...central, end]);
 }
+
+// A PNG of `pixels` (one value a pixel, row-major) packed `depth` bits each,
+// Adam7-interlaced or not, each row under another of the five filters.
+function encodePng({ width, height, depth = 8, colourType = 3, palette, pixels, interlace = false }) {
+  const passes = interlace ? [[0, 0, 8, 8], [4, 0, 8, 8], [0, 4, 4, 8], [2, 0, 4, 4], [0, 2, 2, 4], [1, 0, 2, 2], [0, 1, 1, 2]]
+    : [[0, 0, 1, 1]];
+  const lines = [];
+  for (const [x0, y0, dx, dy] of passes) {
+    const columns = Math.ceil((width - x0) / dx), rows = Math.ceil((height - y0) / dy);
+    if (columns <= 0 || rows <= 0) continue;
+    const rowBytes = Math.ceil(columns * depth / 8);
+    let previous = Buffer.alloc(rowBytes);
+    for (let r = 0; r < rows; ++r) {
+      const row = Buffer.alloc(rowBytes);
+      for (let c = 0; c < columns; ++c) row[(c * depth) >> 3] |= pixels[(y0 + r * dy) * width + x0 + c * dx] << (8 - depth - ((c * depth) & 7));
+      const filter = (r + lines.length) % 5, line = Buffer.alloc(rowBytes + 1);
+      line[0] = filter;
+      for (let i = 0; i < rowBytes; ++i) {
+        const a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+        line[i + 1] = (row[i] - predicted) & 0xff;
+      }
+      lines.push(line);
+      previous = row;
+    }
+  }
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]), out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0); header.writeUInt32BE(height, 4);
+  header[8] = depth; header[9] = colourType; header[12] = interlace ? 1 : 0;
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    ...(palette ? [chunk('PLTE', Buffer.from(palette.flat()))] : []), chunk('IDAT', zlib.deflateSync(Buffer.concat(lines))),
+    chunk('IEND', Buffer.alloc(0))]);
+}
+// A palette of `n` entries whose components are 6-bit values in their 8-bit form.
+const sixBitPalette = (n) => Array.from({ length: n }, (_, i) => [i * 4 % 64, i * 9 % 64, 63 - i * 5 % 64].map((v) => (v << 2) | (v >> 4)));
 
 // An element's size in CSS pixels.
 const boxOf = (page, selector) => page.$$eval(selector, (els) => els.map((e) => {
@@ -515,8 +562,32 @@ try {
   await writer.type('#greeting-text', 'first line\nsecond [Tf 9]line');
   const findings = await writer.$eval('#greeting-problems', (e) => (e.hidden ? '' : e.textContent));
   const counter = await writer.$eval('#greeting-count', (e) => e.textContent);
-  check('the greeting\'s checker names a command the engine would draw, by line and column, and counts the room',
-    /line 2, column 8: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  check('the greeting\'s checker names a value the engine takes otherwise, by line and column, and counts the room',
+    /line 2, column 12: warning: T f: font 9 is outside 0-7/.test(findings) && /^\d+ of \d+ characters$/.test(counter), `"${findings}"; "${counter}"`);
+  // The checker's lines for one line of text, against xp_scroller check of the same text.
+  const greetingSays = async (text) => {
+    await writer.$eval('#greeting-text', (e) => { e.value = ''; });
+    await writer.type('#greeting-text', text);
+    return writer.$$eval('#greeting-problems li', (items) => items.map((i) => i.textContent));
+  };
+  const checkSays = (text) => {
+    const file = path.join(work, 'check.txt');
+    fs.writeFileSync(file, `${text}[END]`);
+    const run = spawnSync(xpScroller || 'xp_scroller', ['check', file], { encoding: 'utf8' });
+    return `${run.stdout}${run.stderr}`.split('\n').map((l) => /^.*check\.txt:1:(\d+): (.*)$/.exec(l))
+      .filter(Boolean).map(([, column, said]) => `line 1, column ${column}: ${said}`);
+  };
+  const values = '[Pc 300,70,0,0] hi ';
+  const valueLines = await greetingSays(values), nativeValueLines = checkSays(values);
+  check(`the greeting's checker gives "${values}" the warnings xp_scroller check gives, with line and column`,
+    nativeValueLines.length === 2 && nativeValueLines.every((l) => /: warning: P c: /.test(l)) &&
+    valueLines.join('\n') === nativeValueLines.join('\n'), `page "${valueLines.join(' | ')}", native "${nativeValueLines.join(' | ')}"`);
+  const mixedText = `${values}[Qq 1] there `;
+  const mixed = await greetingSays(mixedText), nativeMixed = checkSays(mixedText);
+  const rank = (l) => (/: error: /.test(l) ? 0 : /: warning: /.test(l) ? 1 : 2);
+  check('the greeting\'s checker puts errors before warnings, each in script order, as xp_scroller check words them',
+    nativeMixed.length === 3 && rank(nativeMixed[2]) === 0 && rank(nativeMixed[0]) === 1 &&
+    mixed.join('\n') === [...nativeMixed].sort((a, b) => rank(a) - rank(b)).join('\n'), `page "${mixed.join(' | ')}", native "${nativeMixed.join(' | ')}"`);
   await writer.click('#greeting-text', { clickCount: 3 });
   await writer.keyboard.down('Control');
   await writer.keyboard.press('KeyA');
@@ -598,6 +669,136 @@ try {
   check('a dropped .zip is checked as --content checks a directory: the same refusal', nativeBad.status === 2 && nativeWhy &&
     refusal.endsWith(`palette.bin: ${nativeWhy}`), `page "${refusal}", native "${nativeWhy}"`);
   await picker.close();
+
+  // ---- a content set's sources: decoded and compiled in the page -------------------
+  const sourceSet = path.join(work, 'sources');
+  const init = spawnSync(xpScroller || 'xp_scroller', ['init', sourceSet], { encoding: 'utf8' });
+  // Its picture made a 4-bit interlaced PNG of 16 colours: another form for the same reader.
+  const PICTURE = { width: 320, height: 200, depth: 4, palette: sixBitPalette(16), interlace: true };
+  PICTURE.pixels = Array.from({ length: 320 * 200 }, (_, i) => ((i % 320) >> 4 ^ Math.floor(i / 320) >> 3) & 15);
+  fs.writeFileSync(path.join(sourceSet, 'picture.png'), encodePng(PICTURE));
+  const SOURCES_S = 8;
+  nativeScroller(sourceSet, SOURCES_S, 'sources.png');
+  const studio = await openPage('?program=intro');
+  const sourceFiles = ['config.txt', 'script.txt', 'tune.txt', 'picture.png', 'fonts/font3.png', 'fonts/font4.png']
+    .filter((f) => fs.existsSync(path.join(sourceSet, f)));
+  await (await studio.$('#set-files')).uploadFile(...sourceFiles.map((f) => path.join(sourceSet, f)));
+  await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  const built = await studio.$eval('#set-report', (e) => e.textContent);
+  await studio.$eval('#own-set', (e) => e.scrollIntoView());
+  await shot(studio, 'sources-ready.png');
+  await studio.$eval('#screen', (e) => e.scrollIntoView());
+  await studio.click('#overlay');
+  await studio.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 }).catch(() => {});
+  await studio.evaluate(() => xpPage.holdClock(true));
+  await studio.evaluate((s) => { for (let t = xpPage.seconds(); t < s; t = Math.min(s, t + 0.1)) xpPage.runTo(t); xpPage.runTo(s); }, SOURCES_S);
+  const fromSources = fs.existsSync(path.join(work, 'sources.png')) ? await compareWithNative(studio, nativeShot('sources.png')) : { differ: -1 };
+  const builtIn = await compareWithNative(studio, nativeShot('own.png'));
+  check(`picked sources (what xp_scroller init writes, its picture a 4-bit interlaced PNG) run as --content DIR does: at ${SOURCES_S} s the picture equals the native run's`,
+    init.status === 0 && sourceFiles.length >= 5 && /^Ready/.test(built) && fromSources.differ === 0 && builtIn.differ > 1000,
+    `init ${init.status}, ${sourceFiles.length} files; "${built.split('\n')[0]}"; ${fromSources.differ} of ${fromSources.dots} dots differ (${builtIn.differ} from another set)`);
+
+  // ---- on-screen messages: over the picture and in the status line, never in a screenshot ----
+  await studio.evaluate(() => {
+    window.savedShots = [];
+    URL.createObjectURL = ((create) => (blob) => { const url = create(blob); window.savedShots.push(url); return url; })(URL.createObjectURL);
+    URL.revokeObjectURL = () => {};
+    HTMLAnchorElement.prototype.click = function () {};  // no download in the test
+  });
+  const told = async (press) => {
+    await press();
+    await studio.waitForFunction(() => !document.getElementById('screen-message').hidden, { timeout: 5000 }).catch(() => {});
+    return studio.evaluate(() => ({ shown: document.getElementById('screen-message').textContent,
+      status: document.getElementById('status').textContent, hidden: document.getElementById('screen-message').hidden }));
+  };
+  const saved = await told(() => studio.click('#screenshot'));
+  const savedUrl = await studio.evaluate(() => window.savedShots.at(-1));
+  const shotPicture = savedUrl ? await compareWithNative(studio, savedUrl) : { differ: -1 };
+  await shot(studio, 'message-screenshot-saved.png');
+  check('a screenshot says so over the picture and in the status line; the saved picture holds the picture alone',
+    !saved.hidden && /^Screenshot saved as scroller-8\.0s\.png$/.test(saved.shown) && saved.status === saved.shown && shotPicture.differ === 0,
+    `"${saved.shown}" / "${saved.status}"; saved picture: ${shotPicture.differ} dots differ from the frame`);
+  const paused = await told(() => studio.click('#pause'));
+  await shot(studio, 'message-paused.png');
+  const resumed = await told(() => studio.click('#overlay'));
+  check('pausing and going on say so over the picture and in the status line',
+    paused.shown === 'Paused' && paused.status === 'Paused' && resumed.shown === 'Resumed' && resumed.status === 'Resumed',
+    `"${paused.shown}"/"${paused.status}", "${resumed.shown}"/"${resumed.status}"`);
+
+  // ---- sources refused: the lines --content gives, with line and column ------------
+  // Each a copy of the set with one source changed; the page's lines are the
+  // native run's with the directory left out.
+  const refusalCases = [
+    ['an unclosed bracket', { 'script.txt': 'first line\nsecond [Tc 15 line\n[END]\n' }],
+    ['an RGB picture', { 'picture.png': encodePng({ width: 320, height: 200, colourType: 2, depth: 8, pixels: new Array(320 * 200 * 3).fill(0) }) }],
+    ['a picture index beyond its palette', { 'picture.png': encodePng({ ...PICTURE, palette: sixBitPalette(4), interlace: false }) }],
+    ['a damaged chunk', { 'picture.png': ((b) => { b[29] ^= 1; return b; })(encodePng(PICTURE)) }],
+    ['a picture of the wrong size', { 'picture.png': encodePng({ ...PICTURE, height: 199, pixels: PICTURE.pixels.slice(0, 320 * 199) }) }],
+    ['an 8-bit palette', { 'picture.png': encodePng({ ...PICTURE, palette: sixBitPalette(16).map(([r, g, b]) => [r + 1, g, b]) }) }],
+    ['a font sheet of the wrong size', { 'fonts/font3.png': encodePng({ width: 8, height: 8, depth: 1, palette: [[0, 0, 0], [252, 252, 252]], pixels: new Array(64).fill(1) }) }],
+  ];
+  for (const [name, changed] of refusalCases) {
+    const dir = path.join(work, `refused-${refusalCases.findIndex(([n]) => n === name)}`);
+    fs.cpSync(sourceSet, dir, { recursive: true });
+    for (const [f, data] of Object.entries(changed)) fs.writeFileSync(path.join(dir, f), data);
+    const run = spawnSync(path.join(nativeBin, 'scroller'), ['--headless', '--content', dir, '--max-seconds', '1'], { encoding: 'utf8' });
+    const nativeLines = run.stderr.split('\n').filter((l) => l.includes(`${dir}/`)).map((l) => l.replace(/^scroller: /, '').split(`${dir}/`).join(''));
+    const files = Object.fromEntries(sourceFiles.map((f) => [`set/${f}`, fs.readFileSync(path.join(dir, f))]));
+    await studio.evaluate(async (bytes) => {
+      document.getElementById('set-report').textContent = '';
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array(bytes)], 'set.zip', { type: 'application/zip' }));
+      document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, Array.from(storedZip(files)));
+    await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+    const pageLines = (await studio.$eval('#set-report', (e) => e.textContent)).replace(/^Refused: /, '').split('\n');
+    if (name === refusalCases[0][0]) {
+      await studio.$eval('#own-set', (e) => e.scrollIntoView());
+      await shot(studio, 'sources-refused.png');
+    }
+    check(`sources with ${name} are refused with the lines --content gives`, run.status === 2 && nativeLines.length > 0 &&
+      pageLines.join('\n') === nativeLines.join('\n'), `page "${pageLines.join(' | ')}", native "${nativeLines.join(' | ')}"`);
+  }
+
+  // A .zip of the set with a broken sheet outside fonts/ and a script inside it: both left out.
+  const strays = { 'set/old/font5.png': Buffer.from('not a PNG'), 'set/fonts/script.txt': Buffer.from('[Tc 15') };
+  await studio.evaluate(async (bytes) => {
+    document.getElementById('set-report').textContent = '';
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], 'set.zip', { type: 'application/zip' }));
+    document.getElementById('drop-zone').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, Array.from(storedZip({ ...Object.fromEntries(sourceFiles.map((f) => [`set/${f}`, fs.readFileSync(path.join(sourceSet, f))])), ...strays })));
+  await studio.waitForFunction(() => /^(Ready|Refused)/.test(document.getElementById('set-report').textContent), { timeout: 10000 }).catch(() => {});
+  const strayReport = await studio.$eval('#set-report', (e) => e.textContent);
+  check('in a dropped .zip only the sources in their places are taken: a sheet outside fonts/ and a script inside it are left out',
+    /^Ready: .*; not sources, left out: set\/old\/font5\.png, set\/fonts\/script\.txt\./.test(strayReport), strayReport.split('\n')[0]);
+
+  // ---- the page's PNG reader against every packing it takes --------------------
+  const readerCases = [1, 2, 4, 8].flatMap((depth) => [false, true].map((interlace) => ({ depth, interlace })));
+  const readerResults = await studio.evaluate(async (cases) => {
+    const { decodeIndexedPng } = await import('./indexed_png.js');
+    const out = [];
+    for (const c of cases) {
+      try {
+        const image = await decodeIndexedPng(new Uint8Array(c.png), 'x.png');
+        out.push({ width: image.width, height: image.height, palette: Array.from(image.palette), pixels: Array.from(image.pixels) });
+      } catch (e) { out.push({ error: e.message }); }
+    }
+    return out;
+  }, readerCases.map(({ depth, interlace }) => {
+    const width = 37, height = 23, entries = 1 << depth;
+    const pixels = Array.from({ length: width * height }, (_, i) => (i * 7 + Math.floor(i / width) * 3) % entries);
+    return { png: Array.from(encodePng({ width, height, depth, interlace, palette: sixBitPalette(entries), pixels })) };
+  }));
+  readerCases.forEach(({ depth, interlace }, n) => {
+    const width = 37, height = 23, entries = 1 << depth;
+    const pixels = Array.from({ length: width * height }, (_, i) => (i * 7 + Math.floor(i / width) * 3) % entries);
+    const r = readerResults[n];
+    check(`the page's PNG reader: ${depth} bits per pixel${interlace ? ', interlaced' : ''}`,
+      r.width === width && r.height === height && r.palette?.join() === sixBitPalette(entries).flat().join() &&
+      r.pixels?.join() === pixels.join(), r.error || `${r.width}x${r.height}`);
+  });
+  await studio.close();
 
   check('no script errors on the page', errors.length === 0, errors.join('; '));
 } catch (e) {

@@ -14,17 +14,28 @@ Deterministic: no clock, no system random source; the same file every run.
 import math
 import os
 import sys
+from pathlib import Path
 
-from PIL import Image
-
-import palette_layout as layout
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
+from artkit import cottage  # noqa: E402
+from artkit.canvas import Canvas  # noqa: E402
+from artkit.dither import bayer8  # noqa: E402
+from artkit.fir import FirStyle, fir_shape, paint_fir  # noqa: E402
+from artkit.lcg import Lcg  # noqa: E402
+from artkit.maths import clamp, lerp, smoothstep  # noqa: E402
+from artkit.noise import fbm, hash2, value_noise  # noqa: E402
+from artkit.ramps import Ramp, gradient  # noqa: E402
+from artkit.scenery import snow_bank, tree_line, twig_arms  # noqa: E402
+from artkit.shapes import in_polygon  # noqa: E402
+from artkit.vga import STANDARD, mix, save_png  # noqa: E402
+import palette_layout as layout  # noqa: E402
 
 W, H = 320, 200
 
 # --- palette -----------------------------------------------------------------
 
 PALETTE = [(0, 0, 0)] * 256
-PALETTE[0:16] = layout.STANDARD
+PALETTE[0:16] = STANDARD
 
 
 def fill(first, colours):
@@ -51,173 +62,39 @@ _FREE = list(range(layout.PICTURE[0], layout.PICTURE[1] + 1)) + list(
     range(layout.PICTURE_MORE[0], layout.PICTURE_MORE[1]))
 
 
-def lerp(a, b, t):
-    return a + (b - a) * t
+def ramp(colours):
+    """The next consecutive entries of the picture's own colours, given these colours."""
+    # A ramp is contiguous: one that does not fit before the mask entries starts after them.
+    if _FREE[0] < layout.MASK[0] and _FREE[0] + len(colours) > layout.MASK[0]:
+        del _FREE[:_FREE.index(layout.PICTURE_MORE[0])]
+    first = _FREE[0]
+    for i, rgb in enumerate(colours):
+        entry = _FREE.pop(0)
+        assert entry == first + i, "a ramp must not straddle the mask entries"
+        PALETTE[entry] = rgb
+    return Ramp(first, len(colours))
 
 
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-def smoothstep(e0, e1, v):
-    t = clamp((v - e0) / (e1 - e0))
-    return t * t * (3 - 2 * t)
-
-
-BAYER4 = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
-
-
-def _bayer8():
-    out = [[0] * 8 for _ in range(8)]
-    for y in range(8):
-        for x in range(8):
-            out[y][x] = 4 * BAYER4[y & 3][x & 3] + (0, 2, 3, 1)[(y >> 2) * 2 + (x >> 2)]
-    return out
-
-
-BAYER8 = _bayer8()
-
-
-def bayer(x, y):
-    return (BAYER8[y & 7][x & 7] + 0.5) / 64
-
-
-class Ramp:
-    """Consecutive entries of the picture's own colours, darkest first."""
-
-    def __init__(self, colours):
-        # A ramp is contiguous: one that does not fit before the mask entries starts after them.
-        if _FREE[0] < layout.MASK[0] and _FREE[0] + len(colours) > layout.MASK[0]:
-            del _FREE[:_FREE.index(layout.PICTURE_MORE[0])]
-        self.first = _FREE[0]
-        self.n = len(colours)
-        for i, rgb in enumerate(colours):
-            entry = _FREE.pop(0)
-            assert entry == self.first + i, "a ramp must not straddle the mask entries"
-            PALETTE[entry] = rgb
-        self.indices = list(range(self.first, self.first + self.n))
-
-    def at(self, step):
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def pick(self, v, x, y, hard=1.0):
-        """v in 0..1 over the ramp, ordered dithering between neighbours; hard > 1 narrows the seams."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if hard != 1.0:
-            frac = clamp((frac - 0.5) * hard + 0.5)
-        if frac > bayer(x, y):
-            i += 1
-        return self.at(i)
-
-    def owns(self, index):
-        return self.first <= index < self.first + self.n
-
-
-SKY = Ramp([(0, 1, 6), layout.SKY_FLAT, (2, 4, 13), (4, 7, 17), (7, 10, 21), (10, 14, 26)])
+SKY = ramp([(0, 1, 6), layout.SKY_FLAT, (2, 4, 13), (4, 7, 17), (7, 10, 21), (10, 14, 26)])
 SKY_FLAT = SKY.at(1)
-SNOW = Ramp(layout.gradient([(3, 4, 12), (7, 9, 20), (13, 16, 30), (22, 26, 40), (33, 37, 50), (45, 49, 58),
-                             (55, 58, 62), (63, 63, 63)], 18))
-FIR = Ramp(layout.gradient([(0, 2, 4), (1, 5, 7), (2, 9, 10), (4, 14, 13), (7, 19, 16), (11, 25, 19), (16, 31, 22),
-                            (22, 37, 26)], 8))
-WOOD = Ramp(layout.gradient([(6, 3, 3), (12, 6, 4), (19, 10, 6), (27, 15, 8), (35, 21, 11), (43, 28, 15)], 6))
-GLOW = Ramp(layout.gradient([(24, 9, 2), (40, 17, 3), (54, 28, 6), (62, 40, 12), (63, 50, 22), (63, 57, 34),
-                             (63, 61, 46), (63, 63, 56)], 8))
-STONE = Ramp(layout.gradient([(5, 5, 10), (10, 10, 16), (17, 17, 23), (25, 25, 31), (34, 34, 39), (44, 44, 48)], 6))
-RED = Ramp(layout.gradient([(10, 1, 3), (20, 2, 5), (32, 4, 7), (43, 8, 9), (52, 14, 12), (60, 26, 20),
-                            (63, 40, 32)], 7))
-GOLD = Ramp(layout.gradient([(20, 8, 2), (36, 18, 3), (50, 32, 6), (60, 46, 12), (63, 56, 26), (63, 62, 44)], 6))
-WARM_SNOW = Ramp(layout.gradient([(24, 22, 34), (36, 32, 40), (47, 41, 42), (55, 49, 45), (61, 56, 49),
-                                  (63, 62, 56)], 6))
-STAR_STILL = Ramp([(11, 12, 21), (20, 21, 32)])
-HALO = Ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night air
-INK = Ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
-ICE = Ramp(layout.gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
-                            (60, 63, 63)], 7))
-
-# --- deterministic noise -----------------------------------------------------
-
-
-def hash2(x, y, seed=0):
-    h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xFFFFFFFF
-    h = ((h ^ (h >> 13)) * 1274126177) & 0xFFFFFFFF
-    return ((h ^ (h >> 16)) & 0xFFFFFF) / float(0x1000000)
-
-
-def value_noise(x, y, seed=0):
-    ix, iy = math.floor(x), math.floor(y)
-    fx, fy = x - ix, y - iy
-    sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
-    a = hash2(ix, iy, seed)
-    b = hash2(ix + 1, iy, seed)
-    c = hash2(ix, iy + 1, seed)
-    d = hash2(ix + 1, iy + 1, seed)
-    return lerp(lerp(a, b, sx), lerp(c, d, sx), sy)
-
-
-def fbm(x, y, seed=0, octaves=3):
-    total, amp, norm = 0.0, 1.0, 0.0
-    for o in range(octaves):
-        total += amp * value_noise(x, y, seed + 31 * o)
-        norm += amp
-        amp *= 0.5
-        x, y = x * 2.03, y * 2.03
-    return total / norm
-
-
-class Lcg:
-    def __init__(self, seed):
-        self.state = seed & 0xFFFFFFFF
-
-    def next(self):
-        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return self.state >> 8
-
-    def uniform(self, lo, hi):
-        return lo + (hi - lo) * (self.next() / float(1 << 24))
-
-    def below(self, n):
-        return self.next() % n
-
-
-# --- canvas ------------------------------------------------------------------
-
-
-class Canvas:
-    def __init__(self):
-        self.pix = bytearray(W * H)
-
-    def get(self, x, y):
-        x = min(max(x, 0), W - 1)
-        y = min(max(y, 0), H - 1)
-        return self.pix[y * W + x]
-
-    def set(self, x, y, c):
-        if 0 <= x < W and 0 <= y < H:
-            self.pix[y * W + x] = c
-
-
-def nearest(rgb, candidates):
-    best, best_d = candidates[0], 1e9
-    for c in candidates:
-        p = PALETTE[c]
-        d = (p[0] - rgb[0]) ** 2 * 3 + (p[1] - rgb[1]) ** 2 * 4 + (p[2] - rgb[2]) ** 2 * 2
-        if d < best_d:
-            best, best_d = c, d
-    return best
-
-
-def in_polygon(px, py, pts):
-    inside = False
-    j = len(pts) - 1
-    for i in range(len(pts)):
-        xi, yi = pts[i]
-        xj, yj = pts[j]
-        if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
+SNOW = ramp(gradient([(3, 4, 12), (7, 9, 20), (13, 16, 30), (22, 26, 40), (33, 37, 50), (45, 49, 58),
+                      (55, 58, 62), (63, 63, 63)], 18))
+FIR = ramp(gradient([(0, 2, 4), (1, 5, 7), (2, 9, 10), (4, 14, 13), (7, 19, 16), (11, 25, 19), (16, 31, 22),
+                     (22, 37, 26)], 8))
+WOOD = ramp(gradient([(6, 3, 3), (12, 6, 4), (19, 10, 6), (27, 15, 8), (35, 21, 11), (43, 28, 15)], 6))
+GLOW = ramp(gradient([(24, 9, 2), (40, 17, 3), (54, 28, 6), (62, 40, 12), (63, 50, 22), (63, 57, 34),
+                      (63, 61, 46), (63, 63, 56)], 8))
+STONE = ramp(gradient([(5, 5, 10), (10, 10, 16), (17, 17, 23), (25, 25, 31), (34, 34, 39), (44, 44, 48)], 6))
+RED = ramp(gradient([(10, 1, 3), (20, 2, 5), (32, 4, 7), (43, 8, 9), (52, 14, 12), (60, 26, 20),
+                     (63, 40, 32)], 7))
+GOLD = ramp(gradient([(20, 8, 2), (36, 18, 3), (50, 32, 6), (60, 46, 12), (63, 56, 26), (63, 62, 44)], 6))
+WARM_SNOW = ramp(gradient([(24, 22, 34), (36, 32, 40), (47, 41, 42), (55, 49, 45), (61, 56, 49),
+                           (63, 62, 56)], 6))
+STAR_STILL = ramp([(11, 12, 21), (20, 21, 32)])
+HALO = ramp([(5, 5, 13), (10, 9, 16), (18, 15, 19)])   # lamp light in the night air
+INK = ramp([(0, 0, 2), (2, 2, 6), (4, 4, 10), (7, 7, 15)])
+ICE = ramp(gradient([(3, 6, 16), (7, 12, 24), (12, 19, 32), (19, 28, 41), (29, 38, 50), (44, 52, 59),
+                     (60, 63, 63)], 7))
 
 
 # --- the scene ---------------------------------------------------------------
@@ -256,11 +133,11 @@ def draw_sky(cv):
     for y in range(HORIZON + 4):
         for x in range(W):
             if y < 14:
-                cv.set(x, y, SKY.at(0) if bayer(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
+                cv.put(x, y, SKY.at(0) if bayer8(x, y) < 0.7 * (1 - y / 14) else SKY_FLAT)
             elif y > 86:
-                cv.set(x, y, SKY.pick(0.2 + 0.8 * smoothstep(86, HORIZON, y) ** 1.2, x, y, hard=1.6))
+                cv.put(x, y, SKY.pick(0.2 + 0.8 * smoothstep(86, HORIZON, y) ** 1.2, x, y, hard=1.6))
             else:
-                cv.set(x, y, SKY_FLAT)
+                cv.put(x, y, SKY_FLAT)
 
 
 # The aurora: two curtains hanging from wavy lower edges, drawn as dithered rays. Each pixel's
@@ -311,8 +188,8 @@ def draw_aurora(cv):
     for y in range(0, 80):
         for x in range(W):
             s, phase = aurora_at(x, y)
-            if s > bayer(x, y):
-                cv.set(x, y, first + int(math.floor(phase)) % 16)
+            if s > bayer8(x, y):
+                cv.put(x, y, first + int(math.floor(phase)) % 16)
 
 
 def draw_stars(cv):
@@ -332,16 +209,16 @@ def draw_stars(cv):
             continue
         placed += 1
         if kind < 25:
-            cv.set(x, y, STAR_STILL.at(rng.below(2)))      # faint dust between the twinkling ones
+            cv.put(x, y, STAR_STILL.at(rng.below(2)))      # faint dust between the twinkling ones
         elif kind < 88:
-            cv.set(x, y, first + phase)
+            cv.put(x, y, first + phase)
         else:
-            cv.set(x, y, first + phase)
+            cv.put(x, y, first + phase)
             for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.set(x + dx, y + dy, STAR_STILL.at(1))
+                cv.put(x + dx, y + dy, STAR_STILL.at(1))
             if kind >= 96:
                 for dx, dy in ((2, 0), (-2, 0), (0, 2), (0, -2)):
-                    cv.set(x + dx, y + dy, STAR_STILL.at(0))
+                    cv.put(x + dx, y + dy, STAR_STILL.at(0))
 
 
 def draw_mountains(cv):
@@ -367,9 +244,8 @@ def draw_mountains(cv):
             if g > 0.70 and 2 < depth < 16 and haze < 0.5:
                 c = STONE.at(2 if slope > 0 else 1)            # bare rock where the snow cannot lie
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)),
-                            SKY.indices + SNOW.indices[:8])
-            cv.set(x, y, c)
+                c = mix(PALETTE, c, cv.get(x, y), a, SKY.indices + SNOW.indices[:8])
+            cv.put(x, y, c)
 
 
 def draw_ridge(cv):
@@ -382,15 +258,10 @@ def draw_ridge(cv):
             v = 0.50 - 0.012 * (y - top) + 0.06 * (fbm(x * 0.05, y * 0.1, seed=51, octaves=2) - 0.5)
             c = SNOW.pick(v, x, y, hard=1.6)
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)),
-                            SKY.indices + SNOW.indices)
-            cv.set(x, y, c)
+                c = mix(PALETTE, c, cv.get(x, y), a, SKY.indices + SNOW.indices)
+            cv.put(x, y, c)
     # A dark line of small firs along the crest.
-    rng = Lcg(81)
-    x = 1.0
-    while x < W:
-        h = rng.uniform(5, 11)
-        base = ridge_top(x) + rng.uniform(1.5, 4.0)
+    for x, h, base in tree_line(Lcg(81), 1.0, W, ridge_top, (5, 11), (1.5, 4.0), (2.0, 6.0), (10, 22), 6):
         w = h * 0.30
         for y in range(int(base - h), int(base) + 1):
             t = (y + 0.5 - (base - h)) / h
@@ -399,10 +270,9 @@ def draw_ridge(cv):
                 half = w * t * (0.85 + 0.3 * ((y + int(x)) % 3 == 0))
                 if abs(d) < half and y < base:
                     if t < 0.3 or ((y - int(base - h)) % 3 == 0 and d > 0 and abs(d) > half - 1.5):
-                        cv.set(px, y, SNOW.at(8 if d > 0 else 6))
+                        cv.put(px, y, SNOW.at(8 if d > 0 else 6))
                     else:
-                        cv.set(px, y, FIR.at(1 if d < 0 else 2))
-        x += rng.uniform(2.0, 6.0) if rng.below(6) else rng.uniform(10, 22)
+                        cv.put(px, y, FIR.at(1 if d < 0 else 2))
 
 
 def draw_chapel(cv, cx, base):
@@ -415,24 +285,24 @@ def draw_chapel(cv, cx, base):
     for y in range(nave[1], nave[3]):
         for x in range(nave[0], nave[2]):
             v = 0.55 + 0.04 * ((x - nave[0]) / (nave[2] - nave[0])) - (0.1 if y == nave[1] else 0)
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
     # Nave roof, snow-covered, a dark eave line.
     for y in range(roof_top, nave[1] + 1):
         t = (y - roof_top) / (nave[1] - roof_top)
         for x in range(nave[0] - 1, nave[2] + 2):
             inset = (1 - t) * 3
             if nave[0] - 1 + inset <= x < nave[2] + 1 - inset:
-                cv.set(x, y, SNOW.at(16 if y < nave[1] else 9))
+                cv.put(x, y, SNOW.at(16 if y < nave[1] else 9))
     for x in range(nave[0], nave[2] + 1):
-        cv.set(x, nave[1] + 1, STONE.at(1))
+        cv.put(x, nave[1] + 1, STONE.at(1))
     # Tower.
     for y in range(tower[1], tower[3]):
         for x in range(tower[0], tower[2]):
             v = 0.50 if x < tower[0] + 3 else 0.64
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
     for x in range(tower[0] - 1, tower[2] + 1):
-        cv.set(x, tower[1], SNOW.at(15))
-        cv.set(x, tower[1] + 1, STONE.at(2))
+        cv.put(x, tower[1], SNOW.at(15))
+        cv.put(x, tower[1] + 1, STONE.at(2))
     # Spire: a tall slate cone with snow down its lit side.
     mid = (tower[0] + tower[2]) / 2
     for y in range(spire_top, tower[1]):
@@ -442,31 +312,31 @@ def draw_chapel(cv, cx, base):
             d = x + 0.5 - mid
             if abs(d) <= half:
                 if d > 0.3 and hash2(x, y, 7) > 0.35:
-                    cv.set(x, y, SNOW.at(12 + int(3 * t)))
+                    cv.put(x, y, SNOW.at(12 + int(3 * t)))
                 else:
-                    cv.set(x, y, STONE.at(1 + (d > 0)))
+                    cv.put(x, y, STONE.at(1 + (d > 0)))
     # The cross and the belfry's lit louvre.
-    cv.set(int(mid), spire_top - 1, GOLD.at(4))
-    cv.set(int(mid), spire_top - 2, GOLD.at(5))
-    cv.set(int(mid), spire_top - 3, GOLD.at(4))
-    cv.set(int(mid) - 1, spire_top - 2, GOLD.at(3))
-    cv.set(int(mid) + 1, spire_top - 2, GOLD.at(3))
+    cv.put(int(mid), spire_top - 1, GOLD.at(4))
+    cv.put(int(mid), spire_top - 2, GOLD.at(5))
+    cv.put(int(mid), spire_top - 3, GOLD.at(4))
+    cv.put(int(mid) - 1, spire_top - 2, GOLD.at(3))
+    cv.put(int(mid) + 1, spire_top - 2, GOLD.at(3))
     for y in range(tower[1] + 4, tower[1] + 9):
         for x in range(int(mid) - 1, int(mid) + 1):
-            cv.set(x, y, GLOW.at(3 if y == tower[1] + 4 else 2))
+            cv.put(x, y, GLOW.at(3 if y == tower[1] + 4 else 2))
     # Arched windows along the nave and the door in the tower.
     for wx in range(nave[0] + 4, nave[2] - 2, 6):
         for y in range(nave[1] + 4, nave[1] + 10):
             for x in (wx, wx + 1):
                 top_row = y == nave[1] + 4
-                cv.set(x, y, GLOW.at(4 if not top_row else 3) if y < nave[1] + 8 else GLOW.at(2))
+                cv.put(x, y, GLOW.at(4 if not top_row else 3) if y < nave[1] + 8 else GLOW.at(2))
     for y in range(base - 7, base):
         for x in range(int(mid) - 1, int(mid) + 2):
-            cv.set(x, y, WOOD.at(1) if y > base - 7 else STONE.at(1))
+            cv.put(x, y, WOOD.at(1) if y > base - 7 else STONE.at(1))
     # Snow banked against the walls.
     for x in range(tower[0] - 2, nave[2] + 3):
         for y in range(base - 2 - (hash2(x, 1, 9) > 0.5), base + 1):
-            cv.set(x, y, SNOW.at(12))
+            cv.put(x, y, SNOW.at(12))
 
 
 def draw_field(cv):
@@ -485,8 +355,8 @@ def draw_field(cv):
                 v += 0.06
             c = SNOW.pick(v, x, y, hard=1.5)
             if a < 1:
-                c = nearest(tuple(lerp(PALETTE[cv.get(x, y)][i], PALETTE[c][i], a) for i in range(3)), SNOW.indices)
-            cv.set(x, y, c)
+                c = mix(PALETTE, c, cv.get(x, y), a, SNOW.indices)
+            cv.put(x, y, c)
 
 
 def draw_pond(cv, cx, cy, rx, ry):
@@ -502,121 +372,46 @@ def draw_pond(cv, cx, cy, rx, ry):
             near = (y + 0.5 - (cy - ry)) / (2 * ry)          # 0 at the far bank, 1 at the near one
             if e > 0.78 + rag:
                 # The far bank rises above the ice (lit); the near bank is seen from above (shade).
-                cv.set(x, y, SNOW.at(15 if near < 0.5 else 10))
+                cv.put(x, y, SNOW.at(15 if near < 0.5 else 10))
                 continue
             if e > 0.66 + rag and near < 0.45:
-                cv.set(x, y, ICE.at(1))                        # the bank's shadow on the ice
+                cv.put(x, y, ICE.at(1))                        # the bank's shadow on the ice
                 continue
             streak = value_noise(x * 0.45, 0.5, seed=71) * 0.7 + 0.3 * value_noise(x * 0.1, y * 0.3, seed=72)
             s, phase = aurora_at(x, int(60 - (y - (cy - ry)) * 4))
-            if s * streak * 1.3 > bayer(x, y) and y % 3 != 2:
-                cv.set(x, y, first + int(math.floor(phase)) % 16)
+            if s * streak * 1.3 > bayer8(x, y) and y % 3 != 2:
+                cv.put(x, y, first + int(math.floor(phase)) % 16)
                 continue
             v = 0.25 + 0.35 * near + 0.18 * (value_noise(x * 0.12, y * 0.9, seed=73) - 0.5)
             if (x + 2 * y) % 17 == 0 and near > 0.3:
                 v += 0.25                                     # glints on the ice
-            cv.set(x, y, ICE.pick(v, x, y, hard=1.5))
+            cv.put(x, y, ICE.pick(v, x, y, hard=1.5))
 
 
 # --- firs --------------------------------------------------------------------
 
 
-def fir_shape(cx, top, base, half_width, tiers, seed):
-    """The pixels of a snow-laden fir: {(x, y): (tier, t within tier, dx)}; and the trunk box."""
-    trunk = max(2, int((base - top) * 0.06))
-    foliage_bottom = base - trunk
-    height = foliage_bottom - top
-    spans = []
-    for i in range(tiers):
-        f0 = (i / tiers) ** 1.05
-        f1 = ((i + 1) / tiers) ** 1.05
-        y0 = top + height * max(0.0, f0 - 0.6 * (f1 - f0)) if i else top
-        y1 = top + height * f1
-        w_bot = half_width * (0.2 + 0.8 * f1) * (0.9 + 0.2 * hash2(i, seed))
-        w_top = w_bot * 0.2 if i else 0.0
-        spans.append((y0, y1, w_top, w_bot))
-    twig = max(2.5, height / tiers / 4.0)
-
-    def tier_at(px, py):
-        dx = px - cx
-        d = abs(dx)
-        for i in range(tiers):
-            y0, y1, w_top, w_bot = spans[i]
-            if py < y0 or d > w_bot + 2:
-                continue
-            rel = d / w_bot
-            teeth = 1.5 * hash2(int(px + 0.5 * py) // 2, i, seed) * rel
-            fan = 2.0 * rel * (0.5 + 0.5 * math.cos(2 * math.pi * d / (3.0 + w_bot * 0.2)))
-            bottom = y1 + 2.8 * rel ** 2 + fan - teeth
-            if py > bottom:
-                continue
-            t = (py - y0) / max(1.0, (y1 - y0))
-            phase = (py - y0) / twig + 0.41 * i + (0.5 if dx > 0 else 0)
-            saw = (phase - math.floor(phase)) * (1.0 + 0.11 * w_bot) * min(1.0, t * 3)
-            rag = 0.9 * (value_noise(py * 0.6, i * 3.1 + (dx > 0) * 17, seed) - 0.5)
-            if d > lerp(w_top, w_bot, t) + saw + rag - 0.6:
-                continue
-            return i, t, dx, w_bot
-        return None
-
-    shape = {}
-    for y in range(int(top) - 1, int(foliage_bottom) + 5):
-        for x in range(int(cx - half_width - 5), int(cx + half_width + 6)):
-            hit = tier_at(x + 0.5, y + 0.5)
-            if hit is not None:
-                shape[(x, y)] = hit
-    return shape, (int(cx - 1.5), int(foliage_bottom) - 1, int(cx + 2.5), int(base))
-
-
-def paint_fir(cv, shape, trunk_box, seed, needles, snow, shadow, bark, snow_amount=1.0):
-    """Lays a fir shape on the canvas. needles(v, x, y), snow(v, x, y) and bark(v, x, y) give entries;
-    shadow is the line under each snow cap."""
-    for (x, y), (i, t, dx, w_bot) in shape.items():
-        side = clamp(dx / w_bot, -1, 1)
-        lump = value_noise(x * 0.5, i * 7.0, seed + 1)
-        depth = int(((1.5 + 3.5 * lump) * (0.6 + 0.4 * (1 - abs(side)) ** 0.5) + (2 if i == 0 else 0)) * snow_amount
-                    + 0.5)
-        below = None
-        for k in range(1, depth + 1):
-            above = shape.get((x, y - k))
-            if above is None or above[0] != i:
-                below = k - 1
-                break
-        if below is not None:
-            v = 0.70 + 0.22 * side + 0.08 * (1 - below / max(1, depth)) - (0.18 if below >= depth - 1 and depth > 2
-                                                                             else 0)
-            cv.set(x, y, snow(v, x, y))
-            continue
-        above = shape.get((x, y - depth - 1))
-        if depth > 0 and (above is None or above[0] != i):
-            cv.set(x, y, shadow)
-            continue
-        grain = hash2(x // 2, y + (x // 2) % 2, seed + 3)
-        v = 0.22 + 0.26 * t + 0.36 * max(0.0, side) ** 1.5 - 0.12 * (1 - abs(side))
-        tuft = hash2(int((x - (dx - x)) * 0.5 + (y * 0.7 if dx > 0 else -y * 0.7)) // 2, int(y) // 3, seed + 9)
-        v += 0.22 * (tuft - 0.5) * (0.4 + abs(side)) + 0.10 * (grain - 0.5)
-        cv.set(x, y, needles(v, x, y))
-    x0, y0, x1, y1 = trunk_box
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            if (x, y) not in shape:
-                cv.set(x, y, bark((x - x0) / max(1, x1 - x0 - 1), x, y))
+FIR_STYLE = FirStyle(tier_power=1.05, overlap=0.6, width=(0.2, 0.8), jitter=(0.9, 0.2), top_width=0.2,
+                     twig_min=2.5, teeth=1.5, fan=(2.0, 0.2), droop=2.8, twig_phase=0.41, saw=0.11, rag=0.9,
+                     margin=(5, 5), snow_depth=1.5, snow=(0.70, 0.22, 0.08, 0.18), needles=(0.22, 0.36, 0.12),
+                     tuft=0.22, tufts_from_trunk=False)
 
 
 def draw_plain_fir(cv, cx, top, base, half_width, tiers, seed):
-    shape, trunk = fir_shape(cx, top, base, half_width, tiers, seed)
-    paint_fir(cv, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0), lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y))
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(cv, FIR_STYLE, shape, trunk, seed, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y))
 
 
 def mask_needles(v, x, y):
     if v < 0.24:
         return MASK["ink"]
     if v < 0.34:
-        return MASK["ink"] if bayer(x, y) > (v - 0.24) / 0.10 else MASK["fir_dark"]
+        return MASK["ink"] if bayer8(x, y) > (v - 0.24) / 0.10 else MASK["fir_dark"]
     if v < 0.50:
         return MASK["fir_dark"]
     if v < 0.60:
-        return MASK["fir_dark"] if bayer(x, y) > (v - 0.50) / 0.10 else MASK["fir"]
+        return MASK["fir_dark"] if bayer8(x, y) > (v - 0.50) / 0.10 else MASK["fir"]
     return MASK["fir"]
 
 
@@ -624,17 +419,17 @@ def mask_snow(v, x, y):
     if v < 0.55:
         return MASK["snow_shade"]
     if v < 0.68:
-        return MASK["snow_shade"] if bayer(x, y) > (v - 0.55) / 0.13 else MASK["snow"]
+        return MASK["snow_shade"] if bayer8(x, y) > (v - 0.55) / 0.13 else MASK["snow"]
     if v < 0.78:
         return MASK["snow"]
     if v < 0.86:
-        return MASK["snow"] if bayer(x, y) > (v - 0.78) / 0.08 else MASK["snow_lit"]
+        return MASK["snow"] if bayer8(x, y) > (v - 0.78) / 0.08 else MASK["snow_lit"]
     return MASK["snow_lit"]
 
 
 def draw_masked_fir(cv, cx, top, base, half_width, tiers, seed):
-    shape, trunk = fir_shape(cx, top, base, half_width, tiers, seed)
-    paint_fir(cv, shape, trunk, seed, mask_needles, mask_snow, MASK["ink"],
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, tiers, seed)
+    paint_fir(cv, FIR_STYLE, shape, trunk, seed, mask_needles, mask_snow, MASK["ink"],
               lambda v, x, y: MASK["fir_dark"] if v > 0.6 else MASK["ink"])
     return shape
 
@@ -644,9 +439,9 @@ def draw_masked_fir(cv, cx, top, base, half_width, tiers, seed):
 
 def draw_christmas_tree(cv, cx, top, base, half_width):
     """A fir lit with a string of coloured lamps that winds round it, baubles and a gold star."""
-    shape, trunk = fir_shape(cx, top, base, half_width, 5, 17)
-    paint_fir(cv, shape, trunk, 17, FIR.pick, SNOW.pick, FIR.at(0), lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y),
-              snow_amount=0.55)
+    shape, trunk = fir_shape(FIR_STYLE, cx, top, base, half_width, 5, 17)
+    paint_fir(cv, FIR_STYLE, shape, trunk, 17, FIR.pick, SNOW.pick, FIR.at(0),
+              lambda v, x, y: WOOD.pick(0.1 + 0.4 * v, x, y), snow_amount=0.55)
     inside = set(shape)
     # The string: turns of a spiral round the cone; seen from the front each turn hangs as a
     # shallow arc. Lamps every few pixels along it, in sequence through the eight lamp entries.
@@ -663,13 +458,13 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
             y = y_mid + 3.5 * (1 - u * u) - 2.0 * u
             px, py = int(x), int(y)
             if (px, py) in inside and (px, py + 1) in inside:
-                cv.set(px, py, layout.LAMPS[0] + lamp % 8)
-                cv.set(px, py + 1, FIR.at(0))
+                cv.put(px, py, layout.LAMPS[0] + lamp % 8)
+                cv.put(px, py + 1, FIR.at(0))
                 # A little light thrown on the needles beside the lamp.
                 for gx, gy in ((px - 1, py), (px + 1, py)):
                     c = cv.get(gx, gy)
                     if FIR.owns(c) and c < FIR.first + FIR.n - 2:
-                        cv.set(gx, gy, c + 2)
+                        cv.put(gx, gy, c + 2)
                 lamp += 1
     # Baubles, red and gold, with a highlight.
     rng = Lcg(33)
@@ -678,10 +473,10 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
         py = int(rng.uniform(top + 10, foliage_bottom - 3))
         if (px, py) in inside and (px + 1, py + 1) in inside and FIR.owns(cv.get(px, py)):
             ramp = RED if rng.below(2) else GOLD
-            cv.set(px, py, ramp.at(ramp.n - 1))
-            cv.set(px + 1, py, ramp.at(ramp.n - 3))
-            cv.set(px, py + 1, ramp.at(ramp.n - 3))
-            cv.set(px + 1, py + 1, ramp.at(1))
+            cv.put(px, py, ramp.at(ramp.n - 1))
+            cv.put(px + 1, py, ramp.at(ramp.n - 3))
+            cv.put(px, py + 1, ramp.at(ramp.n - 3))
+            cv.put(px + 1, py + 1, ramp.at(1))
     # The star on top: five points, lit from within.
     star = ["...4...",
             "..454..",
@@ -693,8 +488,8 @@ def draw_christmas_tree(cv, cx, top, base, half_width):
     for gy, row in enumerate(star):
         for gx, ch in enumerate(row):
             if ch != ".":
-                cv.set(int(cx) - 3 + gx, int(top) - 6 + gy, GOLD.at(int(ch)))
-    cv.set(int(cx), int(top) - 4, WHITE)
+                cv.put(int(cx) - 3 + gx, int(top) - 6 + gy, GOLD.at(int(ch)))
+    cv.put(int(cx), int(top) - 4, WHITE)
 
 
 def draw_presents(cv, cx, base):
@@ -706,16 +501,16 @@ def draw_presents(cv, cx, base):
         for y in range(top, base):
             for x in range(left, left + w):
                 if x == mid or y == top + h // 2:
-                    cv.set(x, y, ribbon.at(ribbon.n - 2 if x < left + w - 2 else ribbon.n - 4))
+                    cv.put(x, y, ribbon.at(ribbon.n - 2 if x < left + w - 2 else ribbon.n - 4))
                 else:
                     lit = paper.n - 2 if x < left + w - 2 else paper.n - 4
-                    cv.set(x, y, paper.at(lit - (1 if y == base - 1 else 0)))
+                    cv.put(x, y, paper.at(lit - (1 if y == base - 1 else 0)))
         for x in range(left, left + w):
             if x != mid:
-                cv.set(x, top, SNOW.at(16 if x < left + w - 2 else 13))
-        cv.set(mid - 1, top - 1, ribbon.at(ribbon.n - 1))
-        cv.set(mid + 1, top - 1, ribbon.at(ribbon.n - 1))
-        cv.set(mid, top - 1, ribbon.at(ribbon.n - 3))
+                cv.put(x, top, SNOW.at(16 if x < left + w - 2 else 13))
+        cv.put(mid - 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.put(mid + 1, top - 1, ribbon.at(ribbon.n - 1))
+        cv.put(mid, top - 1, ribbon.at(ribbon.n - 3))
 
 
 # --- the cottage -------------------------------------------------------------
@@ -735,9 +530,9 @@ def draw_cottage(cv):
             board = (x - HOUSE_L) % 4
             v = 0.48 + (0.10, 0.04, 0.0, -0.22)[board] + 0.05 * (hash2(x // 4, y // 6, 5) - 0.5)
             v -= 0.18 * smoothstep(EAVE + 6, EAVE, y)        # the roof's shadow under the eave
-            cv.set(x, y, RED.pick(v, x, y))
+            cv.put(x, y, RED.pick(v, x, y))
         for x in (HOUSE_L, HOUSE_L + 1, HOUSE_R - 2, HOUSE_R - 1):
-            cv.set(x, y, SNOW.at(13 if x in (HOUSE_L, HOUSE_R - 2) else 10))
+            cv.put(x, y, SNOW.at(13 if x in (HOUSE_L, HOUSE_R - 2) else 10))
     for k, box in enumerate(WINDOWS):
         draw_window(cv, box, k)
     draw_door(cv)
@@ -750,56 +545,29 @@ def draw_cottage(cv):
         if DOOR[0] <= x < DOOR[2]:
             h = 1
         for y in range(GROUND - h, GROUND + 2):
-            cv.set(x, y, SNOW.at(15 if y == GROUND - h else 13))
+            cv.put(x, y, SNOW.at(15 if y == GROUND - h else 13))
 
 
 def draw_window(cv, box, seed):
     x0, y0, x1, y1 = box
-    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-    for y in range(y0 - 1, y1 + 1):
-        for x in range(x0 - 1, x1 + 1):
-            frame = x in (x0 - 1, x1) or y in (y0 - 1, y1)
-            mullion = abs(x + 0.5 - cx) < 0.6 or abs(y + 0.5 - cy) < 0.6
-            if frame:
-                cv.set(x, y, SNOW.at(14 if y == y0 - 1 or x == x0 - 1 else 11))
-            elif mullion:
-                cv.set(x, y, SNOW.at(10))
-            else:
-                d = math.hypot((x + 0.5 - cx) / (x1 - x0), (y + 0.5 - cy - 1.5) / (y1 - y0))
-                cv.set(x, y, GLOW.pick(1.0 - 1.2 * d, x, y))
+    cx = (x0 + x1) / 2
+    glass = lambda x, y, d: GLOW.pick(1.0 - 1.2 * d, x, y)  # noqa: E731
+    cottage.window(cv, box, (SNOW.at(14), SNOW.at(11)), SNOW.at(10), glass, 1.5)
     # A candle on the sill behind the glass and snow on the sill outside.
-    cv.set(int(cx) - 3, y1 - 2, GLOW.at(7))
-    cv.set(int(cx) - 3, y1 - 1, SNOW.at(15))
-    for x in range(x0 - 2, x1 + 2):
-        cv.set(x, y1 + 1, SNOW.at(17 if x > x0 else 14))
-    for x in range(x0, x1):
-        if hash2(x, seed, 3) > 0.6:
-            cv.set(x, y1, SNOW.at(16))
+    cv.put(int(cx) - 3, y1 - 2, GLOW.at(7))
+    cv.put(int(cx) - 3, y1 - 1, SNOW.at(15))
+    cottage.window_sill(cv, box, seed, (SNOW.at(17), SNOW.at(14)), (0.6, SNOW.at(16)))
 
 
 def draw_door(cv):
     x0, y0, x1, y1 = DOOR
-    for y in range(y0 - 1, y1):
-        for x in range(x0 - 1, x1 + 1):
-            if x in (x0 - 1, x1) or y == y0 - 1:
-                cv.set(x, y, SNOW.at(12))
-                continue
-            plank = (x - x0) % 3
-            v = 0.36 + (0.08, 0.0, -0.16)[plank] + 0.05 * (hash2(x, y // 4, 12) - 0.5)
-            cv.set(x, y, WOOD.pick(v, x, y))
-    cv.set(x1 - 3, y0 + 10, GOLD.at(4))
+    cottage.plank_door(cv, DOOR, SNOW.at(12), WOOD, (0.36, (0.08, 0.0, -0.16)))
+    cv.put(x1 - 3, y0 + 10, GOLD.at(4))
     # A wreath with a red bow.
     wx, wy = (x0 + x1) / 2, y0 + 5
-    for y in range(int(wy) - 4, int(wy) + 5):
-        for x in range(int(wx) - 4, int(wx) + 5):
-            d = math.hypot((x + 0.5 - wx) / 1.1, y + 0.5 - wy)
-            if 1.4 < d < 3.6:
-                lit = (x + 0.5 - wx) - (y + 0.5 - wy)
-                cv.set(x, y, FIR.pick(0.5 + 0.1 * lit + 0.2 * (hash2(x, y, 13) - 0.5), x, y))
-                if hash2(x, y, 14) > 0.82:
-                    cv.set(x, y, RED.at(6))
+    cottage.wreath(cv, wx, wy, (1.4, 3.6), FIR, (0.5, 0.1), (0.82, RED.at(6)))
     for x, y, c in ((wx - 1.5, wy + 3.5, 5), (wx + 0.5, wy + 3.5, 5), (wx - 0.5, wy + 3.5, 4)):
-        cv.set(int(x), int(y), RED.at(c))
+        cv.put(int(x), int(y), RED.at(c))
 
 
 def roof_outline():
@@ -831,16 +599,10 @@ def draw_roof(cv):
                 v = 0.62 - 0.2 * (py - EAVE - 1) / 3      # the overhang's underside
             elif py > EAVE - 1.5:
                 v = 0.97
-            cv.set(x, y, SNOW.pick(v, x, y, hard=2.0))
+            cv.put(x, y, SNOW.pick(v, x, y, hard=2.0))
     # Icicles under the lip.
-    rng = Lcg(97)
-    for x in range(HOUSE_L - 4, HOUSE_R + 4):
-        if rng.below(3) == 0:
-            continue
-        top = int(lip(x + 0.5))
-        length = 1 + rng.below(3) + (2 if rng.below(7) == 0 else 0)
-        for k in range(length):
-            cv.set(x, top + k, SNOW.at(17 if k == 0 else (14 if k < length - 1 else 11)))
+    cottage.icicles(cv, Lcg(97), range(HOUSE_L - 4, HOUSE_R + 4), lambda x: int(lip(x + 0.5)), 3, 7,
+                    (SNOW.at(17), SNOW.at(14), SNOW.at(11)))
 
 
 def draw_chimney(cv):
@@ -851,15 +613,8 @@ def draw_chimney(cv):
             offset = 2 if ((y - y0) // 3) % 2 else 0
             joint = course == 2 or (x - x0 + offset) % 4 == 3
             v = 0.5 + 0.3 * (x - x0) / (x1 - x0) + 0.1 * (hash2(x // 4, y // 3, 40) - 0.5)
-            cv.set(x, y, STONE.pick(0.2 if joint else v, x, y))
-    for y in range(y0 - 3, y0):
-        for x in range(x0 - 1, x1 + 1):
-            if y == y0 - 3 and x in (x0 - 1, x1):
-                continue
-            cv.set(x, y, SNOW.at(17 if y < y0 - 1 else 12))
-    for x in range(x0 - 2, x1 + 2):
-        for y in range(y1 - 2, y1 + 1):
-            cv.set(x, y, SNOW.at(16))
+            cv.put(x, y, STONE.pick(0.2 if joint else v, x, y))
+    cottage.chimney_snow(cv, CHIMNEY, (SNOW.at(17), SNOW.at(17), SNOW.at(12)), (2, 2, SNOW.at(16)))
 
 
 def draw_smoke(cv):
@@ -878,8 +633,8 @@ def draw_smoke(cv):
             if not SKY.owns(c) or k < 0.08:
                 continue
             step = 2 + (1 if k > 0.3 else 0) + (1 if k > 0.55 else 0)
-            if k + (bayer(x, y) - 0.5) * 0.3 > 0.12:
-                cv.set(x, y, SKY.at(min(SKY.n - 1, step + (1 if k > 0.7 else 0))))
+            if k + (bayer8(x, y) - 0.5) * 0.3 > 0.12:
+                cv.put(x, y, SKY.at(min(SKY.n - 1, step + (1 if k > 0.7 else 0))))
 
 
 def draw_eave_lights(cv):
@@ -888,14 +643,13 @@ def draw_eave_lights(cv):
     x0, x1 = HOUSE_L - 4, HOUSE_R + 4
     lamp = 0
     for x in range(x0, x1 + 1):
-        t = ((x - x0) % hook) / hook
-        y = EAVE + 5 + int(round(2.6 * math.sin(math.pi * t)))
+        y = EAVE + 5 + cottage.string_sag(x, x0, hook, 2.6)
         if cv.get(x, y) in (SNOW.at(16), SNOW.at(17)):     # an icicle: the wire runs behind it
             continue
-        cv.set(x, y, INK.at(1))
+        cv.put(x, y, INK.at(1))
         if (x - x0) % 3 == 1:
-            cv.set(x, y + 1, layout.LAMPS[0] + lamp % 8)
-            cv.set(x, y + 2, layout.LAMPS[0] + lamp % 8)
+            cv.put(x, y + 1, layout.LAMPS[0] + lamp % 8)
+            cv.put(x, y + 2, layout.LAMPS[0] + lamp % 8)
             lamp += 1
 
 
@@ -915,8 +669,8 @@ def warm_over(cv, x, y, k):
     if not SNOW.owns(c) or k <= 0:
         return
     v = (c - SNOW.first) / (SNOW.n - 1)
-    if k > 0.15 + 0.3 * bayer(x, y):
-        cv.set(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
+    if k > 0.15 + 0.3 * bayer8(x, y):
+        cv.put(x, y, WARM_SNOW.pick(clamp((v - 0.5) * 1.5 + 0.45 * k), x, y))
 
 
 def draw_path(cv):
@@ -937,17 +691,17 @@ def draw_path(cv):
             v -= 0.10 * (1 - d * d)
             if x + 0.5 > cx and d > 0.8:
                 v += 0.06
-            cv.set(x, y, SNOW.pick(v, x, y))
+            cv.put(x, y, SNOW.pick(v, x, y))
         # Footprints, two rows of them, smaller in the distance.
         if int(y - GROUND) % max(2, int(2 + 7 * t)) == 0:
             for side in (-1, 1):
                 fx = int(cx + side * (1 + 2.6 * t))
                 c = cv.get(fx, y)
                 if SNOW.owns(c):
-                    cv.set(fx, y, c - 4)
+                    cv.put(fx, y, c - 4)
                     if t > 0.4:
-                        cv.set(fx + 1, y, c - 3)
-                        cv.set(fx, y + 1, c - 2)
+                        cv.put(fx + 1, y, c - 3)
+                        cv.put(fx, y + 1, c - 2)
 
 
 def draw_ground_shadow(cv, cx, y, half, length):
@@ -958,8 +712,8 @@ def draw_ground_shadow(cv, cx, y, half, length):
             if abs(u - 0.5) * 2 > 1 - dy / 4:
                 continue
             c = cv.get(x, y + dy)
-            if SNOW.owns(c) and (1 - dy / 4) > bayer(x, y + dy) * 0.9:
-                cv.set(x, y + dy, c - 4)
+            if SNOW.owns(c) and (1 - dy / 4) > bayer8(x, y + dy) * 0.9:
+                cv.put(x, y + dy, c - 4)
 
 
 # --- masked foreground -------------------------------------------------------
@@ -975,38 +729,38 @@ def draw_lamp_post(cv, x, base, top):
         t = (y - top) / (base - top)
         half = 1 if t < 0.8 else 2
         for px in range(x - half, x + half + 1):
-            cv.set(px, y, shade if px == x + half and half > 0 else ink)
+            cv.put(px, y, shade if px == x + half and half > 0 else ink)
     for y in range(base - 6, base):
         w = 3 if y >= base - 3 else 2
         for px in range(x - w, x + w + 1):
-            cv.set(px, y, shade if px >= x + w - 1 else ink)
+            cv.put(px, y, shade if px >= x + w - 1 else ink)
     for px in (x - 1, x, x + 1):
-        cv.set(px, top + 20, shade)
+        cv.put(px, top + 20, shade)
     # The arms and scrolls under the lantern.
     for k in range(4):
-        cv.set(x - 2 - k, top + 14 - (k > 1), ink)
-        cv.set(x + 2 + k, top + 14 - (k > 1), ink)
+        cv.put(x - 2 - k, top + 14 - (k > 1), ink)
+        cv.put(x + 2 + k, top + 14 - (k > 1), ink)
     # Lantern: a tapered glass box, a roof and a finial.
     for y in range(top + 3, top + 13):
         t = (y - top - 3) / 10
         half = int(3 + 1.5 * t)
         for px in range(x - half, x + half + 1):
             edge = px in (x - half, x + half) or y in (top + 3, top + 12)
-            cv.set(px, y, ink if edge or px == x else lamp)
+            cv.put(px, y, ink if edge or px == x else lamp)
     for y in range(top, top + 3):
         half = 1 + (y - top) * 2
         for px in range(x - half, x + half + 1):
-            cv.set(px, y, ink)
-    cv.set(x, top - 1, ink)
+            cv.put(px, y, ink)
+    cv.put(x, top - 1, ink)
     # Snow on the roof of the lantern and on the arms.
     for px in range(x - 5, x + 6):
-        cv.set(px, top + 2, lit if px > x - 4 else snow)
+        cv.put(px, top + 2, lit if px > x - 4 else snow)
     for px in range(x - 3, x + 4):
-        cv.set(px, top + 1, lit)
-    cv.set(x, top, snow)
+        cv.put(px, top + 1, lit)
+    cv.put(x, top, snow)
     for k in range(4):
-        cv.set(x + 2 + k, top + 13 - (k > 1), lit)
-        cv.set(x - 2 - k, top + 13 - (k > 1), snow)
+        cv.put(x + 2 + k, top + 13 - (k > 1), lit)
+        cv.put(x - 2 - k, top + 13 - (k > 1), snow)
 
 
 def draw_lamp_halo(cv, x, y):
@@ -1016,8 +770,8 @@ def draw_lamp_halo(cv, x, y):
         for px in range(x - 18, x + 19):
             d = math.hypot(px + 0.5 - x, (py + 0.5 - y) * 1.2)
             k = 1.5 * math.exp(-d / 6.5)
-            if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer(px, py):
-                cv.set(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
+            if cv.get(px, py) == SKY_FLAT and k > 0.2 + 0.25 * bayer8(px, py):
+                cv.put(px, py, HALO.pick((k - 0.2) * 0.9, px, py))
 
 
 def draw_lamp_pool(cv, x, y):
@@ -1033,33 +787,33 @@ def draw_fence(cv, x0, x1, base):
     rail_ys = (base - 13, base - 6)
     for y in rail_ys:
         for x in range(x0, x1):
-            cv.set(x, y, snow)
-            cv.set(x, y + 1, shade)
+            cv.put(x, y, snow)
+            cv.put(x, y + 1, shade)
             if hash2(x, y, 5) > 0.3:
-                cv.set(x, y - 1, lit)
+                cv.put(x, y - 1, lit)
     x = x0 + 1
     k = 0
     while x < x1 - 2:
         h = 20 + (1 if k % 2 else 0)
         top = base - h
         for y in range(top, base):
-            cv.set(x, y, shade)
-            cv.set(x + 1, y, snow)
-            cv.set(x + 2, y, lit if y < base - 2 else snow)
-            cv.set(x + 3, y, ink)
-        cv.set(x, top - 1, ink)
-        cv.set(x + 1, top - 2, lit)
-        cv.set(x + 2, top - 2, lit)
-        cv.set(x + 3, top - 1, ink)
-        cv.set(x + 1, top - 1, lit)
-        cv.set(x + 2, top - 1, lit)
+            cv.put(x, y, shade)
+            cv.put(x + 1, y, snow)
+            cv.put(x + 2, y, lit if y < base - 2 else snow)
+            cv.put(x + 3, y, ink)
+        cv.put(x, top - 1, ink)
+        cv.put(x + 1, top - 2, lit)
+        cv.put(x + 2, top - 2, lit)
+        cv.put(x + 3, top - 1, ink)
+        cv.put(x + 1, top - 1, lit)
+        cv.put(x + 2, top - 1, lit)
         x += 6
         k += 1
     # Drifted snow against the foot.
     for x in range(x0, x1):
         h = 2 + int(3 * fbm(x * 0.12, 1.0, seed=88, octaves=2))
         for y in range(base - h, base + 1):
-            cv.set(x, y, lit if y == base - h else snow)
+            cv.put(x, y, lit if y == base - h else snow)
 
 
 def draw_snowman(cv, cx, base):
@@ -1077,72 +831,56 @@ def draw_snowman(cv, cx, base):
                 light = 0.55 - 0.45 * nx - 0.35 * ny + 0.2 * (1 - e)
                 if e > 0.82 and nx > 0:
                     light -= 0.3
-                if light > 0.62 + (bayer(x, y) - 0.5) * 0.2:
+                if light > 0.62 + (bayer8(x, y) - 0.5) * 0.2:
                     c = lit
-                elif light > 0.22 + (bayer(x, y) - 0.5) * 0.2:
+                elif light > 0.22 + (bayer8(x, y) - 0.5) * 0.2:
                     c = snow
                 else:
                     c = shade
-                cv.set(x, y, c)
+                cv.put(x, y, c)
     hy, hr = balls[2]
     # Eyes, a smile of coal and the buttons.
     hy = int(hy)
     for ex in (cx - 3, cx + 1):
-        cv.set(ex, hy - 2, ink)
+        cv.put(ex, hy - 2, ink)
     for dx, dy in ((-3, 2), (-2, 3), (-1, 3), (0, 3), (1, 2)):
-        cv.set(cx + dx, hy + dy, ink)
+        cv.put(cx + dx, hy + dy, ink)
     for k in range(3):
-        cv.set(cx - 1, int(balls[1][0] - 4 + k * 4), ink)
+        cv.put(cx - 1, int(balls[1][0] - 4 + k * 4), ink)
     # Nose: a carrot pointing left.
     for k in range(5):
-        cv.set(cx - 1 - k, hy, red)
-    cv.set(cx - 1, hy + 1, red)
-    cv.set(cx - 2, hy + 1, red)
+        cv.put(cx - 1 - k, hy, red)
+    cv.put(cx - 1, hy + 1, red)
+    cv.put(cx - 2, hy + 1, red)
     # Scarf round the neck with a hanging end.
     sy = int(balls[1][0] - balls[1][1] + 1)
     for x in range(cx - 6, cx + 6):
-        cv.set(x, sy, red)
-        cv.set(x, sy + 1, red if (x + sy) % 3 else ink)
+        cv.put(x, sy, red)
+        cv.put(x, sy + 1, red if (x + sy) % 3 else ink)
     for y in range(sy + 2, sy + 8):
-        cv.set(cx + 3, y, red)
-        cv.set(cx + 4, y, red if y < sy + 7 else ink)
+        cv.put(cx + 3, y, red)
+        cv.put(cx + 4, y, red if y < sy + 7 else ink)
     # Top hat with snow on the brim.
     top = int(hy - hr) - 1
     for y in range(top - 7, top + 1):
         half = 6 if y == top else 4
         for x in range(cx - half, cx + half + 1):
-            cv.set(x, y, ink)
+            cv.put(x, y, ink)
     for x in range(cx - 4, cx + 5):
-        cv.set(x, top - 3, red)
+        cv.put(x, top - 3, red)
     for x in range(cx - 3, cx + 4):
-        cv.set(x, top - 8, lit)
+        cv.put(x, top - 8, lit)
     for x in (cx - 6, cx - 5, cx + 5, cx + 6):
-        cv.set(x, top - 1, snow)
-    # Twig arms.
-    for side in (-1, 1):
-        x, y = cx + side * 8.5, balls[1][0] - 1.0
-        for k in range(9):
-            cv.set(int(x), int(y), ink)
-            x += side
-            y -= 0.6
-            if k == 6:
-                cv.set(int(x + side), int(y - 2), ink)
-                cv.set(int(x), int(y - 1), ink)
+        cv.put(x, top - 1, snow)
+    twig_arms(cv, cx, 8.5, balls[1][0] - 1.0, 0.6, lambda side: ink, lambda side: ink)
 
 
 def draw_foreground_bank(cv):
-    """A drift along the bottom edge, in shade, with a lit crest."""
-    for x in range(W):
-        crest = 192.5 + 2.5 * math.sin(x * 0.03 + 0.9) + 1.5 * math.sin(x * 0.077 + 2.0)
-        for y in range(int(crest), H):
-            below = y + 0.5 - crest
-            if below < 0:
-                continue
-            c = cv.get(x, y)
-            if c >= layout.MASK[0] and c <= layout.MASK[1]:
-                continue
-            v = 0.96 if below < 1.2 else 0.60 - 0.03 * below + 0.06 * (fbm(x * 0.05, y * 0.2, seed=95) - 0.5)
-            cv.set(x, y, SNOW.pick(v, x, y))
+    """A drift along the bottom edge, in shade, with a lit crest; the masked objects stand in it."""
+    def crest(x):
+        return 192.5 + 2.5 * math.sin(x * 0.03 + 0.9) + 1.5 * math.sin(x * 0.077 + 2.0)
+
+    snow_bank(cv, crest, SNOW, 0.96, 0.06, 3, keep=lambda c: c >= layout.MASK[0] and c <= layout.MASK[1])
 
 
 def draw_sparkles(cv):
@@ -1152,7 +890,7 @@ def draw_sparkles(cv):
         y = 134 + rng.below(H - 134)
         c = cv.get(x, y)
         if SNOW.owns(c) and c >= SNOW.first + 11:
-            cv.set(x, y, WHITE)
+            cv.put(x, y, WHITE)
 
 
 # --- falling snow ------------------------------------------------------------
@@ -1183,7 +921,7 @@ def draw_snowfall(cv):
             if not 0 <= x < W or (x, y) in taken or cv.get(x, y) != SKY_FLAT:
                 continue
             step = y // 2 if near else y
-            cv.set(x, y, first + (step + phase) % 16)
+            cv.put(x, y, first + (step + phase) % 16)
             taken.add((x, y))
 
 
@@ -1191,7 +929,7 @@ def draw_snowfall(cv):
 
 
 def draw_picture():
-    cv = Canvas()
+    cv = Canvas(W, H)
     draw_sky(cv)
     draw_aurora(cv)
     draw_stars(cv)
@@ -1223,19 +961,10 @@ def draw_picture():
     return cv
 
 
-def png_palette():
-    flat = []
-    for r, g, b in PALETTE:
-        flat.extend(((r << 2) | (r >> 4), (g << 2) | (g >> 4), (b << 2) | (b >> 4)))
-    return flat
-
-
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "picture.png")
     cv = draw_picture()
-    img = Image.frombytes("P", (W, H), bytes(cv.pix))
-    img.putpalette(png_palette())
-    img.save(out, optimize=False)
+    save_png(cv.image(), out, PALETTE)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 """The scroller picture's palette: which entries do what, and their colours (6-bit VGA values).
 
 Shared by make_picture.py (which paints with these entries) and preview_cycling.py (which
-rotates the cycling ranges the way the engine does).
+rotates the cycling ranges the way the engine does); both put the art kit on sys.path first.
 """
 import colorsys
+
+from artkit.ramps import gradient, loop
 
 BLACK = 0
 # The cycling ranges: (first, last, mode, suggested delay in frames).
@@ -26,35 +28,6 @@ PICTURE_MORE = (248, 255)
 SKY_FLAT = (1, 2, 9)
 SNOW_FLAKE = (58, 61, 63)    # entry 63: the flake
 SNOW_TRAIL = (16, 18, 30)    # entry 62: a faint smear above it
-
-STANDARD = [(0, 0, 0), (0, 0, 42), (0, 42, 0), (0, 42, 42), (42, 0, 0), (42, 0, 42), (42, 21, 0), (42, 42, 42),
-            (21, 21, 21), (21, 21, 63), (21, 63, 21), (21, 63, 63), (63, 21, 21), (63, 21, 63), (63, 63, 21),
-            (63, 63, 63)]
-
-
-def gradient(keys, n):
-    """n colours spread evenly along the key colours, rounded to 6 bits."""
-    out = []
-    for i in range(n):
-        t = i / (n - 1) * (len(keys) - 1)
-        k = min(int(t), len(keys) - 2)
-        f = t - k
-        out.append(tuple(int(round(keys[k][c] + (keys[k + 1][c] - keys[k][c]) * f)) for c in range(3)))
-    return out
-
-
-def loop(keys, n):
-    """n colours around a closed loop of key colours (the last joins the first)."""
-    out = []
-    m = len(keys)
-    for i in range(n):
-        t = i / n * m
-        k = int(t) % m
-        f = t - int(t)
-        a, b = keys[k], keys[(k + 1) % m]
-        out.append(tuple(int(round(a[c] + (b[c] - a[c]) * f)) for c in range(3)))
-    return out
-
 
 def aurora_colours():
     # One bright crest of pale green, then green, teal, a violet fringe and back: as the range

@@ -12,10 +12,13 @@ with the mask colours in front of it. Writes into a scratch directory (default /
 """
 import os
 import sys
+from pathlib import Path
 
 from PIL import Image, ImageDraw, ImageFont
 
-import palette_layout as layout
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "tools"))  # the art kit
+import palette_layout as layout  # noqa: E402
+from artkit.vga import png_palette  # noqa: E402
 
 W, H = 320, 200
 FRAME_HZ = 70
@@ -25,13 +28,6 @@ def read_palette(img):
     raw = img.getpalette()[:768]
     raw += [0] * (768 - len(raw))
     return [[raw[i * 3 + c] >> 2 for c in range(3)] for i in range(256)]
-
-
-def to_png_palette(pal):
-    out = []
-    for r, g, b in pal:
-        out.extend(((r << 2) | (r >> 4), (g << 2) | (g >> 4), (b << 2) | (b >> 4)))
-    return out
 
 
 class Cycler:
@@ -58,7 +54,7 @@ class Cycler:
 
 def frame(img, pal):
     out = img.copy()
-    out.putpalette(to_png_palette(pal))
+    out.putpalette(png_palette(pal))
     return out
 
 
@@ -146,7 +142,7 @@ def mockup(img, outdir):
                 t = rows[r][x]
                 if t and pic[x, top + r] not in mask:
                     c[x, top + r] = int(t)
-    canvas.putpalette(to_png_palette(pal))
+    canvas.putpalette(png_palette(pal))
     canvas.convert("RGB").resize((W * 3, H * 3), Image.NEAREST).save(os.path.join(outdir, "mockup.png"))
 
 

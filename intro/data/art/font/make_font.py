@@ -13,11 +13,15 @@ import math
 import sys
 from pathlib import Path
 
-from PIL import Image, ImageDraw
+from PIL import Image
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "palette"))
+sys.path.insert(0, str(HERE.parents[3] / "tools"))  # the art kit
 import palette  # noqa: E402
+from artkit.coverage import Shape  # noqa: E402
+from artkit.ramps import positioned  # noqa: E402
+from artkit.vga import eight_bit, save_png  # noqa: E402
 
 # Glyph order and widths (the width is also the scroller's advance).
 GLYPHS = (("a", 46), ("b", 35), ("c", 47), ("d", 40), ("e", 44), ("f", 39), ("g", 52), ("h", 42),
@@ -51,24 +55,12 @@ RAMPS = {
 }
 
 
-def ramp_colours(keys, count):
-    out = []
-    for i in range(count):
-        t = i / (count - 1)
-        for (t0, c0), (t1, c1) in zip(keys, keys[1:]):
-            if t0 <= t <= t1:
-                f = (t - t0) / (t1 - t0)
-                out.append(tuple(round(a + (b - a) * f) for a, b in zip(c0, c1)))
-                break
-    return out
-
-
 def font_palette_lines():
     lines = ["# IntroPalette entries 192-253: the colours of the scroller font. INDEX RED GREEN BLUE, "
              "6-bit.", "# Written by font/make_font.py."]
     for name, (first, count, keys) in RAMPS.items():
         lines.append(f"# {name} ramp, dark to light")
-        for i, (r, g, b) in enumerate(ramp_colours(keys, count)):
+        for i, (r, g, b) in enumerate(positioned(keys, count)):
             lines.append(f"{first + i} {r} {g} {b}")
     return "\n".join(lines) + "\n"
 
@@ -90,16 +82,14 @@ def rounded_box(x0, y0, x1, y1, tl=0.0, tr=0.0, br=0.0, bl=0.0):
     return pts
 
 
-class Pen:
+class Pen(Shape):
     """Fills and cuts shapes on a supersampled canvas the size of one glyph; units are pixels."""
 
     def __init__(self, width):
-        self.width = width
-        self.image = Image.new("L", (width * SS, HEIGHT * SS), 0)
-        self.draw = ImageDraw.Draw(self.image)
+        super().__init__(width, HEIGHT, supersample=SS)
 
     def poly(self, pts, cut=False):
-        self.draw.polygon([(x * SS, y * SS) for x, y in pts], fill=0 if cut else 255)
+        self.polygon(pts, fill=0 if cut else 255)
 
     def box(self, x0, y0, x1, y1, tl=0.0, tr=0.0, br=0.0, bl=0.0, cut=False):
         self.poly(rounded_box(x0, y0, x1, y1, tl, tr, br, bl), cut)
@@ -111,8 +101,8 @@ class Pen:
         self.poly([(x0 - h, y0), (x0 + h, y0), (x1 + h, y1), (x1 - h, y1)], cut)
 
     def mask(self):
-        small = self.image.resize((self.width, HEIGHT), Image.BOX)
-        return [[small.getpixel((x, y)) >= 128 for x in range(self.width)] for y in range(HEIGHT)]
+        small = self.coverage()
+        return [[small.getpixel((x, y)) >= 128 for x in range(self.w)] for y in range(HEIGHT)]
 
 
 class Box:
@@ -466,7 +456,7 @@ def write_previews(sheet, pal, out):
     for ch, width in GLYPHS:
         offsets[ch] = (x, width)
         x += width
-    key = tuple((v << 2) | (v >> 4) for v in pal[palette.TRANSPARENT])
+    key = tuple(eight_bit(v) for v in pal[palette.TRANSPARENT])
     for name, text in (("line", "merry christmas"), ("line2", "snowdrift - the xmas issue"),
                        ("line3", "jolly quick foxes vow happy zeal"), ("line4", "greetings to all")):
         line = Image.new("RGB", (sum(offsets[c][1] for c in text), HEIGHT), (0, 0, 0))
@@ -490,8 +480,7 @@ def main():
     (HERE.parent / "palette" / "font.txt").write_text(font_palette_lines())
     pal = palette.load_intro_palette()
     sheet = render_sheet()
-    sheet.putpalette(palette.to_png_palette(pal))
-    sheet.save(HERE / "font.png", optimize=False)
+    save_png(sheet, HERE / "font.png", pal)
     if args.preview:
         write_previews(sheet, pal, args.preview)
 

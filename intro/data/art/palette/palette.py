@@ -2,7 +2,7 @@
 
 Each file holds lines "INDEX RED GREEN BLUE" with 6-bit components (0-63); '#' starts a comment.
 Entries that no file names are black. The picture generators use this to write indexed PNGs
-whose palette is IntroPalette, each 6-bit component v stored as the 8-bit (v << 2) | (v >> 4).
+whose palette is IntroPalette (the art kit's vga.save_png).
 """
 from pathlib import Path
 
@@ -26,10 +26,3 @@ def load_intro_palette():
             pal[i] = (r, g, b)
     return pal
 
-
-def to_png_palette(pal):
-    """Flat list of 768 8-bit values for PIL's Image.putpalette."""
-    out = []
-    for r, g, b in pal:
-        out += [(v << 2) | (v >> 4) for v in (r, g, b)]
-    return out

@@ -1,7 +1,9 @@
 """The story's figures at the lower right of scene 1: a girl, the snowman the children built, and
 a boy. Their upper parts stand in rows up to 149, their legs, boots and the snowman's base below,
 where the intro shows them again in front of its scrolling letters."""
-from pixelkit import Layer, Shape, row_spans, sphere_light, clamp
+from artkit.coverage import Shape
+from artkit.maths import clamp
+from pixelkit import Layer, row_spans, sphere_light
 
 W, H = 320, 200
 GIRL_X, SNOWMAN_X, BOY_X = 242, 278, 308

@@ -1,6 +1,8 @@
 """The lettering of the title picture: the big "SNOWDRIFT" logo, built from chamfered block
-strokes, and a small 5 x 7 pixel alphabet for the "CHRISTMAS ISSUE" line."""
-from pixelkit import Shape
+strokes, and the art kit's small 5 x 7 pixel alphabet for the "CHRISTMAS ISSUE" line."""
+from artkit.coverage import Shape
+from artkit.font5x7 import GLYPHS, NARROW, text_pixels
+
 
 # Logo letters on a grid 10 units high, strokes 2 units thick; each letter is (width, polygons).
 LOGO_LETTERS = {
@@ -42,37 +44,15 @@ def logo_width(text, gap, slant):
     return sum(LOGO_LETTERS[ch][0] for ch in text) + gap * (len(text) - 1) + slant * 10
 
 
-# 5 x 7 capitals ('#' set); narrow letters are narrower.
-SMALL_FONT = {
-    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
-    "H": ["#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
-    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "M": ["#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"],
-    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    " ": ["...", "...", "...", "...", "...", "...", "..."],
-}
+# The art kit's 5 x 7 capitals, with its narrow I; a space is three columns wide.
+SMALL_FONT = {ch: NARROW.get(ch, GLYPHS[ch]) for ch in "CHRISTMAEU"}
+SPACE = 3
 
 
 def small_text_mask(text, x0, y0, scale, spacing):
     """Pixels of a line of the small alphabet, each font pixel a scale x scale block."""
-    pixels = set()
-    pen = x0
-    for ch in text:
-        rows = SMALL_FONT[ch]
-        for gy, row in enumerate(rows):
-            for gx, c in enumerate(row):
-                if c == "#":
-                    for dy in range(scale):
-                        for dx in range(scale):
-                            pixels.add((pen + gx * scale + dx, y0 + gy * scale + dy))
-        pen += (len(rows[0]) + spacing) * scale
-    return pixels
+    return text_pixels(text, SMALL_FONT, spacing, SPACE + spacing, scale, x0, y0)[0]
 
 
 def small_text_width(text, scale, spacing):
-    return sum((len(SMALL_FONT[ch][0]) + spacing) * scale for ch in text) - spacing * scale
+    return text_pixels(text, SMALL_FONT, spacing, SPACE + spacing, scale)[1]

@@ -18,6 +18,7 @@ from pathlib import Path  # noqa: E402
 HERE = Path(__file__).resolve().parent
 PALETTE_DIR = HERE.parent / "palette"
 sys.path.insert(0, str(PALETTE_DIR))
+sys.path.insert(0, str(HERE.parents[3] / "tools"))  # the art kit
 
 import palette as intro_palette  # noqa: E402
 from pixelkit import Colours  # noqa: E402
@@ -30,14 +31,13 @@ def main():
     ramps = build_ramps()
     (PALETTE_DIR / "scenes.txt").write_text(scenes_txt(ramps))
     pal = intro_palette.load_intro_palette()
-    png_palette = intro_palette.to_png_palette(pal)
     col = Colours(ramps, pal)
 
     background, figures = scene1.draw_background(col)
-    background.save(HERE / "scene1_background.png", png_palette)
-    scene1.cut_foreground(col, background, figures).save(HERE / "scene1_foreground.png", png_palette)
-    scene2.draw_title(col).save(HERE / "scene2_title.png", png_palette)
-    scene2.draw_frame(col).save(HERE / "scene2_frame.png", png_palette)
+    background.save(HERE / "scene1_background.png", pal)
+    scene1.cut_foreground(col, background, figures).save(HERE / "scene1_foreground.png", pal)
+    scene2.draw_title(col).save(HERE / "scene2_title.png", pal)
+    scene2.draw_frame(col).save(HERE / "scene2_frame.png", pal)
 
 
 if __name__ == "__main__":

@@ -1,74 +1,16 @@
-"""Drawing tools of the scene generator: ramps with ordered dithering, indexed canvases,
-supersampled shape coverage, colour mixing through the palette, and figure layers with outlines."""
+"""Drawing tools of the scene generator: the ramps of the palette by name, indexed canvases that
+paint shape coverage, colour mixing through the palette, and figure layers with outlines."""
 import math
-from PIL import Image, ImageDraw
 
-SUPERSAMPLE = 4
-
-
-def _bayer(n):
-    if n == 1:
-        return [[0]]
-    half = _bayer(n // 2)
-    size = n // 2
-    out = [[0] * n for _ in range(n)]
-    for y in range(n):
-        for x in range(n):
-            b = 4 * half[y % size][x % size]
-            out[y][x] = b + (0, 2, 3, 1)[(y // size) * 2 + (x // size)]
-    return out
-
-
-BAYER8 = _bayer(8)
-
-
-def bayer(x, y):
-    """Ordered-dither threshold of a pixel, 0 < t < 1."""
-    return (BAYER8[y & 7][x & 7] + 0.5) / 64
-
-
-def clamp(v, lo=0.0, hi=1.0):
-    return lo if v < lo else hi if v > hi else v
-
-
-class Ramp:
-    def __init__(self, name, first, colours):
-        self.name = name
-        self.first = first
-        self.colours = colours
-        self.n = len(colours)
-        self.indices = list(range(first, first + self.n))
-
-    def at(self, step):
-        """Entry `step` of the ramp (0 darkest), clamped to the ramp."""
-        return self.first + max(0, min(self.n - 1, int(step)))
-
-    def solid(self, v):
-        return self.at(round(clamp(v) * (self.n - 1)))
-
-    def dither(self, v, x, y):
-        """v in 0..1 spread over the ramp with the ordered-dither pattern."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        if f - i > bayer(x, y):
-            i += 1
-        return self.at(i)
-
-    def band(self, v, x, y, soft=0.34):
-        """Clean bands with a checkerboard seam between neighbours, as placed by hand."""
-        f = clamp(v) * (self.n - 1)
-        i = int(f)
-        frac = f - i
-        if frac > 0.5 + soft / 2 or (frac > 0.5 - soft / 2 and (x + y) & 1):
-            i += 1
-        return self.at(i)
-
+import artkit.canvas
+from artkit.ramps import Ramp
+from artkit.vga import mix, save_png
 
 class Colours:
     """The ramps by name and the RGB of every palette entry."""
 
     def __init__(self, ramp_list, palette):
-        self.ramps = {name: Ramp(name, first, colours) for name, first, colours in ramp_list}
+        self.ramps = {name: Ramp(first, len(colours), name=name) for name, first, colours in ramp_list}
         self.rgb = palette
         self.owner = {}
         for ramp in self.ramps.values():
@@ -78,43 +20,21 @@ class Colours:
     def __getitem__(self, name):
         return self.ramps[name]
 
-    def nearest(self, rgb, candidates):
-        best, best_d = None, None
-        for i in candidates:
-            r, g, b = self.rgb[i]
-            d = 3 * (r - rgb[0]) ** 2 + 4 * (g - rgb[1]) ** 2 + 2 * (b - rgb[2]) ** 2
-            if best_d is None or d < best_d:
-                best, best_d = i, d
-        return best
-
     def family(self, index):
         ramp = self.owner.get(index)
         return ramp.indices if ramp else [index]
 
     def mix(self, top, under, t):
         """The entry nearest to `top` laid over `under` with coverage t, from both their ramps."""
-        a, b = self.rgb[top], self.rgb[under]
-        rgb = tuple(y + (x - y) * t for x, y in zip(a, b))
-        return self.nearest(rgb, self.family(top) + self.family(under))
+        return mix(self.rgb, top, under, t, self.family(top) + self.family(under))
 
 
-class Canvas:
+class Canvas(artkit.canvas.Canvas):
+    """An indexed picture drawn with the scene ramps."""
+
     def __init__(self, colours, w, h, fill=0):
+        super().__init__(w, h, fill)
         self.colours = colours
-        self.w, self.h = w, h
-        self.im = Image.new("P", (w, h), fill)
-        self.px = self.im.load()
-
-    def inside(self, x, y):
-        return 0 <= x < self.w and 0 <= y < self.h
-
-    def get(self, x, y):
-        """The pixel at (x, y); outside the picture, the nearest edge pixel."""
-        return self.px[min(max(x, 0), self.w - 1), min(max(y, 0), self.h - 1)]
-
-    def put(self, x, y, index):
-        if 0 <= x < self.w and 0 <= y < self.h:
-            self.px[x, y] = index
 
     def line(self, points, index):
         """A one-pixel line from the first point to the second (no anti-aliasing)."""
@@ -139,55 +59,27 @@ class Canvas:
                 index = colour(x, y)
                 if index is None:
                     continue
-                self.px[x, y] = index if c >= hi else self.colours.mix(index, self.px[x, y], c / 255)
+                self.put(x, y, index if c >= hi else self.colours.mix(index, self.get(x, y), c / 255))
 
-    def save(self, path, png_palette):
-        self.im.putpalette(png_palette)
-        self.im.save(path, optimize=False)
+    def glow(self, x, y, index, t, keep_out=frozenset()):
+        """Lays index over the four neighbours of (x, y) with coverage t, except those in keep_out."""
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            if (x + dx, y + dy) not in keep_out:
+                self.put(x + dx, y + dy, self.colours.mix(index, self.get(x + dx, y + dy), t))
 
+    def rays(self, x, y, arm, index, strength):
+        """A white point with four rays of index, arm pixels long, laid over the picture with a
+        coverage that fades from strength[0] + strength[1] next to the point to
+        strength[0] + strength[1] / arm at the rays' ends."""
+        self.put(x, y, 255)
+        for k in range(1, arm + 1):
+            t = 1 - (k - 1) / arm
+            cover = strength[0] + strength[1] * t
+            for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
+                self.put(x + dx, y + dy, self.colours.mix(index, self.get(x + dx, y + dy), cover))
 
-class Shape:
-    """Shapes drawn at 4x and boxed down to a coverage image (0-255 per pixel).
-    Coordinates are continuous: pixel (x, y) spans x..x+1, y..y+1."""
-
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.big = Image.new("L", (w * SUPERSAMPLE, h * SUPERSAMPLE), 0)
-        self.draw = ImageDraw.Draw(self.big)
-
-    @staticmethod
-    def _s(points):
-        return [(x * SUPERSAMPLE, y * SUPERSAMPLE) for x, y in points]
-
-    def polygon(self, points, fill=255):
-        self.draw.polygon(self._s(points), fill=fill)
-        return self
-
-    def ellipse(self, cx, cy, rx, ry, fill=255):
-        s = SUPERSAMPLE
-        self.draw.ellipse([(cx - rx) * s, (cy - ry) * s, (cx + rx) * s - 1, (cy + ry) * s - 1], fill=fill)
-        return self
-
-    def rect(self, x0, y0, x1, y1, fill=255):
-        s = SUPERSAMPLE
-        self.draw.rectangle([x0 * s, y0 * s, x1 * s - 1, y1 * s - 1], fill=fill)
-        return self
-
-    def line(self, points, width, fill=255):
-        self.draw.line(self._s(points), fill=fill, width=max(1, round(width * SUPERSAMPLE)), joint="curve")
-        return self
-
-    def coverage(self):
-        return self.big.resize((self.w, self.h), Image.BOX)
-
-    def pixels(self, threshold=128):
-        """The pixels at least half covered: a hard-edged mask for outlined figures."""
-        cov = self.coverage()
-        box = cov.getbbox()
-        if not box:
-            return []
-        cp = cov.load()
-        return [(x, y) for y in range(box[1], box[3]) for x in range(box[0], box[2]) if cp[x, y] >= threshold]
+    def save(self, path, pal):
+        save_png(self.image(), path, pal)
 
 
 LIGHT = (lambda v: tuple(c / math.sqrt(sum(k * k for k in v)) for c in v))((-0.55, -0.62, 0.56))
@@ -204,14 +96,6 @@ def row_spans(pixels):
     for x, y in pixels:
         lo, hi = spans.get(y, (x, x))
         spans[y] = (min(lo, x), max(hi, x))
-    return spans
-
-
-def col_spans(pixels):
-    spans = {}
-    for x, y in pixels:
-        lo, hi = spans.get(x, (y, y))
-        spans[x] = (min(lo, y), max(hi, y))
     return spans
 
 

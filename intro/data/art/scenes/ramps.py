@@ -3,6 +3,7 @@
 Each ramp runs from dark to light. Its colours are interpolated in 6-bit RGB between key colours,
 so the hue drifts along the ramp (cold shadows, warm highlights) the way a hand-built ramp does.
 """
+from artkit.ramps import positioned
 
 # name: (number of entries, [(position 0..1, (r, g, b))...])
 RAMP_KEYS = (
@@ -36,21 +37,12 @@ FIRST_INDEX = 1
 LAST_INDEX = 191
 
 
-def interpolate(keys, t):
-    for (t0, c0), (t1, c1) in zip(keys, keys[1:]):
-        if t <= t1:
-            f = (t - t0) / (t1 - t0)
-            return tuple(round(a + (b - a) * f) for a, b in zip(c0, c1))
-    return keys[-1][1]
-
-
 def build_ramps():
     """Returns [(name, first index, [(r, g, b)...])...] laid out from entry 1 on."""
     ramps = []
     index = FIRST_INDEX
     for name, count, keys in RAMP_KEYS:
-        colours = [interpolate(keys, i / (count - 1)) for i in range(count)]
-        ramps.append((name, index, colours))
+        ramps.append((name, index, positioned(keys, count)))
         index += count
     if index - 1 > LAST_INDEX:
         raise ValueError(f"scene ramps need entries up to {index - 1}, only 1-{LAST_INDEX} are theirs")

@@ -4,7 +4,10 @@ picture that the intro draws in front of its scrolling letters."""
 import math
 import random
 
-from pixelkit import Canvas, Shape, bayer, clamp
+from artkit.coverage import Shape
+from artkit.dither import bayer8
+from artkit.maths import clamp
+from pixelkit import Canvas
 from figures import draw_figures
 
 W, H = 320, 200
@@ -35,7 +38,7 @@ def draw_sky(cv, col):
         for x in range(W):
             d = math.hypot(x - mx, (y - my) * ASPECT)
             glow = 0.34 * math.exp(-max(0.0, d - mr) / 15) if d < 90 else 0
-            cv.put(x, y, sky.dither(0.05 + 0.9 * t + glow, x, y))
+            cv.put(x, y, sky.pick(0.05 + 0.9 * t + glow, x, y))
 
 
 def draw_moon(cv, col):
@@ -68,8 +71,7 @@ def draw_stars(cv, col, rng):
             cv.put(x, y, snow.at(rng.randrange(9, 15)))
         elif kind < 0.95:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(snow.at(12), cv.get(x + dx, y + dy), 0.6))
+            cv.glow(x, y, snow.at(12), 0.6)
         else:
             draw_sparkle(cv, col, x, y, 2)
     sx, sy = STAR_OF_BETHLEHEM
@@ -79,11 +81,7 @@ def draw_stars(cv, col, rng):
 def draw_sparkle(cv, col, x, y, arm):
     """A bright star with four rays fading out, and short diagonals on the large ones."""
     snow = col["snow"]
-    cv.put(x, y, 255)
-    for k in range(1, arm + 1):
-        t = 1 - (k - 1) / arm
-        for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
-            cv.put(x + dx, y + dy, cv.colours.mix(snow.at(19), cv.get(x + dx, y + dy), 0.25 + 0.75 * t))
+    cv.rays(x, y, arm, snow.at(19), (0.25, 0.75))
     if arm >= 4:
         for k in range(1, arm // 3 + 1):
             for dx, dy in ((k, k), (-k, k), (k, -k), (-k, -k)):
@@ -104,7 +102,7 @@ def draw_far_hills(cv, col, rng):
         slope = (far_hill(x + 2) - far_hill(x - 2)) / 4
         depth = y - far_hill(x)
         v = 0.30 - 0.9 * slope + (0.1 if depth < 1.5 else 0) - 0.004 * depth
-        return snow.dither(v, x, y)
+        return snow.pick(v, x, y)
 
     cv.paint(hill_shape(far_hill), colour)
     # forest bands on the far slopes: small dark firs, the snow between them catching the moon
@@ -126,7 +124,7 @@ def draw_village_hill(cv, col):
         slope = (village_hill(x + 2) - village_hill(x - 2)) / 4
         depth = y - village_hill(x)
         v = 0.52 - 1.0 * slope + (0.12 if depth < 1.5 else 0) - 0.008 * depth
-        return snow.dither(v, x, y)
+        return snow.pick(v, x, y)
 
     cv.paint(hill_shape(village_hill), colour)
 
@@ -140,7 +138,7 @@ def draw_near_field(cv, col, rng):
         slope = (near_field(x + 2) - near_field(x - 2)) / 4
         drift = math.sin(depth * 0.28 + 2.2 * math.sin(x * 0.027) + 0.7 * math.sin(x * 0.071))
         v = 0.66 + 0.22 * clamp(depth / 55) - 0.8 * slope + 0.05 * drift + (0.12 if depth < 1.5 else 0)
-        return snow.dither(v, x, y)
+        return snow.pick(v, x, y)
 
     cv.paint(hill_shape(near_field), colour)
     for _ in range(140):
@@ -176,7 +174,7 @@ def draw_smoke(cv, col, x, y, rng, length=24):
             for px in range(int(cx - r) - 1, int(cx + r) + 2):
                 d = math.hypot(px + 0.5 - cx, (py + 0.5 - cy) * 1.2) / r
                 body = density * (1 - d * d) * 1.4
-                if d < 1 and body > bayer(px, py) and cv.inside(px, py):
+                if d < 1 and body > bayer8(px, py) and cv.inside(px, py):
                     cv.put(px, py, snow.at((7 if body > 0.8 else 6) if px + 0.5 < cx else 5))
 
 
@@ -433,9 +431,7 @@ def draw_falling_snow(cv, col, rng, keep_out):
             cv.put(x, y, cv.colours.mix(snow.at(19), cv.get(x, y), 0.55 + 0.4 * rng.random()))
         elif size < 0.93:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                if (x + dx, y + dy) not in keep_out:
-                    cv.put(x + dx, y + dy, cv.colours.mix(snow.at(18), cv.get(x + dx, y + dy), 0.45))
+            cv.glow(x, y, snow.at(18), 0.45, keep_out)
         else:
             for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
                 if (x + dx, y + dy) not in keep_out:

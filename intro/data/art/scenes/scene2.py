@@ -3,7 +3,9 @@ strip below it."""
 import math
 import random
 
-from pixelkit import Canvas, Shape, bayer, sphere_light
+from artkit.coverage import Shape
+from artkit.dither import bayer8
+from pixelkit import Canvas, sphere_light
 from lettering import logo_mask, logo_width, small_text_mask, small_text_width
 
 W, TITLE_H, FRAME_H = 320, 151, 49
@@ -24,7 +26,7 @@ def draw_backdrop(cv, col):
             v = 0.1 + 0.62 * math.exp(-d2 * 1.5) + 0.08 * y / cv.h
             for cx, top, _ in CANDLES:
                 v += 0.5 * math.exp(-((x - cx) ** 2 + ((y - top + 7) * 1.1) ** 2) / 260)
-            cv.put(x, y, purple.dither(v, x, y))
+            cv.put(x, y, purple.pick(v, x, y))
 
 
 def draw_stars(cv, col, rng):
@@ -35,17 +37,12 @@ def draw_stars(cv, col, rng):
             cv.put(x, y, gold.at(rng.randrange(6, 11)) if rng.random() < 0.5 else snow.at(rng.randrange(11, 17)))
         else:
             cv.put(x, y, gold.at(11))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(gold.at(8), cv.get(x + dx, y + dy), 0.6))
+            cv.glow(x, y, gold.at(8), 0.6)
 
 
 def sparkle(cv, col, x, y, arm, ramp="snow"):
     r = col[ramp]
-    cv.put(x, y, 255)
-    for k in range(1, arm + 1):
-        t = 1 - (k - 1) / arm
-        for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k)):
-            cv.put(x + dx, y + dy, cv.colours.mix(r.at(r.n - 1), cv.get(x + dx, y + dy), 0.3 + 0.7 * t))
+    cv.rays(x, y, arm, r.at(r.n - 1), (0.3, 0.7))
     for dx, dy in ((1, 1), (-1, 1), (1, -1), (-1, -1)):
         cv.put(x + dx, y + dy, cv.colours.mix(r.at(r.n - 2), cv.get(x + dx, y + dy), 0.45))
 
@@ -178,7 +175,7 @@ def draw_candle(cv, col, cx, top, bottom, r, rng):
     for y in range(int(fy - glow_r), int(fy + glow_r)):
         for x in range(int(cx - glow_r), int(cx + glow_r)):
             d = math.hypot(x + 0.5 - cx, (y + 0.5 - fy) * 0.8) / glow_r
-            if d < 1 and cv.inside(x, y) and (1 - d) * 1.2 > bayer(x, y):
+            if d < 1 and cv.inside(x, y) and (1 - d) * 1.2 > bayer8(x, y):
                 cv.put(x, y, cv.colours.mix(warm.at(11), cv.get(x, y), 0.35))
     drips = {int(cx + rng.uniform(-r + 1, r - 1)): rng.randrange(4, 10) for _ in range(2)}
     drips[int(cx - r + 1)] = 3
@@ -233,7 +230,7 @@ def draw_logo(cv, col, rng):
         tl = edge_distance(letters, x, y, -1, -1)
         br = edge_distance(letters, x, y, 1, 1)
         v += {1: 0.32, 2: 0.14}.get(tl, 0) - {1: 0.3, 2: 0.12}.get(br, 0)
-        cv.put(x, y, ice.dither(v, x, y))
+        cv.put(x, y, ice.pick(v, x, y))
     for x, y in caps:
         below = sum(1 for k in range(1, 4) if (x, y + k) in caps)
         cv.put(x, y, snow.band(0.98 - 0.16 * below - (0.2 if (x + 1, y) not in body else 0), x, y))
@@ -312,7 +309,7 @@ def draw_subtitle(cv, col):
         v = 1.0 - 0.55 * t if t < 0.55 else 0.45 + 0.5 * (t - 0.55)
         if (x, y - 1) not in mask:
             v += 0.15
-        cv.put(x, y, gold.dither(v, x, y))
+        cv.put(x, y, gold.pick(v, x, y))
     for sx in (x0 - 12, x0 + width + 11):
         sparkle(cv, col, sx, top + 6, 3, "gold")
 
@@ -355,8 +352,7 @@ def draw_falling_snow(cv, col, rng, keep_out):
             cv.put(x, y, cv.colours.mix(snow.at(18), cv.get(x, y), 0.7))
         else:
             cv.put(x, y, snow.at(19))
-            for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-                cv.put(x + dx, y + dy, cv.colours.mix(snow.at(16), cv.get(x + dx, y + dy), 0.45))
+            cv.glow(x, y, snow.at(16), 0.45)
 
 
 FRAME_TOP, FRAME_SIDE = 4, 6      # border rows at top and bottom, columns at left and right

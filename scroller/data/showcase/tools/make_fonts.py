@@ -6,19 +6,23 @@ fonts/font3.png  "Snowball": a bold, tall display face (strokes two pixels
 fonts/font4.png  "Holly": a light serif face (one-pixel strokes, 13 rows,
                  serifs on the stems), made for double height titles too.
 
-Both come from the 5 x 7 skeletons in glyphs5x7.py; codes 80h-84h carry the
-festive pictograms of that file. A sheet is 128 x 256 pixels, 16 x 16 cells
-of 8 x 16, character code = cell row x 16 + cell column; palette index 0 is
-the background, index 1 a set pixel. Output is byte-for-byte repeatable.
+Both come from the 5 x 7 skeletons of the art kit (tools/artkit/font5x7.py),
+with the forms of face_forms.py; codes 80h-84h carry the festive pictograms
+of that file. A sheet is 128 x 256 pixels, 16 x 16 cells of 8 x 16,
+character code = cell row x 16 + cell column; palette index 0 is the
+background, index 1 a set pixel. Output is byte-for-byte repeatable.
 
 Usage: make_fonts.py [OUTPUT_DIR]   (default: ../fonts next to this script)
 """
 import os
 import sys
+from pathlib import Path
 
 from PIL import Image
 
-from glyphs5x7 import BOLD_WIDE, GLYPHS, SERIF_WHOLE, SYMBOLS
+sys.path.insert(0, str(Path(__file__).resolve().parents[4] / "tools"))  # the art kit
+from artkit.font5x7 import GLYPHS  # noqa: E402
+from face_forms import BOLD_WIDE, SERIF_WHOLE, SYMBOLS  # noqa: E402
 
 CELL_W, CELL_H = 8, 16
 

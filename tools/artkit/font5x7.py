@@ -1,11 +1,11 @@
-"""The showcase set's base letterforms: 5 x 7 skeletons of printable ASCII.
+"""A 5 x 7 pixel alphabet of printable ASCII, and the pixels of a line of text set in it.
 
 Each glyph is seven rows of five cells, '#' set, '.' clear. Capitals and
 digits stand on row 6, lowercase bodies between rows 2 and 6 (the x-height);
 the letters with descenders (g j p q y) have an eighth row below the
-baseline for their tails, so that g and p keep clear of 9 and P. The face
-generators in make_fonts.py turn these skeletons into the bold and the serif
-display faces.
+baseline for their tails, so that g and p keep clear of 9 and P. The
+showcase's font generator turns these skeletons into its bold and serif
+display faces; the pictures letter their small lines with the capitals.
 """
 
 GLYPHS = {
@@ -106,47 +106,25 @@ GLYPHS = {
     "~": [".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."],
 }
 
-# Letters drawn whole for the serif face (cell columns 0-7, rows 0-15),
-# where its rules would make them look like others: T with a bar wide and
-# heavy enough not to read as I.
-SERIF_WHOLE = {
-    "T": [
-        "........", "#######.", "#######.", "#..#..#.", "...#....", "...#....", "...#....", "...#....",
-        "...#....", "...#....", "...#....", "...#....", "...#....", "..###...", "........", "........"],
-}
+# A narrow I (three columns), for lines set tight in the pictures.
+NARROW = {"I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"]}
 
-# Festive pictograms at full cell size (8 x 16), drawn once and shared by
-# both faces: codes 80h-84h.
-SYMBOLS = {
-    0x80: [  # snowflake
-        "........", "...#....", ".#.#.#..", "..###...", "#..#..#.", ".#.#.#..",
-        "..###...", "#######.", "..###...", ".#.#.#..", "#..#..#.", "..###...",
-        ".#.#.#..", "...#....", "........", "........"],
-    0x81: [  # star
-        "........", "...#....", "...#....", "..###...", "..###...", "#######.",
-        ".#####..", "..###...", ".#####..", ".##.##..", "##...##.", "#.....#.",
-        "........", "........", "........", "........"],
-    0x82: [  # fir tree
-        "...#....", "..###...", "...#....", "..###...", ".#####..", "..###...",
-        ".#####..", "#######.", "..###...", ".#####..", "#######.", "#######.",
-        "...#....", "...#....", "..###...", "........"],
-    0x83: [  # heart
-        "........", "........", ".##.##..", "#######.", "#######.", "#######.",
-        "#######.", ".#####..", ".#####..", "..###...", "..###...", "...#....",
-        "........", "........", "........", "........"],
-    0x84: [  # bell
-        "...#....", "..###...", ".#####..", ".#####..", ".#####..", ".#####..",
-        ".#####..", "#######.", "#######.", "#######.", "........", "...#....",
-        "..###...", "........", "........", "........"],
-}
 
-# The bold face widens every stroke by one pixel; letters with three stems in
-# five columns would fill up, so they get their own seven-column forms
-# (cell columns 0-6).
-BOLD_WIDE = {
-    "M": ["##...##", "###.###", "##.#.##", "##.#.##", "##...##", "##...##", "##...##"],
-    "W": ["##...##", "##...##", "##...##", "##.#.##", "##.#.##", "###.###", "##...##"],
-    "m": [".......", ".......", "###.##.", "##.#.##", "##.#.##", "##.#.##", "##.#.##"],
-    "w": [".......", ".......", "##...##", "##...##", "##.#.##", "##.#.##", ".##.##."],
-    "#": [".#..#..", ".#..#..", "#######", ".#..#..", "#######", ".#..#..", ".#..#.."],
-}
+def text_pixels(text, glyphs, gap, space, scale=1, x0=0, y0=0):
+    """The pixels of a line of text (a set of (x, y)) and its width: letters `gap` font pixels
+    apart, a space `space` font pixels wide, each font pixel a scale x scale block from (x0, y0)."""
+    pixels = set()
+    pen = 0
+    for ch in text:
+        if ch == " ":
+            pen += space
+            continue
+        rows = glyphs[ch]
+        for gy, row in enumerate(rows):
+            for gx, c in enumerate(row):
+                if c == "#":
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            pixels.add((x0 + (pen + gx) * scale + dx, y0 + gy * scale + dy))
+        pen += len(rows[0]) + gap
+    return pixels, (pen - gap) * scale
