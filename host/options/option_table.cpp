@@ -279,7 +279,7 @@ std::vector<OptionSpec> MakeTable() {
          [](const HostOptions& o) { return o.scale != 0 ? One(std::to_string(o.scale)) : None(); }},
         {"fullscreen", "", "", G::Window, false, "start in fullscreen; Alt+Enter toggles", XP_FLAG(fullscreen)},
         {"audio-latency", "MS", "a number of milliseconds", G::Window, false,
-         "sound latency to start with, 10 to 250 ms (default 30;\n"
+         "sound latency to start with, 10 to 250 ms (default 45;\n"
          "it grows by itself when the host cannot keep up)",
          [](HostOptions& o, std::string_view v) {
              const auto ms = ParseWhole(v, 10, 250);

@@ -35,7 +35,7 @@ struct HostOptions {
     bool noSoundBlaster = false;
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
-    int audioLatencyMs = 30;  // the audio device's latency to start with (it grows after an underrun)
+    int audioLatencyMs = 45;  // the audio device's latency to start with (it grows after an underrun)
     ProgramOptionValues programOptions;  // the program's own options (host/run/program_description.h)
     bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
     std::vector<std::filesystem::path> settingsFiles;  // not an option: the settings files read, if any

@@ -5,12 +5,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/window/pacer.h"
 #include "host/window/quiet_stderr.h"
 
 namespace host {
 namespace {
 
 constexpr pc::Nanoseconds kMs = 1'000'000;
+// Room kept above the ring's emptiest point, just before the device takes a
+// buffer: what the pacer lets the level drift below its target, and what the
+// machine thread's wake-ups on a busy host are late by.
+constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 10 * kMs;
+constexpr int kFewestFrames = 256, kMostFrames = 4096;
+
+pc::Nanoseconds FramesAtMixerRate(int frames) {
+    return static_cast<pc::Nanoseconds>(frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
+}
 
 }  // namespace
 
@@ -27,14 +37,37 @@ bool SdlAudio::open(int latencyMs, std::string& error) {
         return false;
     }
     initialised_ = true;
+    latencyMs_ = std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs);
     if (openDevice(error)) {
-        target_ = std::max(std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs) * kMs - deviceBufferNs_, 2 * kMs);
+        target_ = RingTarget(latencyMs_, deviceBufferNs_);
+        awaitStart();
         return true;
     }
     // Shut the subsystem (and its device-watching thread) down while stderr is quiet.
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     initialised_ = false;
     return false;
+}
+
+void SdlAudio::awaitStart() {
+    // Some sound servers take the better part of a second to start playing
+    // a new stream, after they have taken its first buffers; the machine
+    // waiting meanwhile keeps the start of its sound, which would not fit in
+    // the ring. The device plays silence until the ring holds its level.
+    SDL_PauseAudioDevice(device_, 0);
+    unpaused_ = true;
+    for (int waited = 0; callbacks_.load() < kStartedAfterCallbacks && waited < kStartWaitMs; ++waited) SDL_Delay(1);
+}
+
+int SdlAudio::DeviceBufferFrames(int latencyMs) {
+    int frames = kFewestFrames;
+    // A buffer, the ring's half buffer and its margin within the latency.
+    while (frames < kMostFrames && FramesAtMixerRate(2 * frames) * 3 / 2 + kRingMarginNs <= latencyMs * kMs) frames *= 2;
+    return frames;
+}
+
+pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs) {
+    return std::max(latencyMs * kMs - deviceBufferNs, deviceBufferNs / 2 + kRingMarginNs);
 }
 
 bool SdlAudio::openDevice(std::string& error) {
@@ -47,7 +80,7 @@ bool SdlAudio::openDevice(std::string& error) {
     want.channels = 1;
     // A power of two: SDL 2.26 overruns its own buffer when converting to
     // a device with another rate or format if the size is not one.
-    want.samples = kDeviceBufferFrames;
+    want.samples = static_cast<Uint16>(DeviceBufferFrames(latencyMs_));
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_,
@@ -102,11 +135,17 @@ void SdlAudio::consume(const std::int16_t* samples, std::size_t frames) {
     } else {
         convert(samples, frames);
     }
-    if (!unpaused_ && !paused_ && framesToNs(ring_->size()) >= target_.load()) {
+    if (!unpaused_ && !paused_ && holdsStartLevel()) {
         SDL_PauseAudioDevice(device_, 0);
         unpaused_ = true;
     }
     if (silentFrames_ >= static_cast<std::size_t>(pc::Mixer::kSampleRate) * kCloseAfterSilenceMs / 1000) closeDevice();
+}
+
+bool SdlAudio::holdsStartLevel() const {
+    // The level the ring swings about, and half a buffer more that the device
+    // takes at once.
+    return framesToNs(ring_->size()) >= target_.load() + deviceBufferNs_ / 2;
 }
 
 void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
@@ -124,10 +163,11 @@ void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
 
 void SdlAudio::fill(Uint8* stream, int length) {
+    callbacks_.fetch_add(1, std::memory_order_relaxed);
     const std::size_t frameBytes = ring_->frameBytes();
     const std::size_t wanted = static_cast<std::size_t>(length) / frameBytes;
     std::size_t got = 0;
-    if (!refilling_.load(std::memory_order_relaxed) || framesToNs(ring_->size()) >= target_.load()) {
+    if (!refilling_.load(std::memory_order_relaxed) || holdsStartLevel()) {
         refilling_.store(false, std::memory_order_relaxed);
         got = ring_->read(stream, wanted);
         if (got < wanted) {

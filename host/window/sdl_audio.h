@@ -4,16 +4,26 @@
 // callback through a ring, so that nothing else the host does (drawing,
 // events) can starve the device.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer of about
-// 10 ms, 30 ms in all unless asked otherwise (a sound server adds its own). The device starts, and after running
-// dry starts again, only once the ring holds its level; each time it runs
-// dry, the level goes up by 10 ms (to 250 ms at most), so that a host that
-// cannot keep up gets a steady sound a little later rather than gaps.
+// Latency: the ring's level the pacer keeps plus one device buffer, 45 ms in
+// all unless asked otherwise (a sound server adds its own). The device takes
+// a whole buffer from the ring at once, so the ring's level is at least half
+// a buffer and a margin; the buffer is the largest that leaves the ring that
+// much within the latency (a power of two in frames): a sound server wakes
+// for each buffer, so a larger one lets it idle longer. The device starts,
+// and after running dry starts again, only once the ring holds its level and
+// half a buffer (its level swings by a buffer about the target);
+// each time it runs dry, the level goes up by 10 ms (to 250 ms at most), so
+// that a host that cannot keep up gets a steady sound a little later rather
+// than gaps.
 //
 // After kCloseAfterSilenceMs of exact silence the device is closed (an open
 // device takes the host's sound server a few hundred wake-ups a second even
 // when it plays nothing) and opened again at the first sound, which then
 // starts at the same latency; what the ring held then was silence too.
+//
+// At the start, open() returns once the device plays (it has asked for a few
+// buffers; at most kStartWaitMs): a stream a sound server is slow to start
+// would otherwise lose the first sound.
 #pragma once
 
 #include <SDL2/SDL_audio.h>
@@ -35,9 +45,10 @@ class SdlAudio final : public pc::AudioSink {
 public:
     static constexpr int kMinLatencyMs = 10;
     static constexpr int kMaxLatencyMs = 250;
-    static constexpr int kDeviceBufferFrames = 512;  // about 10.3 ms at the mixer's 49,716 Hz
     static constexpr int kLatencyStepMs = 10;
     static constexpr int kCloseAfterSilenceMs = 2000;
+    static constexpr int kStartWaitMs = 3000;
+    static constexpr int kStartedAfterCallbacks = 4;  // buffers taken once the sound server plays
 
     SdlAudio() = default;
     ~SdlAudio() override;
@@ -47,6 +58,12 @@ public:
     // False with `error` set when there is no usable device. `latencyMs`
     // from kMinLatencyMs to kMaxLatencyMs.
     bool open(int latencyMs, std::string& error);
+
+    // The device buffer asked for at a latency, in frames at the mixer's
+    // rate: a power of two from 256 to 4096.
+    static int DeviceBufferFrames(int latencyMs);
+    // The ring's level to keep at a latency with a device buffer of that many nanoseconds.
+    static pc::Nanoseconds RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs);
 
     // Machine thread: the mixer's samples, converted and put in the ring.
     void consume(const std::int16_t* samples, std::size_t frames) override;
@@ -67,17 +84,21 @@ private:
     static void Callback(void* self, Uint8* stream, int length);
     void fill(Uint8* stream, int length);
     bool openDevice(std::string& error);
+    void awaitStart();
     void closeDevice();
     void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
     pc::Nanoseconds framesToNs(std::size_t frames) const;
+    bool holdsStartLevel() const;
 
     bool initialised_ = false;
+    int latencyMs_ = 0;
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioStream* stream_ = nullptr;
     SDL_AudioSpec obtained_{};
     pc::Nanoseconds deviceBufferNs_ = 0;
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};
+    std::atomic<int> callbacks_{0};
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
     bool unpaused_ = false;  // started once the ring first held its level
     bool paused_ = false;

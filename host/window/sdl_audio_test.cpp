@@ -42,5 +42,24 @@ TEST(SdlAudio, ClosesAfterLongSilenceAndOpensAgainAtTheFirstSound) {
     EXPECT_GT(audio.level()->target, 0);
 }
 
+// The device buffer grows with the latency, and never so far that the ring
+// holds less than half of it (the device takes a whole buffer at once).
+TEST(SdlAudio, DeviceBufferFollowsTheLatencyAndLeavesTheRingHalfOfIt) {
+    struct Case {
+        int latencyMs, frames;
+    };
+    const Case cases[] = {{10, 256}, {30, 512}, {44, 512}, {45, 1024}, {75, 1024}, {76, 2048}, {137, 2048}, {138, 4096}, {250, 4096}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.latencyMs);
+        ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs), c.frames);
+        const pc::Nanoseconds buffer = static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
+        const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer);
+        EXPECT_GE(ring - buffer / 2, 14'000'000) << "room above the ring's emptiest point";
+        if (c.latencyMs >= 20) {
+            EXPECT_EQ(ring + buffer, c.latencyMs * 1'000'000LL) << "the latency asked for";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace host

@@ -130,6 +130,10 @@ int RunWindow(const std::vector<ProgramInfo>& programs, const HostOptions& optio
     pc::Attachment presented;
     // A seek: up to --from as fast as it goes, nothing shown or heard, then in real time.
     sync.setRealTimeStarted([&] {
+        // The device's sound waits on this thread: on a busy host it goes
+        // before ordinary work where the system lets it (SDL asks RealtimeKit
+        // otherwise); a refusal changes nothing else.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         presented = machine.vga().attachRetraceListener(presenter);
         hotkeys.setRecorded(RecordedForTitle(options));
     });
