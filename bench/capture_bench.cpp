@@ -21,8 +21,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string Probe(const std::string& file) {
-    const std::string command = "ffprobe -v error -count_frames -select_streams v -show_entries "
-                                "stream=nb_read_frames:format=duration -of csv=p=0 '" + file + "' 2>&1";
+    const std::string command =
+        "ffprobe -v error -count_frames -select_streams v -show_entries "
+        "stream=nb_read_frames:format=duration -of csv=p=0 '" +
+        file + "' 2>&1";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[256];
@@ -42,8 +44,8 @@ int main(int argc, char** argv) {
     for (const char* extension : {".mkv", ".mp4"}) {
         for (const char* size : {"display", "native"}) {
             const std::string file = (dir / (std::string("intro-") + size + extension)).string();
-            std::vector<std::string> args = {"intro", "--headless", "--keys", "70:esc", "--max-seconds", limit,
-                                             "--video", file, "--capture-size", size};
+            std::vector<std::string> args = {"intro", "--headless", "--keys", "70:esc",         "--max-seconds",
+                                             limit,   "--video",    file,     "--capture-size", size};
             std::vector<char*> argv2;
             for (std::string& a : args) argv2.push_back(a.data());
             const Clock::time_point start = Clock::now();

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
             fs::remove_all(dir);
             fs::create_directories(dir / "alone");
             const std::string command = "'" + bins[b] + "/intro' --headless --max-seconds " + seconds + " --frames '" +
-                                        (dir / "frames").string() + "' 2>/dev/null";
+                (dir / "frames").string() + "' 2>/dev/null";
             const Clock::time_point start = Clock::now();
             if (std::system(command.c_str()) == -1) return 1;
             captures[b].push_back(Seconds(start));
@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
             for (std::thread& t : pool) t.join();
             alone[b].push_back(Seconds(encodeStart));
             ratios[b].push_back(alone[b].back() / captures[b].back());
-            std::printf("round %d %s: %zu frames, capture %.3f s, %u libpng threads alone %.3f s, ratio %.2f\n", round + 1,
-                        bins[b].c_str(), pictures.size(), captures[b].back(), workers, alone[b].back(), ratios[b].back());
+            std::printf("round %d %s: %zu frames, capture %.3f s, %u libpng threads alone %.3f s, ratio %.2f\n",
+                        round + 1, bins[b].c_str(), pictures.size(), captures[b].back(), workers, alone[b].back(),
+                        ratios[b].back());
         }
     }
     for (std::size_t b = 0; b < bins.size(); ++b) {

@@ -23,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 class CountingSink final : public pc::AudioSink {
 public:
     void consume(const std::int16_t* samples, std::size_t frames) override {
-        for (std::size_t i = 0; i < frames; ++i) sum_ += static_cast<std::uint64_t>(samples[i] < 0 ? -samples[i] : samples[i]);
+        for (std::size_t i = 0; i < frames; ++i)
+            sum_ += static_cast<std::uint64_t>(samples[i] < 0 ? -samples[i] : samples[i]);
     }
     bool takesLateSamples() const override { return true; }
 
@@ -32,7 +33,8 @@ private:
 };
 
 double Run(const pc::MachineProfile& profile, pc::AudioSink* sink) {
-    host::Session session({"INTRO", &intro::Run}, {.profile = profile, .keys = {{100.0, 0x01}}, .maxSeconds = 200, .audio = sink});
+    host::Session session({"INTRO", &intro::Run},
+                          {.profile = profile, .keys = {{100.0, 0x01}}, .maxSeconds = 200, .audio = sink});
     const Clock::time_point start = Clock::now();
     const host::SessionResult result = session.run();
     return result.endSeconds() / std::chrono::duration<double>(Clock::now() - start).count();

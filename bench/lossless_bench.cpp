@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t b = 0; b < bins.size(); ++b) {
             const std::string command = "'" + bins[b] + "/intro' --headless --max-seconds " + seconds + " --video '" +
-                                        capture + "' 2>/dev/null";
+                capture + "' 2>/dev/null";
             const Clock::time_point start = Clock::now();
             if (std::system(command.c_str()) == -1) return 1;
             captures[b].push_back(Seconds(start));
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
             alone[b].push_back(Seconds(encodeStart));
             ratios[b].push_back(alone[b].back() / captures[b].back());
             std::printf("round %d %s: %zu frames, capture %.3f s, FFV1 alone %.3f s, ratio %.2f\n", round + 1,
-                        bins[b].c_str(), frames.size() / frameBytes, captures[b].back(), alone[b].back(), ratios[b].back());
+                        bins[b].c_str(), frames.size() / frameBytes, captures[b].back(), alone[b].back(),
+                        ratios[b].back());
         }
     }
     for (std::size_t b = 0; b < bins.size(); ++b) {

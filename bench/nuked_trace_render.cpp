@@ -50,8 +50,8 @@ std::vector<Write> ReadTrace(const char* path) {
         if (port == "0388") address = std::stoi(value, nullptr, 16);
         if (port != "0389") continue;
         // The frame that the time falls in: floor(t x rate / 10^9).
-        const std::int64_t frame = ns / 1'000'000'000 * pc::Mixer::kSampleRate +
-                                   ns % 1'000'000'000 * pc::Mixer::kSampleRate / 1'000'000'000;
+        const std::int64_t frame =
+            ns / 1'000'000'000 * pc::Mixer::kSampleRate + ns % 1'000'000'000 * pc::Mixer::kSampleRate / 1'000'000'000;
         writes.push_back({frame, address, std::stoi(value, nullptr, 16)});
     }
     return writes;
@@ -90,7 +90,8 @@ void Render(const std::vector<Write>& writes, std::size_t frames, std::vector<in
             OPL3_WriteReg(&chip, static_cast<Bit16u>(w.reg), static_cast<Bit8u>(w.value));
             if (w.reg == 0x01 && wasOn != waveSelectsOn()) {
                 for (int reg = 0xE0; reg <= 0xF5; ++reg) {
-                    OPL3_WriteReg(&chip, static_cast<Bit16u>(reg), static_cast<Bit8u>(waveSelectsOn() ? registers[reg] : 0));
+                    OPL3_WriteReg(&chip, static_cast<Bit16u>(reg),
+                                  static_cast<Bit8u>(waveSelectsOn() ? registers[reg] : 0));
                 }
             }
         }
@@ -128,16 +129,20 @@ int main(int argc, char** argv) {
             std::size_t off = 0;
             for (std::size_t n = 2; n < wav.size(); ++n) {
                 const std::size_t at = n - static_cast<std::size_t>(-lag + 2) + 2;
-                const double chip = output[0] == 'r' ? right[at] : output[0] == 'l' ? left[at] : (left[at] + right[at]) / 2.0;
+                const double chip = output[0] == 'r' ? right[at]
+                    : output[0] == 'l'               ? left[at]
+                                                     : (left[at] + right[at]) / 2.0;
                 const int difference = std::abs(Mixed(chip) - wav[n]);
                 worst = std::max(worst, difference);
                 off += difference > 1;
             }
-            std::printf("%-8s lag %+d: largest difference %5d LSB, %zu samples off by more than 1\n", output, lag, worst, off);
+            std::printf("%-8s lag %+d: largest difference %5d LSB, %zu samples off by more than 1\n", output, lag,
+                        worst, off);
             if (output[0] == 'r' && lag == 0) rightMatches = worst <= 1;
         }
     }
-    std::printf("%s\n", rightMatches ? "the right output at lag 0 is the run's music within 1 LSB"
-                                     : "the right output at lag 0 is NOT the run's music");
+    std::printf("%s\n",
+                rightMatches ? "the right output at lag 0 is the run's music within 1 LSB"
+                             : "the right output at lag 0 is NOT the run's music");
     return rightMatches ? 0 : 1;
 }

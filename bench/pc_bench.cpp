@@ -15,11 +15,11 @@
 #include <thread>
 
 #include "endpic/end_screen.h"
-#include "host/window/window.h"
-#include "host/window/host_sync.h"
 #include "host/options/command_line.h"
 #include "host/run/session.h"
 #include "host/testing/test_programs.h"
+#include "host/window/host_sync.h"
+#include "host/window/window.h"
 #include "pc/machine.h"
 
 namespace {
@@ -75,11 +75,13 @@ double PacedCpuShare(const host::ProgramInfo& program, double& wall) {
 void PacingCpuShares() {
     double wall = 0;
     double share = PacedCpuShare(tp::kKeyWait, wall);
-    std::printf("(b) pacing without a window: key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
-                share, wall);
+    std::printf(
+        "(b) pacing without a window: key-polling program: %.2f %% of one core over %.1f wall s  [target < 2 %%]\n",
+        share, wall);
     share = PacedCpuShare({"ENDPIC", &endpic::Run}, wall);
-    std::printf("(b) pacing without a window: the end screen waiting: %.2f %% of one core over %.1f wall s  [target < 0.5 %%]\n",
-                share, wall);
+    std::printf(
+        "(b) pacing without a window: the end screen waiting: %.2f %% of one core over %.1f wall s  [target < 0.5 %%]\n",
+        share, wall);
 }
 
 // The whole window front end, as the key-polling program runs in it; the

@@ -39,8 +39,8 @@ void FillTextScreen(pc::Machine& machine) {
     }
 }
 
-void Measure(const char* label, const host::ProgramInfo& program, double seconds, const std::vector<host::ScriptedKey>& keys,
-             bool fillText = false) {
+void Measure(const char* label, const host::ProgramInfo& program, double seconds,
+             const std::vector<host::ScriptedKey>& keys, bool fillText = false) {
     host::Session session(program, {.keys = keys, .maxSeconds = seconds});
     session.run();
     if (fillText) FillTextScreen(session.machine());
@@ -56,7 +56,8 @@ void Measure(const char* label, const host::ProgramInfo& program, double seconds
             return;
         }
         const Clock::time_point saved = Clock::now();
-        const std::vector<std::uint32_t> scaled = host::ScalePicture(*frame, host::kScreenshotWidth, host::kScreenshotHeight);
+        const std::vector<std::uint32_t> scaled =
+            host::ScalePicture(*frame, host::kScreenshotWidth, host::kScreenshotHeight);
         ms.push_back(std::chrono::duration<double, std::milli>(saved - start).count());
         scaleMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - saved).count());
     }

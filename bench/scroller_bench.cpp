@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/run/session.h"
 #include "host/capture/audio_file_writer.h"
+#include "host/run/session.h"
 #include "pc/profile.h"
 #include "pc/vga.h"
 #include "pc/video_memory.h"
@@ -48,7 +48,8 @@ std::shared_ptr<scroller::Content> MakeContent(std::string_view script) {
     auto content = std::make_shared<scroller::Content>();
     content->config = scroller::BuiltinEngineConfig();
     std::copy(script.begin(), script.end(), content->script.begin());
-    for (std::size_t p = 0; p < content->picture.size(); ++p) content->picture[p] = static_cast<std::uint8_t>(160 + p % 80);
+    for (std::size_t p = 0; p < content->picture.size(); ++p)
+        content->picture[p] = static_cast<std::uint8_t>(160 + p % 80);
     for (std::size_t i = 0; i < content->palette.size(); ++i) content->palette[i] = static_cast<std::uint8_t>(i % 64);
     return content;
 }
@@ -75,8 +76,9 @@ void MeasureShowcase(const pc::MachineProfile& profile, bool wav) {
     const host::SessionResult result = session.run();
     const double host = std::chrono::duration<double>(Clock::now() - start).count();
     if (writer) writer->close();
-    std::printf("%-10s whole showcase %-12s %7.0f virtual s per host s  [target >= %d]\n", std::string(profile.name).c_str(),
-                wav ? "with --wav" : "without", result.endSeconds() / host, wav ? 200 : 1000);
+    std::printf("%-10s whole showcase %-12s %7.0f virtual s per host s  [target >= %d]\n",
+                std::string(profile.name).c_str(), wav ? "with --wav" : "without", result.endSeconds() / host,
+                wav ? 200 : 1000);
 }
 
 }  // namespace

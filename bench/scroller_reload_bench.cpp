@@ -28,7 +28,9 @@
 namespace {
 
 // The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) { return scroller::ScrollerStudioDescription().make(values).at(0); }
+host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
+    return scroller::ScrollerStudioDescription().make(values).at(0);
+}
 
 // The values of --content, --watch and --start-at as given (empty: not given).
 host::ProgramOptionValues Choice(std::string_view content, bool watch, std::string_view startAt) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/run/session.h"
 #include "host/capture/audio_file_writer.h"
+#include "host/run/session.h"
 #include "intro/intro.h"
 #include "pc/mixer.h"
 #include "pc/opl.h"
@@ -32,11 +32,12 @@ struct IntroRun {
 
 IntroRun RunIntro(pc::OplCore core, const std::filesystem::path& wav) {
     host::AudioFileWriter writer(wav, host::AudioFormat::Wav);
-    host::Session session({"INTRO", &intro::Run}, {.keys = {{kEscapeSeconds, kEscape}},
-                                                    .maxSeconds = 200,
-                                                    .oplCore = std::string(pc::OplCoreName(core)),
-                                                    .captureOpl = true,
-                                                    .audio = &writer});
+    host::Session session({"INTRO", &intro::Run},
+                          {.keys = {{kEscapeSeconds, kEscape}},
+                           .maxSeconds = 200,
+                           .oplCore = std::string(pc::OplCoreName(core)),
+                           .captureOpl = true,
+                           .audio = &writer});
     const Clock::time_point start = Clock::now();
     const host::SessionResult result = session.run();
     writer.close();
@@ -86,8 +87,8 @@ int main() {
         double checksum = 0;
         const double alone = ReplayAlone(core, run.writes, run.virtualSeconds, checksum);
         std::printf("%-6s %10.1f %14.1f %7.0f %%  [target >= 95 %%]  (%.1f virtual s, %zu writes, checksum %.4f)\n",
-                    std::string(pc::OplCoreName(core)).c_str(), intro, alone, 100.0 * intro / alone,
-                    run.virtualSeconds, run.writes.size(), checksum);
+                    std::string(pc::OplCoreName(core)).c_str(), intro, alone, 100.0 * intro / alone, run.virtualSeconds,
+                    run.writes.size(), checksum);
     }
     std::filesystem::remove(wav);
     return 0;

@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
         }
     }
     for (std::size_t b = 0; b < bins.size(); ++b) {
-        std::printf("%s: endpic --help %.2f ms (target <= 3), intro --headless --max-seconds 0.01 %.2f ms (target <= 5); "
-                    "/bin/true %.2f ms\n",
-                    bins[b].c_str(), Median(help[b]), Median(headless[b]), Median(nothing[b]));
+        std::printf(
+            "%s: endpic --help %.2f ms (target <= 3), intro --headless --max-seconds 0.01 %.2f ms (target <= 5); "
+            "/bin/true %.2f ms\n",
+            bins[b].c_str(), Median(help[b]), Median(headless[b]), Median(nothing[b]));
     }
     return 0;
 }

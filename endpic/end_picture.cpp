@@ -14,8 +14,7 @@ constexpr std::uint8_t kLastLiteral = 0xC0;      // bytes above it start a run
 }  // namespace
 
 void LoadPalette(pc::Machine& machine, const Palette& palette) {
-    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) != 0) {
-    }
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) != 0) {}
     machine.biosVideo().setDacBlock(0, 256, palette.data());
 }
 

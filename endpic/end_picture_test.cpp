@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "endpic/data/end_picture_data.h"
+#include "lib/png/png_image.h"
 #include "pc/bios_video.h"
 #include "pc/machine.h"
 #include "pc/port_bus.h"
 #include "pc/vga.h"
-#include "lib/png/png_image.h"
 
 namespace endpic {
 namespace {
@@ -110,9 +110,10 @@ TEST_F(EndPictureTest, BuiltInPictureDecodesToTheArtworkAtTheCardsPace) {
     for (std::size_t i = 0; i < 256; ++i) {
         const std::uint8_t six[3] = {data::EndPicturePalette[3 * i], data::EndPicturePalette[3 * i + 1],
                                      data::EndPicturePalette[3 * i + 2]};
-        EXPECT_EQ(art.palette[i], (xp::png::Rgb{static_cast<std::uint8_t>((six[0] << 2) | (six[0] >> 4)),
-                                                static_cast<std::uint8_t>((six[1] << 2) | (six[1] >> 4)),
-                                                static_cast<std::uint8_t>((six[2] << 2) | (six[2] >> 4))}))
+        EXPECT_EQ(art.palette[i],
+                  (xp::png::Rgb{static_cast<std::uint8_t>((six[0] << 2) | (six[0] >> 4)),
+                                static_cast<std::uint8_t>((six[1] << 2) | (six[1] >> 4)),
+                                static_cast<std::uint8_t>((six[2] << 2) | (six[2] >> 4))}))
             << "entry " << i;
     }
 }
@@ -133,11 +134,9 @@ TEST_F(EndPictureTest, LoadPaletteWaitsOnlyForARetraceInProgress) {
 
     for (const bool during : {true, false}) {
         SCOPED_TRACE(during ? "called during a retrace" : "called between two retraces");
-        while (!inRetrace()) {
-        }
+        while (!inRetrace()) {}
         if (!during) {
-            while (inRetrace()) {
-            }
+            while (inRetrace()) {}
             machine_.spend(2'000'000);  // well before the next one, 14 ms after the last
         }
         PortLog log;

@@ -28,8 +28,7 @@ void Run(pc::Machine& machine) {
     DrawEndPicture(machine);
     LoadPalette(machine, state.paletteBuffer);
 
-    while (!console.keyPressed()) {
-    }
+    while (!console.keyPressed()) {}
     console.delay(200);
     bios.setVideoMode(kMode3);
 

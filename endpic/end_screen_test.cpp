@@ -12,10 +12,10 @@
 
 #include "endpic/data/end_picture_data.h"
 #include "host/run/session.h"
+#include "lib/png/png_image.h"
 #include "pc/bios_keyboard.h"
 #include "pc/vga.h"
 #include "pc/vga_renderer.h"
-#include "lib/png/png_image.h"
 
 namespace endpic {
 namespace {

@@ -98,22 +98,29 @@ TEST_F(EndpicCaptureTest, VideoFramesAreTheScreenshotsAtTheirRetraces) {
     char graphics[64], text[64];
     std::snprintf(graphics, sizeof graphics, "%.9f", static_cast<double>(pc::vga_timing::RetraceStart(20)) / 1e9);
     std::snprintf(text, sizeof text, "%.9f", static_cast<double>(pc::vga_timing::RetraceStart(45)) / 1e9);
-    const auto outcome = RunProgram(kEndpic, {"--keys", "0.3:space", "--video", In("end.mkv"), "--screenshot",
-                                              std::string(graphics) + ":" + In("g.png"), "--screenshot",
-                                              std::string(text) + ":" + In("t.png")});
+    const auto outcome =
+        RunProgram(kEndpic,
+                   {"--keys", "0.3:space", "--video", In("end.mkv"), "--screenshot",
+                    std::string(graphics) + ":" + In("g.png"), "--screenshot", std::string(text) + ":" + In("t.png")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
 
     int status = 0;
     const std::string probe = CommandOutput(
         "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,r_frame_rate,nb_read_frames,"
-        "sample_rate -of default=noprint_wrappers=1 '" + In("end.mkv") + "'", status);
+        "sample_rate -of default=noprint_wrappers=1 '" +
+            In("end.mkv") + "'",
+        status);
     ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
-    EXPECT_NE(probe.find("codec_name=ffv1\nwidth=1280\nheight=960\nr_frame_rate=23549/336"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("codec_name=ffv1\nwidth=1280\nheight=960\nr_frame_rate=23549/336"), std::string::npos)
+        << probe;
     EXPECT_NE(probe.find("codec_name=flac\nsample_rate=49716"), std::string::npos) << probe;
 
     // Video and audio end within one frame of each other.
-    const std::string ends = CommandOutput("ffprobe -v error -show_entries packet=stream_index,pts_time,duration_time "
-                                           "-of csv=p=0 '" + In("end.mkv") + "'", status);
+    const std::string ends = CommandOutput(
+        "ffprobe -v error -show_entries packet=stream_index,pts_time,duration_time "
+        "-of csv=p=0 '" +
+            In("end.mkv") + "'",
+        status);
     double end[2] = {0, 0};
     std::istringstream packets(ends);
     for (std::string row; std::getline(packets, row);) {

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sound_tools::ParseInstrumentList(std::string_view(reinterpret_cast<const char*>(data), size));
         const std::vector<std::uint8_t> image = sound_tools::BuildBankImage(list);
         sound_tools::ScanNameList(image);
-    } catch (const sound_tools::CompileError&) {
-    }
+    } catch (const sound_tools::CompileError&) {}
     return 0;
 }

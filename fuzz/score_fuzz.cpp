@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const sound_tools::Score score =
             sound_tools::ParseScore(std::string_view(reinterpret_cast<const char*>(data), size));
         sound_tools::BuildRolImage(score);
-    } catch (const sound_tools::CompileError&) {
-    }
+    } catch (const sound_tools::CompileError&) {}
     return 0;
 }

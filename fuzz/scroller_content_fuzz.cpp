@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         scroller::Run(machine, *content);
     } catch (const pc::PowerOff&) {
-    } catch (const pc::ProgramExit&) {
-    }
+    } catch (const pc::ProgramExit&) {}
     return 0;
 }

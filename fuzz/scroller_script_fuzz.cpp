@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             scroller::WaveStep(*engine);
             scroller::DrawStrip(*engine);
         }
-    } catch (const pc::PowerOff&) {
-    }
+    } catch (const pc::PowerOff&) {}
     return 0;
 }

@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (s.area.pixels.size() != static_cast<std::size_t>(s.area.width) * s.area.height) __builtin_trap();
             if (s.offset + s.bytes > size) __builtin_trap();
         }
-    } catch (const xp::sprite::FormatError&) {
-    }
+    } catch (const xp::sprite::FormatError&) {}
     return 0;
 }

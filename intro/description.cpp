@@ -6,12 +6,13 @@
 namespace intro {
 
 host::ProgramDescription Description() {
-    return host::DescribeProgram("intro", {.dosName = "INTRO",
-                                           .run = &Run,
-                                           .runTellingWords = &RunTellingWords,
-                                           .awaitedKey = host::AwaitedKey{0x01, kSceneTwoBegunAtTheSoonestSeconds,
-                                                                          kSceneTwoBegunAfterAnEscapeSeconds},
-                                           .dosFiles = {kBankFileName}});
+    return host::DescribeProgram(
+        "intro",
+        {.dosName = "INTRO",
+         .run = &Run,
+         .runTellingWords = &RunTellingWords,
+         .awaitedKey = host::AwaitedKey{0x01, kSceneTwoBegunAtTheSoonestSeconds, kSceneTwoBegunAfterAnEscapeSeconds},
+         .dosFiles = {kBankFileName}});
 }
 
 }  // namespace intro

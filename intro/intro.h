@@ -10,7 +10,7 @@
 namespace pc {
 class Machine;
 class ShownWords;
-}
+}  // namespace pc
 
 namespace intro {
 

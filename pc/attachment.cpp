@@ -4,8 +4,7 @@
 
 namespace pc {
 
-Attachment::Attachment(Attachment&& other) noexcept
-    : list_(std::exchange(other.list_, nullptr)), id_(other.id_) {
+Attachment::Attachment(Attachment&& other) noexcept : list_(std::exchange(other.list_, nullptr)), id_(other.id_) {
     if (list_ != nullptr) list_->moved(id_, this);
 }
 

@@ -31,7 +31,7 @@ std::string Round(Attachments<Member>& list) {
 
 TEST(Attachments, DetachingInAnyOrderLeavesTheOthersInTheirOrder) {
     struct Case {
-        std::vector<int> detach;  // indexes of a..e, in this order
+        std::vector<int> detach;          // indexes of a..e, in this order
         std::vector<std::string> rounds;  // what a round tells after each
     };
     const std::vector<Case> cases = {

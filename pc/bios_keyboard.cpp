@@ -56,22 +56,22 @@ constexpr KeyWords Pad(std::uint16_t normal, std::uint16_t shift, std::uint16_t 
 // US layout, make codes 00h-58h. Shift, ctrl, alt and the lock keys are
 // handled before the table and have no words.
 constexpr std::array<KeyWords, 0x59> kKeys{{
-    {},                                     // 00
-    {0x011B, 0x011B, 0x011B, 0x0100},       // 01 Esc
-    {0x0231, 0x0221, 0, 0x7800},            // 02 1 !
-    {0x0332, 0x0340, 0x0300, 0x7900},       // 03 2 @
-    {0x0433, 0x0423, 0, 0x7A00},            // 04 3 #
-    {0x0534, 0x0524, 0, 0x7B00},            // 05 4 $
-    {0x0635, 0x0625, 0, 0x7C00},            // 06 5 %
-    {0x0736, 0x075E, 0x071E, 0x7D00},       // 07 6 ^
-    {0x0837, 0x0826, 0, 0x7E00},            // 08 7 &
-    {0x0938, 0x092A, 0, 0x7F00},            // 09 8 *
-    {0x0A39, 0x0A28, 0, 0x8000},            // 0A 9 (
-    {0x0B30, 0x0B29, 0, 0x8100},            // 0B 0 )
-    {0x0C2D, 0x0C5F, 0x0C1F, 0x8200},       // 0C - _
-    {0x0D3D, 0x0D2B, 0, 0x8300},            // 0D = +
-    {0x0E08, 0x0E08, 0x0E7F, 0x0E00},       // 0E Backspace
-    {0x0F09, 0x0F00, 0x9400, 0xA500},       // 0F Tab
+    {},                                      // 00
+    {0x011B, 0x011B, 0x011B, 0x0100},        // 01 Esc
+    {0x0231, 0x0221, 0, 0x7800},             // 02 1 !
+    {0x0332, 0x0340, 0x0300, 0x7900},        // 03 2 @
+    {0x0433, 0x0423, 0, 0x7A00},             // 04 3 #
+    {0x0534, 0x0524, 0, 0x7B00},             // 05 4 $
+    {0x0635, 0x0625, 0, 0x7C00},             // 06 5 %
+    {0x0736, 0x075E, 0x071E, 0x7D00},        // 07 6 ^
+    {0x0837, 0x0826, 0, 0x7E00},             // 08 7 &
+    {0x0938, 0x092A, 0, 0x7F00},             // 09 8 *
+    {0x0A39, 0x0A28, 0, 0x8000},             // 0A 9 (
+    {0x0B30, 0x0B29, 0, 0x8100},             // 0B 0 )
+    {0x0C2D, 0x0C5F, 0x0C1F, 0x8200},        // 0C - _
+    {0x0D3D, 0x0D2B, 0, 0x8300},             // 0D = +
+    {0x0E08, 0x0E08, 0x0E7F, 0x0E00},        // 0E Backspace
+    {0x0F09, 0x0F00, 0x9400, 0xA500},        // 0F Tab
     Letter(0x1071, 0x1051, 0x1011, 0x1000),  // 10 q
     Letter(0x1177, 0x1157, 0x1117, 0x1100),  // 11 w
     Letter(0x1265, 0x1245, 0x1205, 0x1200),  // 12 e
@@ -82,10 +82,10 @@ constexpr std::array<KeyWords, 0x59> kKeys{{
     Letter(0x1769, 0x1749, 0x1709, 0x1700),  // 17 i
     Letter(0x186F, 0x184F, 0x180F, 0x1800),  // 18 o
     Letter(0x1970, 0x1950, 0x1910, 0x1900),  // 19 p
-    {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},       // 1A [ {
-    {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},       // 1B ] }
-    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},       // 1C Enter
-    {},                                     // 1D Ctrl
+    {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},        // 1A [ {
+    {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00},        // 1B ] }
+    {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00},        // 1C Enter
+    {},                                      // 1D Ctrl
     Letter(0x1E61, 0x1E41, 0x1E01, 0x1E00),  // 1E a
     Letter(0x1F73, 0x1F53, 0x1F13, 0x1F00),  // 1F s
     Letter(0x2064, 0x2044, 0x2004, 0x2000),  // 20 d
@@ -95,11 +95,11 @@ constexpr std::array<KeyWords, 0x59> kKeys{{
     Letter(0x246A, 0x244A, 0x240A, 0x2400),  // 24 j
     Letter(0x256B, 0x254B, 0x250B, 0x2500),  // 25 k
     Letter(0x266C, 0x264C, 0x260C, 0x2600),  // 26 l
-    {0x273B, 0x273A, 0, 0x2700},            // 27 ; :
-    {0x2827, 0x2822, 0, 0x2800},            // 28 ' "
-    {0x2960, 0x297E, 0, 0x2900},            // 29 ` ~
-    {},                                     // 2A left shift
-    {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},       // 2B \ |
+    {0x273B, 0x273A, 0, 0x2700},             // 27 ; :
+    {0x2827, 0x2822, 0, 0x2800},             // 28 ' "
+    {0x2960, 0x297E, 0, 0x2900},             // 29 ` ~
+    {},                                      // 2A left shift
+    {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00},        // 2B \ |
     Letter(0x2C7A, 0x2C5A, 0x2C1A, 0x2C00),  // 2C z
     Letter(0x2D78, 0x2D58, 0x2D18, 0x2D00),  // 2D x
     Letter(0x2E63, 0x2E43, 0x2E03, 0x2E00),  // 2E c
@@ -107,44 +107,44 @@ constexpr std::array<KeyWords, 0x59> kKeys{{
     Letter(0x3062, 0x3042, 0x3002, 0x3000),  // 30 b
     Letter(0x316E, 0x314E, 0x310E, 0x3100),  // 31 n
     Letter(0x326D, 0x324D, 0x320D, 0x3200),  // 32 m
-    {0x332C, 0x333C, 0, 0x3300},            // 33 , <
-    {0x342E, 0x343E, 0, 0x3400},            // 34 . >
-    {0x352F, 0x353F, 0, 0x3500},            // 35 / ?
-    {},                                     // 36 right shift
-    {0x372A, 0x372A, 0x9600, 0x3700},       // 37 keypad *
-    {},                                     // 38 Alt
-    {0x3920, 0x3920, 0x3920, 0x3920},       // 39 space
-    {},                                     // 3A caps lock
-    {0x3B00, 0x5400, 0x5E00, 0x6800},       // 3B F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},       // 3C F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00},       // 3D F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00},       // 3E F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00},       // 3F F5
-    {0x4000, 0x5900, 0x6300, 0x6D00},       // 40 F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00},       // 41 F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00},       // 42 F8
-    {0x4300, 0x5C00, 0x6600, 0x7000},       // 43 F9
-    {0x4400, 0x5D00, 0x6700, 0x7100},       // 44 F10
-    {},                                     // 45 num lock
-    {},                                     // 46 scroll lock
-    Pad(0x4700, 0x4737, 0x7700),            // 47 keypad 7 Home
-    Pad(0x4800, 0x4838, 0x8D00),            // 48 keypad 8 Up
-    Pad(0x4900, 0x4939, 0x8400),            // 49 keypad 9 PgUp
-    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00},       // 4A keypad -
-    Pad(0x4B00, 0x4B34, 0x7300),            // 4B keypad 4 Left
-    Pad(0, 0x4C35, 0x8F00),                 // 4C keypad 5
-    Pad(0x4D00, 0x4D36, 0x7400),            // 4D keypad 6 Right
-    {0x4E2B, 0x4E2B, 0x9000, 0x4E00},       // 4E keypad +
-    Pad(0x4F00, 0x4F31, 0x7500),            // 4F keypad 1 End
-    Pad(0x5000, 0x5032, 0x9100),            // 50 keypad 2 Down
-    Pad(0x5100, 0x5133, 0x7600),            // 51 keypad 3 PgDn
-    Pad(0x5200, 0x5230, 0x9200),            // 52 keypad 0 Ins
-    Pad(0x5300, 0x532E, 0x9300),            // 53 keypad . Del
-    {},                                     // 54 SysRq
-    {},                                     // 55
-    {},                                     // 56 (not on the US keyboard)
-    {0x8500, 0x8700, 0x8900, 0x8B00},       // 57 F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},       // 58 F12
+    {0x332C, 0x333C, 0, 0x3300},             // 33 , <
+    {0x342E, 0x343E, 0, 0x3400},             // 34 . >
+    {0x352F, 0x353F, 0, 0x3500},             // 35 / ?
+    {},                                      // 36 right shift
+    {0x372A, 0x372A, 0x9600, 0x3700},        // 37 keypad *
+    {},                                      // 38 Alt
+    {0x3920, 0x3920, 0x3920, 0x3920},        // 39 space
+    {},                                      // 3A caps lock
+    {0x3B00, 0x5400, 0x5E00, 0x6800},        // 3B F1
+    {0x3C00, 0x5500, 0x5F00, 0x6900},        // 3C F2
+    {0x3D00, 0x5600, 0x6000, 0x6A00},        // 3D F3
+    {0x3E00, 0x5700, 0x6100, 0x6B00},        // 3E F4
+    {0x3F00, 0x5800, 0x6200, 0x6C00},        // 3F F5
+    {0x4000, 0x5900, 0x6300, 0x6D00},        // 40 F6
+    {0x4100, 0x5A00, 0x6400, 0x6E00},        // 41 F7
+    {0x4200, 0x5B00, 0x6500, 0x6F00},        // 42 F8
+    {0x4300, 0x5C00, 0x6600, 0x7000},        // 43 F9
+    {0x4400, 0x5D00, 0x6700, 0x7100},        // 44 F10
+    {},                                      // 45 num lock
+    {},                                      // 46 scroll lock
+    Pad(0x4700, 0x4737, 0x7700),             // 47 keypad 7 Home
+    Pad(0x4800, 0x4838, 0x8D00),             // 48 keypad 8 Up
+    Pad(0x4900, 0x4939, 0x8400),             // 49 keypad 9 PgUp
+    {0x4A2D, 0x4A2D, 0x8E00, 0x4A00},        // 4A keypad -
+    Pad(0x4B00, 0x4B34, 0x7300),             // 4B keypad 4 Left
+    Pad(0, 0x4C35, 0x8F00),                  // 4C keypad 5
+    Pad(0x4D00, 0x4D36, 0x7400),             // 4D keypad 6 Right
+    {0x4E2B, 0x4E2B, 0x9000, 0x4E00},        // 4E keypad +
+    Pad(0x4F00, 0x4F31, 0x7500),             // 4F keypad 1 End
+    Pad(0x5000, 0x5032, 0x9100),             // 50 keypad 2 Down
+    Pad(0x5100, 0x5133, 0x7600),             // 51 keypad 3 PgDn
+    Pad(0x5200, 0x5230, 0x9200),             // 52 keypad 0 Ins
+    Pad(0x5300, 0x532E, 0x9300),             // 53 keypad . Del
+    {},                                      // 54 SysRq
+    {},                                      // 55
+    {},                                      // 56 (not on the US keyboard)
+    {0x8500, 0x8700, 0x8900, 0x8B00},        // 57 F11
+    {0x8600, 0x8800, 0x8A00, 0x8C00},        // 58 F12
 }};
 
 // The grey keys, sent after E0h.
@@ -170,8 +170,22 @@ constexpr std::array<GreyKey, 12> kGreyKeys{{
 // Keys with ASCII 0 that only the enhanced functions (10h, 11h) return.
 bool EnhancedOnly(std::uint8_t scan) {
     switch (scan) {
-        case 0x01: case 0x0E: case 0x1A: case 0x1B: case 0x1C: case 0x27: case 0x28: case 0x29:
-        case 0x2B: case 0x33: case 0x34: case 0x35: case 0x37: case 0x4A: case 0x4C: case 0x4E:
+        case 0x01:
+        case 0x0E:
+        case 0x1A:
+        case 0x1B:
+        case 0x1C:
+        case 0x27:
+        case 0x28:
+        case 0x29:
+        case 0x2B:
+        case 0x33:
+        case 0x34:
+        case 0x35:
+        case 0x37:
+        case 0x4A:
+        case 0x4C:
+        case 0x4E:
             return true;
         default:
             return scan > 0x84;
@@ -181,17 +195,28 @@ bool EnhancedOnly(std::uint8_t scan) {
 // The digit of a keypad key for Alt + keypad entry, or -1.
 int KeypadDigit(std::uint8_t make) {
     switch (make) {
-        case 0x52: return 0;
-        case 0x4F: return 1;
-        case 0x50: return 2;
-        case 0x51: return 3;
-        case 0x4B: return 4;
-        case 0x4C: return 5;
-        case 0x4D: return 6;
-        case 0x47: return 7;
-        case 0x48: return 8;
-        case 0x49: return 9;
-        default: return -1;
+        case 0x52:
+            return 0;
+        case 0x4F:
+            return 1;
+        case 0x50:
+            return 2;
+        case 0x51:
+            return 3;
+        case 0x4B:
+            return 4;
+        case 0x4C:
+            return 5;
+        case 0x4D:
+            return 6;
+        case 0x47:
+            return 7;
+        case 0x48:
+            return 8;
+        case 0x49:
+            return 9;
+        default:
+            return -1;
     }
 }
 
@@ -208,7 +233,8 @@ std::uint16_t PickWord(const KeyWords& key, std::uint8_t flags) {
 
 void BiosKeyboard::powerOn() {
     Memory& mem = machine_.memory();
-    for (std::uint16_t offset = bda::kKeyboardFlags; offset < bda::kKeyboardBuffer + 32; ++offset) mem.setBda8(offset, 0);
+    for (std::uint16_t offset = bda::kKeyboardFlags; offset < bda::kKeyboardBuffer + 32; ++offset)
+        mem.setBda8(offset, 0);
     mem.setBda16(bda::kKeyboardHead, bda::kKeyboardBuffer);
     mem.setBda16(bda::kKeyboardTail, bda::kKeyboardBuffer);
     mem.setBda16(bda::kKeyboardBufferStart, bda::kKeyboardBuffer);
@@ -251,7 +277,13 @@ void BiosKeyboard::processScanCode(std::uint8_t code) {
     const auto make = static_cast<std::uint8_t>(code & ~kBreakBit);
 
     switch (make) {
-        case 0x1D: case 0x2A: case 0x36: case 0x38: case 0x3A: case 0x45: case 0x46:
+        case 0x1D:
+        case 0x2A:
+        case 0x36:
+        case 0x38:
+        case 0x3A:
+        case 0x45:
+        case 0x46:
             updateShiftState(make, extended, pressed);
             return;
         default:
@@ -310,7 +342,7 @@ void BiosKeyboard::updateShiftState(std::uint8_t make, bool extended, bool press
         case 0x1D:
             set(extended ? status3 : held, extended ? kRightCtrlHeld : kLeftCtrlHeld);
             flags = static_cast<std::uint8_t>((held & kLeftCtrlHeld) || (status3 & kRightCtrlHeld) ? flags | kCtrl
-                                                                                                 : flags & ~kCtrl);
+                                                                                                   : flags & ~kCtrl);
             break;
         case 0x38: {
             set(extended ? status3 : held, extended ? kRightAltHeld : kLeftAltHeld);

@@ -113,7 +113,7 @@ TEST(BiosKeyboard, ScanCodesBecomeBufferWordsOfTheUsLayout) {
         {"numlock #48", {0x4838}},
         {"numlock +lshift #48 -lshift", {0x4800}},
         {"#4a", {0x4A2D}},
-        {"+alt #4d #4c -alt", {0x0041}},  // Alt + keypad 6 5: 'A'
+        {"+alt #4d #4c -alt", {0x0041}},      // Alt + keypad 6 5: 'A'
         {"+alt #4f #4c #49 -alt", {0x009F}},  // 159
         {"up", {0x4800}},
         {"+lshift up -lshift", {0x4800}},
@@ -154,21 +154,22 @@ TEST_F(BiosKeyboardTest, ChainedHandlerSeesEveryCodeAndTheBufferStillFills) {
         std::vector<std::uint8_t> codes;
         std::uint8_t isrAfterChain = 0;
     } chain{m.memory().vector(0x09), {}, 0};
-    m.memory().setVector(0x09, m.cpu().defineCode(
-                                   [](Machine& machine, void* ctx) {
-                                       auto& c = *static_cast<Chain*>(ctx);
-                                       c.codes.push_back(machine.in8(0x60));
-                                       machine.cpu().callFarWithFlags(c.previous);
-                                       c.isrAfterChain = machine.pic().isr();
-                                       const std::uint8_t b = machine.in8(0x61);
-                                       machine.out8(0x61, static_cast<std::uint8_t>(b | 0x80));
-                                       machine.out8(0x61, b);
-                                       machine.out8(0x20, 0x20);
-                                   },
-                                   &chain));
+    m.memory().setVector(0x09,
+                         m.cpu().defineCode(
+                             [](Machine& machine, void* ctx) {
+                                 auto& c = *static_cast<Chain*>(ctx);
+                                 c.codes.push_back(machine.in8(0x60));
+                                 machine.cpu().callFarWithFlags(c.previous);
+                                 c.isrAfterChain = machine.pic().isr();
+                                 const std::uint8_t b = machine.in8(0x61);
+                                 machine.out8(0x61, static_cast<std::uint8_t>(b | 0x80));
+                                 machine.out8(0x61, b);
+                                 machine.out8(0x20, 0x20);
+                             },
+                             &chain));
     Type(m, "h +lshift i -lshift up esc");
-    EXPECT_EQ(chain.codes, (std::vector<std::uint8_t>{0x23, 0xA3, 0x2A, 0x17, 0x97, 0xAA, 0xE0, 0x48, 0xE0, 0xC8,
-                                                      0x01, 0x81}));
+    EXPECT_EQ(chain.codes,
+              (std::vector<std::uint8_t>{0x23, 0xA3, 0x2A, 0x17, 0x97, 0xAA, 0xE0, 0x48, 0xE0, 0xC8, 0x01, 0x81}));
     EXPECT_EQ(ReadAll(m), (std::vector<std::uint16_t>{0x2368, 0x1749, 0x4800, 0x011B}));
     EXPECT_EQ(chain.isrAfterChain, 0) << "the BIOS sent its EOI; the second one is harmless";
     EXPECT_EQ(m.pic().isr(), 0);

@@ -252,12 +252,14 @@ void BiosVideo::blankCell(unsigned row, unsigned column, std::uint8_t attribute)
 
 void BiosVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_t top, std::uint8_t left,
                          std::uint8_t bottom, std::uint8_t right) {
-    machine_.noteServiceCall({"int 10", "ah=06",
-                              {Byte("al", lines), Byte("bh", attribute),
-                               Word("cx", static_cast<std::uint16_t>(top << 8 | left)),
-                               Word("dx", static_cast<std::uint16_t>(bottom << 8 | right))}});
+    machine_.noteServiceCall(
+        {"int 10",
+         "ah=06",
+         {Byte("al", lines), Byte("bh", attribute), Word("cx", static_cast<std::uint16_t>(top << 8 | left)),
+          Word("dx", static_cast<std::uint16_t>(bottom << 8 | right))}});
     machine_.spend(machine_.profile().biosCallNs);
-    const unsigned lastRow = std::min<unsigned>(bottom, rows() - 1), lastColumn = std::min<unsigned>(right, columns() - 1);
+    const unsigned lastRow = std::min<unsigned>(bottom, rows() - 1),
+                   lastColumn = std::min<unsigned>(right, columns() - 1);
     if (top > lastRow || left > lastColumn) return;
     const unsigned height = lastRow - top + 1;
     const unsigned shift = lines == 0 || lines > height ? height : lines;
@@ -273,18 +275,24 @@ void BiosVideo::scrollUp(std::uint8_t lines, std::uint8_t attribute, std::uint8_
 }
 
 void BiosVideo::teletype(char c, std::uint8_t graphicsColour) {
-    machine_.noteServiceCall({"int 10", "ah=0E", {Byte("al", static_cast<std::uint8_t>(c)), Byte("bl", graphicsColour)}});
+    machine_.noteServiceCall(
+        {"int 10", "ah=0E", {Byte("al", static_cast<std::uint8_t>(c)), Byte("bl", graphicsColour)}});
     machine_.spend(machine_.profile().biosCallNs);
     const Memory& memory = machine_.memory();
     unsigned column = memory.bda8(bda::kCursorPositions), row = memory.bda8(bda::kCursorPositions + 1);
     const auto character = static_cast<std::uint8_t>(c);
     switch (character) {
-        case 0x07: return;  // BEL
+        case 0x07:
+            return;  // BEL
         case 0x08:
             if (column > 0) --column;
             break;
-        case 0x0D: column = 0; break;
-        case 0x0A: ++row; break;
+        case 0x0D:
+            column = 0;
+            break;
+        case 0x0A:
+            ++row;
+            break;
         default:
             if (graphicsMode()) {
                 drawCharacter(row, column, character, graphicsColour);
@@ -323,15 +331,30 @@ FontInfo BiosVideo::fontPointer(std::uint8_t selector) {
     info.bytesPerCharacter = memory.bda16(bda::kCharHeight);
     info.rowsMinus1 = memory.bda8(bda::kScreenRowsMinus1);
     switch (selector) {
-        case 0: info.pointer = memory.vector(0x1F); break;
-        case 1: info.pointer = memory.vector(0x43); break;
-        case 2: info.pointer = kRomFont8x14; break;
-        case 3: info.pointer = kRomFont8x8; break;
-        case 4: info.pointer = kRomFont8x8Upper; break;
+        case 0:
+            info.pointer = memory.vector(0x1F);
+            break;
+        case 1:
+            info.pointer = memory.vector(0x43);
+            break;
+        case 2:
+            info.pointer = kRomFont8x14;
+            break;
+        case 3:
+            info.pointer = kRomFont8x8;
+            break;
+        case 4:
+            info.pointer = kRomFont8x8Upper;
+            break;
         case 5:
-        case 7: info.pointer = kRomAlternateFontTable; break;
-        case 6: info.pointer = kRomFont8x16; break;
-        default: break;
+        case 7:
+            info.pointer = kRomAlternateFontTable;
+            break;
+        case 6:
+            info.pointer = kRomFont8x16;
+            break;
+        default:
+            break;
     }
     return info;
 }

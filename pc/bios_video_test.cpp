@@ -65,14 +65,12 @@ TEST_F(BiosVideoTest, ModeSetClearsMemoryLoadsThePaletteAndHomesTheCursor) {
          80,
          16},
         {0x13,
-         {{0, {0, 0, 0}},      {6, {42, 21, 0}},     {7, {42, 42, 42}},   {8, {21, 21, 21}},
-          {15, {63, 63, 63}},  {16, {0, 0, 0}},      {23, {24, 24, 24}},  {31, {63, 63, 63}},
-          {32, {0, 0, 63}},    {33, {16, 0, 63}},    {36, {63, 0, 63}},   {40, {63, 0, 0}},
-          {44, {63, 63, 0}},   {48, {0, 63, 0}},     {52, {0, 63, 63}},   {55, {0, 16, 63}},
-          {56, {31, 31, 63}},  {58, {47, 31, 63}},   {80, {45, 45, 63}},  {81, {49, 45, 63}},
-          {104, {0, 0, 28}},   {128, {14, 14, 28}},  {129, {17, 14, 28}}, {152, {20, 20, 28}},
-          {176, {0, 0, 16}},   {200, {8, 8, 16}},    {224, {11, 11, 16}}, {247, {11, 12, 16}},
-          {248, {0, 0, 0}},    {255, {0, 0, 0}}},
+         {{0, {0, 0, 0}},    {6, {42, 21, 0}},    {7, {42, 42, 42}},   {8, {21, 21, 21}},   {15, {63, 63, 63}},
+          {16, {0, 0, 0}},   {23, {24, 24, 24}},  {31, {63, 63, 63}},  {32, {0, 0, 63}},    {33, {16, 0, 63}},
+          {36, {63, 0, 63}}, {40, {63, 0, 0}},    {44, {63, 63, 0}},   {48, {0, 63, 0}},    {52, {0, 63, 63}},
+          {55, {0, 16, 63}}, {56, {31, 31, 63}},  {58, {47, 31, 63}},  {80, {45, 45, 63}},  {81, {49, 45, 63}},
+          {104, {0, 0, 28}}, {128, {14, 14, 28}}, {129, {17, 14, 28}}, {152, {20, 20, 28}}, {176, {0, 0, 16}},
+          {200, {8, 8, 16}}, {224, {11, 11, 16}}, {247, {11, 12, 16}}, {248, {0, 0, 0}},    {255, {0, 0, 0}}},
          40,
          8},
     };
@@ -90,8 +88,8 @@ TEST_F(BiosVideoTest, ModeSetClearsMemoryLoadsThePaletteAndHomesTheCursor) {
         EXPECT_GE(m.now() - before, m.profile().modeSetNs);
         EXPECT_EQ(m.vga().biosMode(), c.mode);
         for (const PaletteSpot& spot : c.palette) {
-            EXPECT_EQ(DacEntry(m, spot.index), spot.rgb) << "mode " << std::hex << int{c.mode} << std::dec << ", entry "
-                                                         << spot.index;
+            EXPECT_EQ(DacEntry(m, spot.index), spot.rgb)
+                << "mode " << std::hex << int{c.mode} << std::dec << ", entry " << spot.index;
         }
         if (c.mode == 0x13) {
             for (std::uint32_t a = 0; a < 64'000; ++a) ASSERT_EQ(m.read8(0xA0000 + a), 0) << "pixel " << a;
@@ -167,8 +165,8 @@ TEST_F(BiosVideoTest, FontPointersReachTheRomFonts) {
         for (unsigned ch = c.firstCharacter; ch < c.firstCharacter + 128u; ++ch) {
             for (int line = 0; line < c.height; ++line) {
                 const std::uint32_t at = info.pointer.linear() + (ch - c.firstCharacter) * c.height + line;
-                ASSERT_EQ(m.read8(at), c.rom[ch * c.height + line]) << "selector " << int{c.selector} << ", character "
-                                                                   << ch << ", line " << line;
+                ASSERT_EQ(m.read8(at), c.rom[ch * c.height + line])
+                    << "selector " << int{c.selector} << ", character " << ch << ", line " << line;
             }
         }
     }
@@ -217,8 +215,9 @@ TEST_F(BiosVideoTest, DacBlockWrapsAndDoesNotWaitForRetrace) {
     EXPECT_EQ(cost, m.profile().biosCallNs + 31 * m.profile().portAccessNs);
     for (int k = 0; k < 10; ++k) {
         const int entry = (250 + k) % 256;
-        EXPECT_EQ(DacEntry(m, entry), (Rgb{static_cast<std::uint8_t>(3 * k), static_cast<std::uint8_t>(3 * k + 1),
-                                           static_cast<std::uint8_t>(3 * k + 2)}))
+        EXPECT_EQ(DacEntry(m, entry),
+                  (Rgb{static_cast<std::uint8_t>(3 * k), static_cast<std::uint8_t>(3 * k + 1),
+                       static_cast<std::uint8_t>(3 * k + 2)}))
             << "entry " << entry;
     }
     EXPECT_EQ(DacEntry(m, 4), (Rgb{42, 0, 0})) << "entry after the block unchanged";

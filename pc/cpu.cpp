@@ -25,8 +25,7 @@ void Cpu::busyWait(std::uint32_t rounds) {
 }
 
 std::uint16_t Cpu::pushSpAndPop() const {
-    return machine_.profile().pushSpStoresDecremented() ? static_cast<std::uint16_t>(stackPointer_ - 2)
-                                                         : stackPointer_;
+    return machine_.profile().pushSpStoresDecremented() ? static_cast<std::uint16_t>(stackPointer_ - 2) : stackPointer_;
 }
 
 FarPtr Cpu::defineCode(CodeFunction fn, void* context) {

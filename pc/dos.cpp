@@ -12,8 +12,8 @@
 #include <string>
 #include <utility>
 
-#include "pc/machine.h"
 #include "lib/text/ascii.h"
+#include "pc/machine.h"
 
 namespace pc {
 namespace {
@@ -104,7 +104,8 @@ int OpenBeneath(int directoryFd, const std::string& path, int linksLeft = 8) {
                 errno = ELOOP;
                 return -1;
             }
-            return OpenBeneath(directoryFd, prefix + std::string(target, static_cast<std::size_t>(length)), linksLeft - 1);
+            return OpenBeneath(directoryFd, prefix + std::string(target, static_cast<std::size_t>(length)),
+                               linksLeft - 1);
         }
         if (!part.empty() && part != ".") {
             DirectoryFd next(::openat(here.get(), part.c_str(), kDirectoryFlags));
@@ -136,7 +137,8 @@ void Dos::powerOn() {
     closeAll();
     // The services are the calls of this class; the entry point only gives
     // INT 21h a DOS address, as programs that save and restore it expect.
-    machine_.cpu().defineCodeAt(kDosEntry, [](Machine&, void*) {}, nullptr);
+    machine_.cpu().defineCodeAt(
+        kDosEntry, [](Machine&, void*) {}, nullptr);
     machine_.memory().setVector(0x21, kDosEntry);
 }
 
@@ -220,23 +222,30 @@ DosResult Dos::read(std::uint16_t handle, std::uint8_t* buffer, std::uint16_t co
 
 DosResult Dos::seek(std::uint16_t handle, std::uint8_t origin, std::int32_t offset) {
     const auto requested = static_cast<std::uint32_t>(offset);
-    machine_.noteServiceCall({"int 21", "ah=42",
-                              {Byte("al", origin), Word("bx", handle), Word("cx", static_cast<std::uint16_t>(requested >> 16)),
-                               Word("dx", static_cast<std::uint16_t>(requested))}});
+    machine_.noteServiceCall(
+        {"int 21",
+         "ah=42",
+         {Byte("al", origin), Word("bx", handle), Word("cx", static_cast<std::uint16_t>(requested >> 16)),
+          Word("dx", static_cast<std::uint16_t>(requested))}});
     charge();
     OpenFile* f = file(handle);
     if (f == nullptr) return Fail(DosError::InvalidHandle);
     std::int64_t base = 0;
     switch (origin) {
-        case 0: base = 0; break;
-        case 1: base = f->position; break;
+        case 0:
+            base = 0;
+            break;
+        case 1:
+            base = f->position;
+            break;
         case 2: {
             struct stat info {};
             if (fstat(f->fd, &info) != 0) return Fail(DosError::AccessDenied);
             base = info.st_size;
             break;
         }
-        default: return Fail(DosError::InvalidFunction);
+        default:
+            return Fail(DosError::InvalidFunction);
     }
     const std::int64_t target = base + offset;
     // Before the start of the file: refused, the position stays.

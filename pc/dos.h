@@ -80,7 +80,7 @@ public:
     // process's working directory).
     void setCurrentDirectory(const std::filesystem::path& directory);
 
-    FarPtr getVector(std::uint8_t n);              // 35h
+    FarPtr getVector(std::uint8_t n);                // 35h
     void setVector(std::uint8_t n, FarPtr handler);  // 25h
 
     // 3Dh: access mode 0 read, 1 write, 2 read/write (bits 0-2; sharing bits

@@ -21,7 +21,8 @@ constexpr Nanoseconds kMs = 1'000'000;
 std::string Row(Machine& m, int row) {
     const TextScreen screen = m.vga().textScreen();
     std::string text;
-    for (int c = 0; c < 80; ++c) text += static_cast<char>(screen.cells[static_cast<std::size_t>(row * 80 + c)].character);
+    for (int c = 0; c < 80; ++c)
+        text += static_cast<char>(screen.cells[static_cast<std::size_t>(row * 80 + c)].character);
     return text.substr(0, text.find_last_not_of(" \0", std::string::npos, 2) + 1);
 }
 
@@ -93,7 +94,7 @@ TEST(DosShell, WaitAtThePromptEndsAtPowerOff) {
 
 TEST(DosShell, VectorsNotBackAsTheyWereAreReported) {
     struct Case {
-        std::vector<std::uint8_t> changed;  // set to F000:1234 while the program runs
+        std::vector<std::uint8_t> changed;   // set to F000:1234 while the program runs
         std::vector<std::uint8_t> restored;  // then put back
         std::vector<std::uint8_t> reported;
     };

@@ -50,9 +50,9 @@ protected:
 };
 
 TEST_F(DosFiles, NamesThatLeaveTheCurrentDirectoryAreNotFound) {
-    const char* names[] = {"..",        "../secret", "..\\secret", "\\secret", "/etc/passwd", "C:standard.bnk",
-                           "C:\\x",     "a:\\x",     "sub/x",      "SUB\\X",   "",            ".",
-                           "missing.x", "standard.bnk/", "standard.bnk\\"};
+    const char* names[] = {
+        "..",    "../secret", "..\\secret", "\\secret", "/etc/passwd", "C:standard.bnk", "C:\\x",         "a:\\x",
+        "sub/x", "SUB\\X",    "",           ".",        "missing.x",   "standard.bnk/",  "standard.bnk\\"};
     for (const char* name : names) {
         const DosResult r = dos().open(name, 0);
         EXPECT_TRUE(r.carry) << '"' << name << '"';
@@ -145,10 +145,10 @@ TEST_F(DosFiles, SeekOriginsAndBadSeeks) {
 TEST_F(DosFiles, OnlyRegularFilesBeneathTheDirectoryOpenAndNothingBlocks) {
     ASSERT_EQ(::mkfifo((run_ / "fifo.bnk").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", run_ / "zero.bnk");
-    fs::create_symlink(root_ / "secret", run_ / "out.bnk");          // absolute, out of the directory
-    fs::create_symlink("../secret", run_ / "up.bnk");                // relative, out of the directory
-    fs::create_symlink("standard.bnk", run_ / "in.bnk");             // to a file of the directory
-    fs::create_symlink("SUB/x", run_ / "deeper.bnk");                // to a file below it
+    fs::create_symlink(root_ / "secret", run_ / "out.bnk");  // absolute, out of the directory
+    fs::create_symlink("../secret", run_ / "up.bnk");        // relative, out of the directory
+    fs::create_symlink("standard.bnk", run_ / "in.bnk");     // to a file of the directory
+    fs::create_symlink("SUB/x", run_ / "deeper.bnk");        // to a file below it
     const struct {
         const char* name;
         bool ok;
@@ -176,9 +176,7 @@ TEST_F(DosFiles, OnlyRegularFilesBeneathTheDirectoryOpenAndNothingBlocks) {
 
 TEST_F(DosFiles, SizesOf4GiBAndMoreAreNotTakenModulo32Bits) {
     for (const std::uint64_t size : {std::uint64_t{1} << 32, (std::uint64_t{1} << 32) + 100}) {
-        {
-            std::ofstream(run_ / "huge.bin");
-        }
+        { std::ofstream(run_ / "huge.bin"); }
         fs::resize_file(run_ / "huge.bin", size);  // sparse: no disk space used
         const std::uint16_t h = dos().open("huge.bin", 0).ax;
         EXPECT_EQ(dos().seek(h, 2, 0).position(), 0xFFFFFFFFu) << size;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint8_t kExtendedPrefix = 0xE0;
 constexpr std::uint8_t kBreakBit = 0x80;
 constexpr std::uint8_t kStatusOutputFull = 0x01;
-constexpr std::uint8_t kStatusIdle = 0x14;  // system flag (self test passed), not inhibited
+constexpr std::uint8_t kStatusIdle = 0x14;                         // system flag (self test passed), not inhibited
 constexpr Nanoseconds kTypematicPeriodNumerator = 10'000'000'000;  // 10.9 per second: 10^10 / 109 ns
 constexpr Nanoseconds kTypematicPeriodDenominator = 109;
 
@@ -35,20 +35,17 @@ struct NamedKey {
     KeyCode code;
 };
 constexpr std::array<NamedKey, 41> kNamedKeys{{
-    {"esc", {0x01, false}},       {"escape", {0x01, false}},   {"backspace", {0x0E, false}},
-    {"tab", {0x0F, false}},       {"enter", {0x1C, false}},    {"ctrl", {0x1D, false}},
-    {"lshift", {0x2A, false}},    {"shift", {0x2A, false}},    {"backslash", {0x2B, false}},
-    {"rshift", {0x36, false}},    {"alt", {0x38, false}},      {"space", {0x39, false}},
-    {"capslock", {0x3A, false}},  {"f1", {0x3B, false}},       {"f2", {0x3C, false}},
-    {"f3", {0x3D, false}},        {"f4", {0x3E, false}},       {"f5", {0x3F, false}},
-    {"f6", {0x40, false}},        {"f7", {0x41, false}},       {"f8", {0x42, false}},
-    {"f9", {0x43, false}},        {"f10", {0x44, false}},      {"numlock", {0x45, false}},
-    {"scrolllock", {0x46, false}}, {"f11", {0x57, false}},     {"f12", {0x58, false}},
-    {"kpenter", {0x1C, true}},    {"rctrl", {0x1D, true}},     {"kpslash", {0x35, true}},
-    {"ralt", {0x38, true}},       {"home", {0x47, true}},      {"up", {0x48, true}},
-    {"pageup", {0x49, true}},     {"left", {0x4B, true}},      {"right", {0x4D, true}},
-    {"end", {0x4F, true}},        {"down", {0x50, true}},      {"pagedown", {0x51, true}},
-    {"insert", {0x52, true}},     {"delete", {0x53, true}},
+    {"esc", {0x01, false}},        {"escape", {0x01, false}}, {"backspace", {0x0E, false}}, {"tab", {0x0F, false}},
+    {"enter", {0x1C, false}},      {"ctrl", {0x1D, false}},   {"lshift", {0x2A, false}},    {"shift", {0x2A, false}},
+    {"backslash", {0x2B, false}},  {"rshift", {0x36, false}}, {"alt", {0x38, false}},       {"space", {0x39, false}},
+    {"capslock", {0x3A, false}},   {"f1", {0x3B, false}},     {"f2", {0x3C, false}},        {"f3", {0x3D, false}},
+    {"f4", {0x3E, false}},         {"f5", {0x3F, false}},     {"f6", {0x40, false}},        {"f7", {0x41, false}},
+    {"f8", {0x42, false}},         {"f9", {0x43, false}},     {"f10", {0x44, false}},       {"numlock", {0x45, false}},
+    {"scrolllock", {0x46, false}}, {"f11", {0x57, false}},    {"f12", {0x58, false}},       {"kpenter", {0x1C, true}},
+    {"rctrl", {0x1D, true}},       {"kpslash", {0x35, true}}, {"ralt", {0x38, true}},       {"home", {0x47, true}},
+    {"up", {0x48, true}},          {"pageup", {0x49, true}},  {"left", {0x4B, true}},       {"right", {0x4D, true}},
+    {"end", {0x4F, true}},         {"down", {0x50, true}},    {"pagedown", {0x51, true}},   {"insert", {0x52, true}},
+    {"delete", {0x53, true}},
 }};
 
 }  // namespace

@@ -106,7 +106,7 @@ private:
     std::bitset<256> held_{};
     KeyCode repeating_{};
     bool repeatActive_ = false;
-    Nanoseconds repeatStart_ = 0;   // when the first repeat was due
+    Nanoseconds repeatStart_ = 0;  // when the first repeat was due
     std::int64_t repeatsSent_ = 0;
     PortClaim ports_;
 };

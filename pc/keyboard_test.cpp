@@ -21,9 +21,7 @@ struct CodeRecorder {
     bool sendEoi = true;
     bool readPort = true;
 
-    void install(Machine& m) {
-        m.memory().setVector(0x09, m.cpu().defineCode(&CodeRecorder::Handler, this));
-    }
+    void install(Machine& m) { m.memory().setVector(0x09, m.cpu().defineCode(&CodeRecorder::Handler, this)); }
     static void Handler(Machine& m, void* self) {
         auto& r = *static_cast<CodeRecorder*>(self);
         if (r.readPort) r.codes.push_back(m.in8(0x60));
@@ -53,10 +51,17 @@ TEST_F(KeyboardTest, KeysSendMakeAndBreakCodesOfSet1) {
         std::vector<std::uint8_t> codes;
     };
     const Case cases[] = {
-        {"esc", {0x01, 0x81}},        {"a", {0x1E, 0x9E}},          {"z", {0x2C, 0xAC}},
-        {"1", {0x02, 0x82}},          {"0", {0x0B, 0x8B}},          {"space", {0x39, 0xB9}},
-        {"enter", {0x1C, 0x9C}},      {"f10", {0x44, 0xC4}},        {"up", {0xE0, 0x48, 0xE0, 0xC8}},
-        {"right", {0xE0, 0x4D, 0xE0, 0xCD}}, {"kpenter", {0xE0, 0x1C, 0xE0, 0x9C}},
+        {"esc", {0x01, 0x81}},
+        {"a", {0x1E, 0x9E}},
+        {"z", {0x2C, 0xAC}},
+        {"1", {0x02, 0x82}},
+        {"0", {0x0B, 0x8B}},
+        {"space", {0x39, 0xB9}},
+        {"enter", {0x1C, 0x9C}},
+        {"f10", {0x44, 0xC4}},
+        {"up", {0xE0, 0x48, 0xE0, 0xC8}},
+        {"right", {0xE0, 0x4D, 0xE0, 0xCD}},
+        {"kpenter", {0xE0, 0x1C, 0xE0, 0x9C}},
     };
     for (const Case& c : cases) {
         recorder.codes.clear();
@@ -69,9 +74,9 @@ TEST_F(KeyboardTest, KeysSendMakeAndBreakCodesOfSet1) {
 
 TEST(KeyboardNames, ScriptedNamesGiveTheirMakeCodes) {
     const std::pair<const char*, int> cases[] = {
-        {"esc", 0x01}, {"space", 0x39}, {"enter", 0x1C}, {"a", 0x1E}, {"q", 0x10}, {"m", 0x32},
-        {"z", 0x2C},   {"1", 0x02},     {"9", 0x0A},     {"0", 0x0B}, {"backspace", 0x0E},
-        {"tab", 0x0F}, {"f1", 0x3B},    {"f12", 0x58},   {"left", 0x4B},
+        {"esc", 0x01},       {"space", 0x39}, {"enter", 0x1C}, {"a", 0x1E},   {"q", 0x10},
+        {"m", 0x32},         {"z", 0x2C},     {"1", 0x02},     {"9", 0x0A},   {"0", 0x0B},
+        {"backspace", 0x0E}, {"tab", 0x0F},   {"f1", 0x3B},    {"f12", 0x58}, {"left", 0x4B},
     };
     for (const auto& [name, make] : cases) EXPECT_EQ(Keyboard::MakeCodeForName(name), make) << name;
     for (const char* unknown : {"", "A", "escape2", "f13", "?"}) {
@@ -87,16 +92,17 @@ TEST_F(KeyboardTest, CodeStaysReadableAndTheNextFollowsOneMillisecondAfterTheRea
         std::vector<std::uint8_t> first, second;
         std::vector<Nanoseconds> at;
     } reads;
-    m.memory().setVector(0x09, m.cpu().defineCode(
-                                   [](Machine& machine, void* ctx) {
-                                       auto& r = *static_cast<Reads*>(ctx);
-                                       r.at.push_back(machine.now());
-                                       r.first.push_back(machine.in8(0x60));
-                                       machine.spend(300'000);  // a slow handler
-                                       r.second.push_back(machine.in8(0x60));
-                                       machine.out8(0x20, 0x20);
-                                   },
-                                   &reads));
+    m.memory().setVector(0x09,
+                         m.cpu().defineCode(
+                             [](Machine& machine, void* ctx) {
+                                 auto& r = *static_cast<Reads*>(ctx);
+                                 r.at.push_back(machine.now());
+                                 r.first.push_back(machine.in8(0x60));
+                                 machine.spend(300'000);  // a slow handler
+                                 r.second.push_back(machine.in8(0x60));
+                                 machine.out8(0x20, 0x20);
+                             },
+                             &reads));
     m.keyboard().pressKey(0x48, true);  // E0 48
     m.spend(10 * kMs);
     ASSERT_EQ(reads.first, (std::vector<std::uint8_t>{0xE0, 0x48}));

@@ -23,10 +23,7 @@ namespace pc {
 // Every part of the machine, in the order it is made and powered on. A new
 // device is one line here (and an accessor above if others reach it).
 Machine::Machine(const MachineProfile& profile)
-    : profile_(profile),
-      cpu_(*this),
-      memory_(std::make_unique<Memory>()),
-      ports_(std::make_unique<PortBus>()) {
+    : profile_(profile), cpu_(*this), memory_(std::make_unique<Memory>()), ports_(std::make_unique<PortBus>()) {
     scheduler_.add(timeLimit_);
     pic_ = install<Pic>(*ports_);
     isa_ = std::make_unique<IsaBus>(*pic_);
@@ -51,7 +48,8 @@ Machine::~Machine() {
 
 void Machine::powerOn() {
     for (int n = 0; n < 256; ++n) memory_->setVector(static_cast<std::uint8_t>(n), kBiosIretEntry);
-    cpu_.defineCodeAt(kBiosIretEntry, [](Machine&, void*) {}, nullptr);
+    cpu_.defineCodeAt(
+        kBiosIretEntry, [](Machine&, void*) {}, nullptr);
     memory_->setBda16(bda::kEquipment, 0x0021);  // colour 80x25, no floppies beyond A:
     for (const std::unique_ptr<MachinePart>& part : parts_) part->powerOn();
     cpu_.sti();
@@ -105,8 +103,8 @@ void Machine::setTimeLimit(Nanoseconds limit) { timeLimit_.due = limit; }
 void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanoseconds pollCost,
                                  Nanoseconds stableUntil) {
     // This poll's own charge is the one operation since the previous poll.
-    const bool repeat = source == lastPollSource_ && value == lastPollValue_ &&
-                        operations_ == operationsAfterLastPoll_ + 1;
+    const bool repeat =
+        source == lastPollSource_ && value == lastPollValue_ && operations_ == operationsAfterLastPoll_ + 1;
     lastPollSource_ = source;
     lastPollValue_ = value;
     identicalPolls_ = repeat ? identicalPolls_ + 1 : 0;
@@ -116,7 +114,8 @@ void Machine::skipIdenticalPolls(const void* source, std::uint32_t value, Nanose
         if (limit != kNever && limit > now_ + pollCost) {
             const Nanoseconds polls = (limit - 1 - now_) / pollCost;
             now_ += polls * pollCost;
-            if (polls > 0) observers_.forEach([&](MachineObserver& o) { o.onPollsRepeated(static_cast<std::uint64_t>(polls)); });
+            if (polls > 0)
+                observers_.forEach([&](MachineObserver& o) { o.onPollsRepeated(static_cast<std::uint64_t>(polls)); });
         }
     }
     operationsAfterLastPoll_ = operations_;

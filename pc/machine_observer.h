@@ -19,7 +19,7 @@ namespace pc {
 // One register (or register pair) a service call takes.
 struct CallRegister {
     enum class Width : std::uint8_t { Byte, Word, Far };
-    std::string_view name;  // "al", "bx", "ds:dx"
+    std::string_view name;    // "al", "bx", "ds:dx"
     std::uint32_t value = 0;  // a far pointer as segment << 16 | offset
     Width width = Width::Byte;
 };
@@ -27,7 +27,7 @@ struct CallRegister {
 struct ServiceCall {
     static constexpr std::size_t kMaxRegisters = 4;
 
-    std::string_view service;  // "int 10", "int 16", "int 21", "crt"
+    std::string_view service;   // "int 10", "int 16", "int 21", "crt"
     std::string_view function;  // "ah=00", "ax=1012", "write"
     std::array<CallRegister, kMaxRegisters> registers{};
     std::size_t registerCount = 0;

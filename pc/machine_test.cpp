@@ -170,7 +170,9 @@ TEST(Machine, SeveralObserversWatchPortsAndVideoMemoryTogether) {
     };
     struct Video final : VideoObserver {
         std::vector<std::uint32_t> seen;
-        void onVideoWrite(const VideoWrite& w) override { seen.push_back(w.linear + static_cast<std::uint32_t>(w.count)); }
+        void onVideoWrite(const VideoWrite& w) override {
+            seen.push_back(w.linear + static_cast<std::uint32_t>(w.count));
+        }
     };
     Machine m;
     m.powerOn();

@@ -51,8 +51,7 @@ void Mixer::sinksChanging() {
     try {
         renderUntil(machine_.now());
         flush();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
 }
 
 bool Mixer::sinksTakeLateSamples() {
@@ -180,7 +179,8 @@ void Mixer::renderChunkAhead(std::size_t frames) {
     if (renderedFrames_ + static_cast<std::int64_t>(frames) - heldFrom_ > static_cast<std::int64_t>(kHeldFrames)) {
         // Full: wait once for half of it, not for each chunk, so that the
         // threads meet rarely and each runs on through the other half.
-        const std::int64_t until = renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames / 2);
+        const std::int64_t until =
+            renderedFrames_ + static_cast<std::int64_t>(frames) - static_cast<std::int64_t>(kHeldFrames / 2);
         inputs_[ahead].source->awaitAhead(until);
         handOver(until);
     }
@@ -199,7 +199,8 @@ void Mixer::renderChunkAhead(std::size_t frames) {
         input.source->render(renderedFrames_, scratch_.data(), frames);
         float* share = &after_[k * kHeldFrames];
         const float gain = input.gain;
-        ForRing<kHeldFrames>(renderedFrames_, frames, [&](std::size_t n, std::size_t i) { share[i] = gain * scratch_[n]; });
+        ForRing<kHeldFrames>(renderedFrames_, frames,
+                             [&](std::size_t n, std::size_t i) { share[i] = gain * scratch_[n]; });
     }
 }
 
@@ -213,7 +214,8 @@ void Mixer::handOver(std::int64_t until) {
         std::fill_n(scratch_.begin(), frames, 0.0f);
         input.source->collectAhead(heldFrom_, scratch_.data(), frames);
         const float gain = input.gain;
-        ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] = before_[i] + gain * scratch_[n]; });
+        ForRing<kHeldFrames>(heldFrom_, frames,
+                             [&](std::size_t n, std::size_t i) { mix_[n] = before_[i] + gain * scratch_[n]; });
         for (std::size_t k = 0; a + 1 + k < inputCount_; ++k) {
             const float* share = &after_[k * kHeldFrames];
             ForRing<kHeldFrames>(heldFrom_, frames, [&](std::size_t n, std::size_t i) { mix_[n] += share[i]; });

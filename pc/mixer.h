@@ -29,9 +29,9 @@
 #pragma once
 
 #include <array>
-#include <utility>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "pc/attachment.h"

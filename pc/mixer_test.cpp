@@ -153,9 +153,7 @@ TEST(Mixer, AFailingSinkStopsTheMachineOnceAndLeavesTheMixWhole) {
         const Attachment heardSink = m.mixer().attachSink(heard);
         EXPECT_THROW(m.advanceTo(2'000'000), std::runtime_error);
         m.advanceTo(m.now() + 500'000);  // between ticks: the detach hands the rest over
-        {
-            const Attachment gone = std::move(failingSink);
-        }
+        { const Attachment gone = std::move(failingSink); }
         EXPECT_EQ(dac.nextFrame, Mixer::frameAt(m.now())) << "frames come in order";
         m.advanceTo(10'000'000);
         EXPECT_EQ(static_cast<std::int64_t>(heard.samples.size()), Mixer::frameAt(10'000'000));
@@ -171,8 +169,7 @@ TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
         std::int16_t sample;
     };
     const Case cases[] = {
-        {1.0f, 0.4f, 0.0f, 0.3f, 0.0f, 0.0f, 13107},
-        {1.0f, 0.4f, -1.0f, 0.3f, 0.0f, 0.0f, 3277},
+        {1.0f, 0.4f, 0.0f, 0.3f, 0.0f, 0.0f, 13107},     {1.0f, 0.4f, -1.0f, 0.3f, 0.0f, 0.0f, 3277},
         {1.0f, 0.8f, 1.0f, 0.8f, -1.0f, 0.8f, 26214},     // 1.6 on the way, 0.8 in the end
         {-1.0f, 0.9f, -1.0f, 0.9f, 1.0f, 0.85f, -31129},  // -1.8, then -0.95: the knee itself
         {1.0f, 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 32376},      // 1.0: softly limited, 0.988
@@ -193,8 +190,8 @@ TEST(Mixer, SumsInFloatingPointAndLimitsOnlyTheFinishedSum) {
         m.advanceTo(10'000'000);
         m.mixer().renderUntil(m.now());
         ASSERT_FALSE(sink.samples.empty());
-        EXPECT_EQ(sink.samples.back(), c.sample) << c.a << " x " << c.gainA << " + " << c.b << " x " << c.gainB << " + "
-                                                 << c.c << " x " << c.gainC;
+        EXPECT_EQ(sink.samples.back(), c.sample)
+            << c.a << " x " << c.gainA << " + " << c.b << " x " << c.gainB << " + " << c.c << " x " << c.gainC;
     }
 }
 

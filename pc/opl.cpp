@@ -87,18 +87,24 @@ void Opl::writeRegister(std::uint8_t reg, std::uint8_t value) {
     const bool waveSelectWasEnabled = (registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0;
     registers_[reg] = value;
     switch (reg) {
-        case kTimer1Register: timers_[0].preset = value; return;
-        case kTimer2Register: timers_[1].preset = value; return;
-        case kTimerControlRegister: writeTimerControl(value); return;
-        default: break;
+        case kTimer1Register:
+            timers_[0].preset = value;
+            return;
+        case kTimer2Register:
+            timers_[1].preset = value;
+            return;
+        case kTimerControlRegister:
+            writeTimerControl(value);
+            return;
+        default:
+            break;
     }
     if (IsWaveSelect(reg)) {
         if ((registers_[kWaveSelectEnableRegister] & kWaveSelectEnableBit) != 0) applyToCore(reg, value);
         return;
     }
     applyToCore(reg, value);
-    if (reg == kWaveSelectEnableRegister &&
-        waveSelectWasEnabled != ((value & kWaveSelectEnableBit) != 0)) {
+    if (reg == kWaveSelectEnableRegister && waveSelectWasEnabled != ((value & kWaveSelectEnableBit) != 0)) {
         applyWaveSelects();
     }
 }

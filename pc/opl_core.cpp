@@ -15,18 +15,24 @@ std::optional<OplCore> OplCoreNamed(std::string_view name) {
 
 std::string_view OplCoreName(OplCore core) {
     switch (core) {
-        case OplCore::Nuked: return "nuked";
-        case OplCore::Woody: return "woody";
-        case OplCore::Mame: return "mame";
+        case OplCore::Nuked:
+            return "nuked";
+        case OplCore::Woody:
+            return "woody";
+        case OplCore::Mame:
+            return "mame";
     }
     return {};
 }
 
 std::unique_ptr<OplEmulator> MakeOplEmulator(OplCore core, int sampleRate) {
     switch (core) {
-        case OplCore::Nuked: return MakeNukedEmulator(sampleRate);
-        case OplCore::Woody: return MakeWoodyEmulator(sampleRate);
-        case OplCore::Mame: return MakeMameEmulator(sampleRate);
+        case OplCore::Nuked:
+            return MakeNukedEmulator(sampleRate);
+        case OplCore::Woody:
+            return MakeWoodyEmulator(sampleRate);
+        case OplCore::Mame:
+            return MakeMameEmulator(sampleRate);
     }
     return nullptr;
 }

@@ -30,7 +30,7 @@ namespace pc {
 enum class OplCore {
     Nuked,  // the default
     Woody,
-    Mame,   // the fast one
+    Mame,  // the fast one
 };
 
 // "nuked", "woody" or "mame".

@@ -85,8 +85,12 @@ void Pit::writePort(std::uint16_t port, std::uint8_t value) {
     const int ch = port - 0x40;
     Channel& c = channels_[ch];
     switch (c.access) {
-        case 1: load(ch, value); break;
-        case 2: load(ch, std::uint32_t{value} << 8); break;
+        case 1:
+            load(ch, value);
+            break;
+        case 2:
+            load(ch, std::uint32_t{value} << 8);
+            break;
         default:
             if (c.lowByteNext) {
                 c.lowByte = value;

@@ -37,7 +37,9 @@ public:
     explicit Pit(Machine& machine);
 
     void powerOn() override;  // channel 0 at the BIOS rate, first tick one period from now
-    [[nodiscard]] Attachment attachChannel2Listener(PitChannel2Listener& listener) { return listeners_.attach(listener); }
+    [[nodiscard]] Attachment attachChannel2Listener(PitChannel2Listener& listener) {
+        return listeners_.attach(listener);
+    }
 
     std::uint32_t channel2Divisor() const { return channels_[2].divisor; }
     std::uint8_t channel2Mode() const { return channels_[2].mode; }

@@ -18,15 +18,15 @@ struct MachineProfile {
     double cpuMhz = 40.0;
 
     // Costs in nanoseconds of virtual time.
-    Nanoseconds portAccessNs = 0;          // one IN or OUT of a byte or word on the ISA bus
-    Nanoseconds videoByteNs = 0;           // one byte written to or read from video memory
-    Nanoseconds videoWordNs = 0;           // one 16-bit word to video memory
-    Nanoseconds busyWaitRoundNs = 0;       // one round of a counted busy loop (NOP; LOOP)
-    Nanoseconds interruptEntryNs = 0;      // INT/IRQ entry plus IRET
-    std::int64_t memoryBytePs = 0;         // program memory moved by string instructions (REP MOVSW/STOSW), ps per byte
-    std::int64_t byteLoopPs = 0;           // program memory moved one byte per loop round (load, test, store), ps per byte
-    Nanoseconds biosCallNs = 0;            // a simple BIOS or DOS service (key test, get vector)
-    Nanoseconds modeSetNs = 0;             // INT 10h 00h, a full mode set with memory clear
+    Nanoseconds portAccessNs = 0;      // one IN or OUT of a byte or word on the ISA bus
+    Nanoseconds videoByteNs = 0;       // one byte written to or read from video memory
+    Nanoseconds videoWordNs = 0;       // one 16-bit word to video memory
+    Nanoseconds busyWaitRoundNs = 0;   // one round of a counted busy loop (NOP; LOOP)
+    Nanoseconds interruptEntryNs = 0;  // INT/IRQ entry plus IRET
+    std::int64_t memoryBytePs = 0;     // program memory moved by string instructions (REP MOVSW/STOSW), ps per byte
+    std::int64_t byteLoopPs = 0;       // program memory moved one byte per loop round (load, test, store), ps per byte
+    Nanoseconds biosCallNs = 0;        // a simple BIOS or DOS service (key test, get vector)
+    Nanoseconds modeSetNs = 0;         // INT 10h 00h, a full mode set with memory clear
 
     bool hasAdlib = true;
     bool hasSoundBlaster = true;

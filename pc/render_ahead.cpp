@@ -86,7 +86,8 @@ void RenderAhead::work() {
             float* out = scratch_.data();
             std::fill_n(out, command.frames, 0.0f);
             produce_(command.firstFrame, out, command.frames);
-            ForRing<kAheadFrames>(command.firstFrame, command.frames, [&](std::size_t n, std::size_t i) { ring_[i] = out[n]; });
+            ForRing<kAheadFrames>(command.firstFrame, command.frames,
+                                  [&](std::size_t n, std::size_t i) { ring_[i] = out[n]; });
             const std::int64_t ready = command.firstFrame + command.frames;
             readyUntil_.store(ready);  // sequentially consistent with waitingFor_: no wake-up is lost
             if (ready >= waitingFor_.load()) {

@@ -19,9 +19,13 @@ constexpr std::uint8_t kFastestTimeConstant = 212;  // about 23 kHz
 
 std::size_t ArgumentCount(std::uint8_t command) {
     switch (command) {
-        case 0x14: case 0x80: return 2;
-        case 0x40: return 1;
-        default: return 0;
+        case 0x14:
+        case 0x80:
+            return 2;
+        case 0x40:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -62,9 +66,12 @@ std::uint8_t SoundBlaster::readPort(std::uint16_t port) {
                 --readCount_;
             }
             return lastRead_;
-        case kWritePort: return 0x7F;
-        case kDataAvailablePort: return readCount_ > 0 ? 0xFF : 0x7F;
-        default: return 0xFF;
+        case kWritePort:
+            return 0x7F;
+        case kDataAvailablePort:
+            return readCount_ > 0 ? 0xFF : 0x7F;
+        default:
+            return 0xFF;
     }
 }
 
@@ -96,9 +103,15 @@ void SoundBlaster::command(std::uint8_t value) {
 void SoundBlaster::runCommand() {
     const std::size_t length = (arguments_[0] | (std::size_t{arguments_[1]} << 8)) + 1;
     switch (pendingCommand_) {
-        case 0x14: startOutput(length, false); break;
-        case 0x80: startOutput(length, true); break;
-        case 0x40: timeConstant_ = std::min(arguments_[0], kFastestTimeConstant); break;
+        case 0x14:
+            startOutput(length, false);
+            break;
+        case 0x80:
+            startOutput(length, true);
+            break;
+        case 0x40:
+            timeConstant_ = std::min(arguments_[0], kFastestTimeConstant);
+            break;
         case 0xD0:
             machine_.mixer().renderUntil(machine_.now());
             haltOutput();
@@ -129,7 +142,8 @@ void SoundBlaster::runCommand() {
             readQueue_[1] = kVersionMinor;
             readCount_ = 2;
             break;
-        default: break;
+        default:
+            break;
     }
     argumentsNeeded_ = 0;
     argumentsHave_ = 0;

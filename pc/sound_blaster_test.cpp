@@ -24,7 +24,8 @@ double Level(const std::vector<std::int16_t>& s, std::size_t from, std::size_t c
     const double w = 2.0 * std::numbers::pi * hz / Mixer::kSampleRate;
     double re = 0.0, im = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-        const double window = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count));
+        const double window =
+            0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(count));
         const double v = s[from + i] / 32768.0 * window;
         re += v * std::cos(w * static_cast<double>(i));
         im -= v * std::sin(w * static_cast<double>(i));
@@ -103,7 +104,8 @@ TEST(SoundBlaster, ImagesAboveTheVoicesNyquistFrequencyAreRejected) {
         double hz;
         double rejectionDb;
     };
-    const Case cases[] = {{200, 85}, {1000, 85}, {2000, 85}, {3000, 85}, {3400, 85}, {3800, 75}, {4000, 75}, {4200, 50}};
+    const Case cases[] = {{200, 85},  {1000, 85}, {2000, 85}, {3000, 85},
+                          {3400, 85}, {3800, 75}, {4000, 75}, {4200, 50}};
     for (const Case& c : cases) {
         const auto blocks = SineBlock(147, c.hz, 9174 / 2 + 1000);
         const Playback p = Play(blocks, true, 700'000'000);

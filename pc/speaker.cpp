@@ -66,9 +66,7 @@ std::int64_t Speaker::catchUp() {
     return clock;
 }
 
-bool Speaker::squareWave() const {
-    return data_ && gate_ && mode_ == 3 && divisor_ >= kLowestAudibleDivisor;
-}
+bool Speaker::squareWave() const { return data_ && gate_ && mode_ == 3 && divisor_ >= kLowestAudibleDivisor; }
 
 void Speaker::emitEdgesBefore(std::int64_t clock) {
     if (squareWave()) {

@@ -72,11 +72,11 @@ private:
     std::uint32_t divisor_ = 65536;
     bool gate_ = false;
     bool data_ = false;
-    std::int64_t countStart_ = 0;     // PIT clock at which the count last (re)started
-    std::int64_t emittedUntil_ = 0;   // edges before this PIT clock are placed
-    std::int64_t nextEdge_ = 0;       // PIT clock of the wave's next edge
-    bool outputHigh_ = true;          // the wave's half before nextEdge_
-    float level_ = 0.0f;              // the level after the last placed step
+    std::int64_t countStart_ = 0;    // PIT clock at which the count last (re)started
+    std::int64_t emittedUntil_ = 0;  // edges before this PIT clock are placed
+    std::int64_t nextEdge_ = 0;      // PIT clock of the wave's next edge
+    bool outputHigh_ = true;         // the wave's half before nextEdge_
+    float level_ = 0.0f;             // the level after the last placed step
     Attachment channel2_;
     MixerInput mixerInput_;
 };

@@ -257,16 +257,17 @@ TEST_F(SpeakerTest, TickDrivenTunePlaysWhileTheProgramWaitsForAKey) {
         int ticks = 0;
     } tune;
     const FarPtr previous = m.memory().vector(0x1C);
-    m.memory().setVector(0x1C, m.cpu().defineCode(
-                                   [](Machine& machine, void* ctx) {
-                                       const int tick = ++static_cast<Tune*>(ctx)->ticks;
-                                       if (tick == 1 || tick == 10) {
-                                           ProgramChannel2(machine, 1'193'180 / (tick == 1 ? 440 : 880));
-                                           SetSpeakerBits(machine, 0x03);
-                                       }
-                                       if (tick == 20) SetSpeakerBits(machine, 0x00);
-                                   },
-                                   &tune));
+    m.memory().setVector(0x1C,
+                         m.cpu().defineCode(
+                             [](Machine& machine, void* ctx) {
+                                 const int tick = ++static_cast<Tune*>(ctx)->ticks;
+                                 if (tick == 1 || tick == 10) {
+                                     ProgramChannel2(machine, 1'193'180 / (tick == 1 ? 440 : 880));
+                                     SetSpeakerBits(machine, 0x03);
+                                 }
+                                 if (tick == 20) SetSpeakerBits(machine, 0x00);
+                             },
+                             &tune));
     struct Press final : TimedEvent {
         explicit Press(Machine& machine) : m(machine) { due = 1'500 * kMs; }
         void fire(Nanoseconds) override { m.keyboard().pressKey(0x01); }

@@ -36,7 +36,8 @@ void TextConsole::textColor(std::uint8_t colour) {
 }
 
 void TextConsole::gotoXY(unsigned column, unsigned row) {
-    machine_.noteServiceCall({"crt", "gotoxy", {Word("x", static_cast<std::uint16_t>(column)), Word("y", static_cast<std::uint16_t>(row))}});
+    machine_.noteServiceCall(
+        {"crt", "gotoxy", {Word("x", static_cast<std::uint16_t>(column)), Word("y", static_cast<std::uint16_t>(row))}});
     if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
     machine_.biosVideo().setCursorPosition(static_cast<std::uint8_t>(row - 1), static_cast<std::uint8_t>(column - 1));
 }
@@ -104,7 +105,9 @@ void TextConsole::writeLn(std::string_view text) {
 }
 
 void TextConsole::delay(std::uint16_t ms) {
-    machine_.noteServiceCall({"crt", "delay", {Word("ms", ms)}}); machine_.cpu().busyWait(ms * roundsPerMs_); }
+    machine_.noteServiceCall({"crt", "delay", {Word("ms", ms)}});
+    machine_.cpu().busyWait(ms * roundsPerMs_);
+}
 
 bool TextConsole::keyPressed() { return machine_.biosKeyboard().keyAvailable().has_value(); }
 

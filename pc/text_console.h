@@ -35,8 +35,8 @@ public:
     static constexpr unsigned kRows = 25;
 
     explicit TextConsole(Machine& machine) : machine_(machine) {}
-    void powerOn() override;      // attribute 07h, delay loop calibrated for the profile
-    void startProgram();  // the runtime's start-up: attribute from the cell under the cursor
+    void powerOn() override;  // attribute 07h, delay loop calibrated for the profile
+    void startProgram();      // the runtime's start-up: attribute from the cell under the cursor
 
     void textColor(std::uint8_t colour);
     void gotoXY(unsigned column, unsigned row);

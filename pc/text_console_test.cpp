@@ -41,8 +41,8 @@ TEST_F(Console, TextColorChangesTheForegroundAndKeepsTheBackground) {
     struct Case {
         std::uint8_t start, colour, expected;
     } cases[] = {
-        {0x07, 8, 0x08},   {0x07, 15, 0x0F}, {0x17, 7, 0x17},  {0x1F, 8, 0x18},
-        {0x4E, 0, 0x40},   {0x07, 17, 0x81}, {0x9C, 3, 0x13},  // blink of the old attribute dropped
+        {0x07, 8, 0x08}, {0x07, 15, 0x0F}, {0x17, 7, 0x17}, {0x1F, 8, 0x18},
+        {0x4E, 0, 0x40}, {0x07, 17, 0x81}, {0x9C, 3, 0x13},  // blink of the old attribute dropped
     };
     for (const Case& c : cases) {
         m_.write8(0xB8001, c.start);

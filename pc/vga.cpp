@@ -78,17 +78,28 @@ std::uint8_t Vga::readPort(std::uint16_t port) {
     }
     if (isCrtcPort(port)) return (port & 1) == 0 ? crtcIndex_ : crtc_[crtcIndex_ & 63];
     switch (port) {
-        case 0x3C0: return attributeIndex_;
-        case 0x3C1: return attribute_[attributeIndex_ & 0x1F];
-        case 0x3C2: return 0x00;  // no retrace interrupt pending
-        case 0x3C3: return videoEnable_;
-        case 0x3C4: return sequencerIndex_;
-        case 0x3C5: return sequencer_[sequencerIndex_ & 7];
-        case 0x3CA: return featureControl_;
-        case 0x3CC: return miscOutput_;
-        case 0x3CE: return graphicsIndex_;
-        case 0x3CF: return graphics_[graphicsIndex_ & 15];
-        default: return 0xFF;
+        case 0x3C0:
+            return attributeIndex_;
+        case 0x3C1:
+            return attribute_[attributeIndex_ & 0x1F];
+        case 0x3C2:
+            return 0x00;  // no retrace interrupt pending
+        case 0x3C3:
+            return videoEnable_;
+        case 0x3C4:
+            return sequencerIndex_;
+        case 0x3C5:
+            return sequencer_[sequencerIndex_ & 7];
+        case 0x3CA:
+            return featureControl_;
+        case 0x3CC:
+            return miscOutput_;
+        case 0x3CE:
+            return graphicsIndex_;
+        case 0x3CF:
+            return graphics_[graphicsIndex_ & 15];
+        default:
+            return 0xFF;
     }
 }
 
@@ -118,13 +129,26 @@ void Vga::writePort(std::uint16_t port, std::uint8_t value) {
             }
             attributeExpectsData_ = !attributeExpectsData_;
             break;
-        case 0x3C2: miscOutput_ = value; break;
-        case 0x3C3: videoEnable_ = value; break;
-        case 0x3C4: sequencerIndex_ = value; break;
-        case 0x3C5: sequencer_[sequencerIndex_ & 7] = value; break;
-        case 0x3CE: graphicsIndex_ = value; break;
-        case 0x3CF: graphics_[graphicsIndex_ & 15] = value; break;
-        default: break;
+        case 0x3C2:
+            miscOutput_ = value;
+            break;
+        case 0x3C3:
+            videoEnable_ = value;
+            break;
+        case 0x3C4:
+            sequencerIndex_ = value;
+            break;
+        case 0x3C5:
+            sequencer_[sequencerIndex_ & 7] = value;
+            break;
+        case 0x3CE:
+            graphicsIndex_ = value;
+            break;
+        case 0x3CF:
+            graphics_[graphicsIndex_ & 15] = value;
+            break;
+        default:
+            break;
     }
 }
 
@@ -147,10 +171,14 @@ const Vga::StatusSpan& Vga::statusAt(Nanoseconds t) {
 
 Vga::Window Vga::window() const {
     switch ((graphics_[6] >> 2) & 3) {
-        case 0: return {0xA0000, 0xC0000};
-        case 1: return {0xA0000, 0xB0000};
-        case 2: return {0xB0000, 0xB8000};
-        default: return {0xB8000, 0xC0000};
+        case 0:
+            return {0xA0000, 0xC0000};
+        case 1:
+            return {0xA0000, 0xB0000};
+        case 2:
+            return {0xB0000, 0xB8000};
+        default:
+            return {0xB8000, 0xC0000};
     }
 }
 
@@ -207,7 +235,8 @@ void Vga::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count)
     const Window w = window();
     const std::uint64_t begin = std::max<std::uint64_t>(linear, w.start);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{linear} + count, w.end);
-    if (begin < end) std::memset(&memory_[static_cast<std::size_t>(begin - w.start)], value, static_cast<std::size_t>(end - begin));
+    if (begin < end)
+        std::memset(&memory_[static_cast<std::size_t>(begin - w.start)], value, static_cast<std::size_t>(end - begin));
 }
 
 void Vga::readVideoBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t count) {

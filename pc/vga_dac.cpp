@@ -6,9 +6,12 @@ void VgaDac::reset() { *this = VgaDac{}; }
 
 std::uint8_t VgaDac::readPort(std::uint16_t port) {
     switch (port) {
-        case 0x3C6: return pelMask_;
-        case 0x3C7: return readMode_ ? std::uint8_t{0x03} : std::uint8_t{0x00};
-        case 0x3C8: return writeIndex_;
+        case 0x3C6:
+            return pelMask_;
+        case 0x3C7:
+            return readMode_ ? std::uint8_t{0x03} : std::uint8_t{0x00};
+        case 0x3C8:
+            return writeIndex_;
         case 0x3C9: {
             const std::uint8_t value = entries_[readIndex_ * 3u + readComponent_];
             if (++readComponent_ == 3) {
@@ -17,13 +20,16 @@ std::uint8_t VgaDac::readPort(std::uint16_t port) {
             }
             return value;
         }
-        default: return 0xFF;
+        default:
+            return 0xFF;
     }
 }
 
 void VgaDac::writePort(std::uint16_t port, std::uint8_t value) {
     switch (port) {
-        case 0x3C6: pelMask_ = value; break;
+        case 0x3C6:
+            pelMask_ = value;
+            break;
         case 0x3C7:
             readIndex_ = value;
             readComponent_ = 0;
@@ -42,7 +48,8 @@ void VgaDac::writePort(std::uint16_t port, std::uint8_t value) {
                 ++writeIndex_;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -66,7 +66,8 @@ TEST(VgaDac, CountersAndIndexes) {
             if (op.kind == PortOp::Kind::Out) {
                 m.out8(op.port, op.value);
             } else {
-                EXPECT_EQ(m.in8(op.port), op.value) << c.name << ", step " << i << " (in " << std::hex << op.port << "h)";
+                EXPECT_EQ(m.in8(op.port), op.value)
+                    << c.name << ", step " << i << " (in " << std::hex << op.port << "h)";
             }
         }
     }

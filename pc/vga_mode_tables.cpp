@@ -52,9 +52,12 @@ void HueCircle(std::uint8_t low, std::uint8_t high, std::uint8_t* out) {
 
 const VgaModeRegisters* ModeRegisters(std::uint8_t mode) {
     switch (mode) {
-        case 0x03: return &kMode03;
-        case 0x13: return &kMode13;
-        default: return nullptr;
+        case 0x03:
+            return &kMode03;
+        case 0x13:
+            return &kMode13;
+        default:
+            return nullptr;
     }
 }
 
@@ -86,7 +89,15 @@ std::array<std::uint8_t, 256 * 3> DefaultPalette256() {
     }
     // Intensity high, medium, low; saturation high, medium, low within each.
     constexpr std::array<std::array<std::uint8_t, 2>, 9> kRanges{{
-        {0, 63}, {31, 63}, {45, 63}, {0, 28}, {14, 28}, {20, 28}, {0, 16}, {8, 16}, {11, 16},
+        {0, 63},
+        {31, 63},
+        {45, 63},
+        {0, 28},
+        {14, 28},
+        {20, 28},
+        {0, 16},
+        {8, 16},
+        {11, 16},
     }};
     for (int g = 0; g < 9; ++g) HueCircle(kRanges[g][0], kRanges[g][1], &p[(32 + g * 24) * 3]);
     return p;  // 248-255 stay black

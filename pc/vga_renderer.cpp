@@ -52,7 +52,8 @@ void RenderGraphics(const Vga& vga, RgbFrame& out) {
     const unsigned start = GraphicsStart(vga);
     out.width = kGraphicsWidth;
     out.height = kGraphicsHeight;
-    for (unsigned i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) out.pixels[i] = colour[GraphicsPixel(vga, start, i)];
+    for (unsigned i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i)
+        out.pixels[i] = colour[GraphicsPixel(vga, start, i)];
 }
 
 // Plane 2 offset of a character map (0-7) selected by sequencer register 03h.
@@ -86,12 +87,14 @@ void RenderText(const Vga& vga, std::int64_t frame, RgbFrame& out) {
         const bool ninthRepeats = lineGraphics && character >= 0xC0 && character <= 0xDF;
         const unsigned glyph = ((attr & 0x08) != 0 ? mapA : mapB) + character * 32u;
         const bool cursorHere = cursorShown && cell == cursorCell;
-        std::uint32_t* row = &out.pixels[(cell / kTextColumns) * kCellHeight * out.width + (cell % kTextColumns) * kCellWidth];
+        std::uint32_t* row =
+            &out.pixels[(cell / kTextColumns) * kCellHeight * out.width + (cell % kTextColumns) * kCellWidth];
         for (unsigned line = 0; line < kCellHeight; ++line, row += out.width) {
             unsigned bits = hidden ? 0u : vga.planeByte(2, static_cast<std::uint16_t>(glyph + line));
             bits = (bits << 1) | (ninthRepeats ? bits & 1u : 0u);  // nine dots, bit 8 leftmost
             if (cursorHere && line >= cursorStart && line <= cursorEnd) bits = 0x1FF;
-            for (unsigned dot = 0; dot < kCellWidth; ++dot) row[dot] = ((bits >> (8 - dot)) & 1) != 0 ? foreground : background;
+            for (unsigned dot = 0; dot < kCellWidth; ++dot)
+                row[dot] = ((bits >> (8 - dot)) & 1) != 0 ? foreground : background;
         }
     }
 }
@@ -116,7 +119,8 @@ void RenderDisplay(const Vga& vga, std::int64_t frame, RgbFrame& out) {
     }
 }
 
-bool RenderIndexed(const Vga& vga, std::array<std::uint8_t, 320 * 200>& indexes, std::array<std::uint32_t, 256>& colours) {
+bool RenderIndexed(const Vga& vga, std::array<std::uint8_t, 320 * 200>& indexes,
+                   std::array<std::uint32_t, 256>& colours) {
     if ((vga.attribute(0x10) & 0x01) == 0) return false;
     if (ScreenBlank(vga)) {
         colours.fill(0);

@@ -18,7 +18,8 @@ void RenderDisplay(const Vga& vga, std::int64_t frame, RgbFrame& out);
 // Mode 13h as palette indexes: the 320 x 200 frame buffer bytes the display
 // shows and, for each index, the colour it shows (all black while the screen
 // is off). False in text mode.
-bool RenderIndexed(const Vga& vga, std::array<std::uint8_t, 320 * 200>& indexes, std::array<std::uint32_t, 256>& colours);
+bool RenderIndexed(const Vga& vga, std::array<std::uint8_t, 320 * 200>& indexes,
+                   std::array<std::uint32_t, 256>& colours);
 
 // 6-bit DAC entry -> 0x00RRGGBB, each component scaled as (v << 2) | (v >> 4).
 std::uint32_t DacToRgb(const std::array<std::uint8_t, 768>& dac, std::uint8_t index);

@@ -73,8 +73,8 @@ struct StretchCase {
     std::string name;
     std::int64_t startDot;  // where in a frame the measurement starts
     std::uint8_t mask;
-    bool level;              // the stretch measured: (status & mask) != 0 == level
-    bool wholePeriod;        // from one start of the stretch to the next
+    bool level;        // the stretch measured: (status & mask) != 0 == level
+    bool wholePeriod;  // from one start of the stretch to the next
     std::int64_t expectedDots;
 };
 
@@ -222,7 +222,7 @@ struct MappingCase {
     std::uint8_t mode;
     bool fontPlaneAccess;
     std::uint32_t address;
-    int plane;        // where the byte lands, -1: nowhere
+    int plane;  // where the byte lands, -1: nowhere
     std::uint16_t offset;
 };
 
@@ -370,8 +370,8 @@ TEST_F(VgaTest, CursorAndBlinkingFollowTheFrameCount) {
     m.write8(0xB8001, 0x87);
     m.biosVideo().setCursorPosition(0, 1);
     const std::vector<BlinkCase> cases{
-        {0, true, true},    {15, true, true},   {16, false, true}, {31, false, true}, {32, true, false},
-        {47, true, false},  {48, false, false}, {63, false, false}, {64, true, true},
+        {0, true, true},   {15, true, true},   {16, false, true},  {31, false, true}, {32, true, false},
+        {47, true, false}, {48, false, false}, {63, false, false}, {64, true, true},
     };
     for (const BlinkCase& c : cases) {
         goToFrame(c.frame);
@@ -474,11 +474,11 @@ struct RegisterCase {
 
 TEST_F(VgaTest, RegistersReadBackAsWritten) {
     const std::vector<RegisterCase> cases{
-        {"sequencer reset", 0x3C4, 0x00, 0x01},       {"character map select", 0x3C4, 0x03, 0x05},
-        {"set/reset", 0x3CE, 0x00, 0x0A},             {"bit mask", 0x3CE, 0x08, 0x3C},
-        {"colour compare", 0x3CE, 0x02, 0x07},        {"CRTC horizontal total", 0x3D4, 0x00, 0x5E},
-        {"CRTC offset", 0x3D4, 0x13, 0x50},           {"CRTC line compare", 0x3D4, 0x18, 0x7F},
-        {"CRTC cursor start", 0x3D4, 0x0A, 0x0B},     {"CRTC start address low", 0x3D4, 0x0D, 0x50},
+        {"sequencer reset", 0x3C4, 0x00, 0x01},   {"character map select", 0x3C4, 0x03, 0x05},
+        {"set/reset", 0x3CE, 0x00, 0x0A},         {"bit mask", 0x3CE, 0x08, 0x3C},
+        {"colour compare", 0x3CE, 0x02, 0x07},    {"CRTC horizontal total", 0x3D4, 0x00, 0x5E},
+        {"CRTC offset", 0x3D4, 0x13, 0x50},       {"CRTC line compare", 0x3D4, 0x18, 0x7F},
+        {"CRTC cursor start", 0x3D4, 0x0A, 0x0B}, {"CRTC start address low", 0x3D4, 0x0D, 0x50},
     };
     for (const RegisterCase& c : cases) {
         m.out8(c.indexPort, c.index);
@@ -516,8 +516,7 @@ TEST_F(VgaTest, MonoAddressingMovesCrtcAndStatus) {
     m.out8(0x3B5, 0x12);
     EXPECT_EQ(m.vga().crtc(0x0E), 0x12);
     m.cpu().cli();
-    while ((m.in8(0x3BA) & 0x08) == 0) {
-    }
+    while ((m.in8(0x3BA) & 0x08) == 0) {}
     EXPECT_NE(vga_timing::StatusBits(m.now()) & 0x08, 0) << "the status register answers at 3BAh";
 }
 

@@ -39,8 +39,7 @@ std::uint16_t Word(std::span<const std::uint8_t> b, std::size_t at) {
 }  // namespace
 
 void VoiceDriver::WriteDsp(Machine& machine, std::uint8_t value) {
-    while ((machine.in8(SoundBlaster::kWritePort) & 0x80) != 0) {
-    }
+    while ((machine.in8(SoundBlaster::kWritePort) & 0x80) != 0) {}
     machine.out8(SoundBlaster::kWritePort, value);
 }
 
@@ -50,7 +49,9 @@ void VoiceDriver::writeStatus(std::uint16_t value) {
 
 void VoiceDriver::call(Machine& machine, VoiceDriverRegisters& r) {
     switch (r.bx) {
-        case kInitialise: r.ax = initialise(machine) ? 0 : 1; break;
+        case kInitialise:
+            r.ax = initialise(machine) ? 0 : 1;
+            break;
         case kSpeaker:
             if (initialised_) WriteDsp(machine, r.ax != 0 ? 0xD1 : 0xD3);
             r.ax = 0;
@@ -76,7 +77,8 @@ void VoiceDriver::call(Machine& machine, VoiceDriverRegisters& r) {
             terminate(machine);
             r.ax = 0;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -189,7 +191,8 @@ bool VoiceDriver::nextBlock() {
     const std::size_t at = nextBlock_;
     if (at >= blocks_.size() || blocks_[at] == kTerminator || blocks_.size() - at < 4) return false;
     const std::uint8_t type = blocks_[at];
-    const std::size_t length = blocks_[at + 1] | (std::size_t{blocks_[at + 2]} << 8) | (std::size_t{blocks_[at + 3]} << 16);
+    const std::size_t length =
+        blocks_[at + 1] | (std::size_t{blocks_[at + 2]} << 8) | (std::size_t{blocks_[at + 3]} << 16);
     const std::size_t available = blocks_.size() - at - 4;
     const std::span<const std::uint8_t> body = blocks_.subspan(at + 4, std::min(length, available));
     nextBlock_ = length <= available ? at + 4 + length : blocks_.size();
@@ -254,7 +257,8 @@ bool VoiceDriver::nextBlock() {
             pending_ = body.subspan(12);
             break;
         }
-        default: break;  // text and unknown blocks are passed over
+        default:
+            break;  // text and unknown blocks are passed over
     }
     return true;
 }

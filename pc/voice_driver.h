@@ -86,9 +86,9 @@ private:
 
     bool playing_ = false;
     std::span<const std::uint8_t> blocks_;
-    std::size_t nextBlock_ = 0;             // offset of the next block header
+    std::size_t nextBlock_ = 0;              // offset of the next block header
     std::span<const std::uint8_t> pending_;  // samples of the current block still to send
-    std::uint32_t silencePending_ = 0;      // sample periods of silence still to run
+    std::uint32_t silencePending_ = 0;       // sample periods of silence still to run
     std::uint8_t timeConstant_ = 0;
     bool haveExtended_ = false;
     std::uint8_t extendedTimeConstant_ = 0;

@@ -55,7 +55,8 @@ ProgramList ParseProgramList(std::string_view text, std::span<const host::Progra
             return refuse("unknown program '" + std::string(name) + "'" + xp::DidYouMean(name, names) +
                           " (the programs are " + DefaultProgramList(programs) + ")");
         }
-        for (host::ProgramInfo& program : entry->make(OwnValues(*entry, values))) list.programs.push_back(std::move(program));
+        for (host::ProgramInfo& program : entry->make(OwnValues(*entry, values)))
+            list.programs.push_back(std::move(program));
         for (const host::ProgramOption& option : entry->options) list.options.insert(option.name);
         if (comma == std::string_view::npos) return list;
         text = text.substr(comma + 1);
@@ -67,7 +68,8 @@ host::ProgramDescription Description(std::span<const host::ProgramDescription> p
     const std::string defaultList = DefaultProgramList(programs);
     return {
         .name = "presentation",
-        .options = {{"programs", "NAME,...", "a list of programs", "the programs in this order (default: " + defaultList + ")"},
+        .options = {{"programs", "NAME,...", "a list of programs",
+                     "the programs in this order (default: " + defaultList + ")"},
                     {"content", "NAME|DIR", "a content set name or directory",
                      "the scroller's content set (default: " + std::string(kDefaultContent) + ")"}},
         .make =
@@ -85,17 +87,19 @@ host::ProgramDescription Description(std::span<const host::ProgramDescription> p
             },
         .promptAtEnd = true,
         .usage = "[--programs NAME[,NAME...]] [OPTION]...",
-        .about = "Runs the issue's programs one after another on one virtual PC, booted once:\n"
-                 "the name of each is typed at the DOS prompt, and each starts from the screen,\n"
-                 "keyboard buffer and interrupt vectors that the one before left. In a window\n"
-                 "with sound, in real time, or headless, as fast as the host allows.\n",
-        .notes = "\n"
-                 "Every option covers the whole presentation: times are the presentation's,\n"
-                 "each output is one file. --content goes to the scroller (default: " +
-                 std::string(kDefaultContent) +
-                 ").\n"
-                 "The exit status is that of the last program run; a program that leaves an\n"
-                 "interrupt vector changed ends the presentation (status 3, the program named).\n",
+        .about =
+            "Runs the issue's programs one after another on one virtual PC, booted once:\n"
+            "the name of each is typed at the DOS prompt, and each starts from the screen,\n"
+            "keyboard buffer and interrupt vectors that the one before left. In a window\n"
+            "with sound, in real time, or headless, as fast as the host allows.\n",
+        .notes =
+            "\n"
+            "Every option covers the whole presentation: times are the presentation's,\n"
+            "each output is one file. --content goes to the scroller (default: " +
+            std::string(kDefaultContent) +
+            ").\n"
+            "The exit status is that of the last program run; a program that leaves an\n"
+            "interrupt vector changed ends the presentation (status 3, the program named).\n",
     };
 }
 

@@ -22,7 +22,7 @@ host::ProgramDescription Description(std::span<const host::ProgramDescription> p
 struct ProgramList {
     std::vector<host::ProgramInfo> programs;
     std::set<std::string_view> options;  // the own options of the programs listed
-    std::string error;  // one line when the list is refused; then `programs` is empty
+    std::string error;                   // one line when the list is refused; then `programs` is empty
 };
 
 // Names separated by commas, in any case; a program may come more than once

@@ -92,7 +92,8 @@ std::vector<int> LitDotsPerRow(const pc::RgbFrame& frame, int skipRow, int skipC
     for (int y = 0; y < frame.height; ++y) {
         for (int x = 0; x < frame.width; ++x) {
             if (y / 16 == skipRow && x / 9 == skipColumn) continue;
-            if (frame.pixels[static_cast<std::size_t>(y * frame.width + x)] != 0) ++lit[static_cast<std::size_t>(y / 16)];
+            if (frame.pixels[static_cast<std::size_t>(y * frame.width + x)] != 0)
+                ++lit[static_cast<std::size_t>(y / 16)];
         }
     }
     return lit;
@@ -141,8 +142,8 @@ protected:
         fs::create_directories(dir);
         const std::string dump = (dir / "end.txt").string(), wav = (dir / "all.wav").string();
         const std::string shot = "24:" + (dir / "end.png").string();
-        std::vector<const char*> args{"presentation", "--headless",  "--keys", kKeysOption, "--text-dump",
-                                      dump.c_str(),   "--wav",       wav.c_str(), "--screenshot", shot.c_str()};
+        std::vector<const char*> args{"presentation", "--headless", "--keys",    kKeysOption,    "--text-dump",
+                                      dump.c_str(),   "--wav",      wav.c_str(), "--screenshot", shot.c_str()};
         ::testing::internal::CaptureStderr();
         run_->status = programs::Main(static_cast<int>(args.size()), const_cast<char**>(args.data()), "presentation");
         run_->err = ::testing::internal::GetCapturedStderr();
@@ -165,7 +166,8 @@ protected:
     static const host::ProgramOutcome& program(std::size_t i) { return run_->result.programs.at(i); }
     // RMS of the WAV between two times in seconds.
     static double Rms(double from, double to) {
-        const auto begin = static_cast<std::size_t>(from * kSampleRate), end = static_cast<std::size_t>(to * kSampleRate);
+        const auto begin = static_cast<std::size_t>(from * kSampleRate),
+                   end = static_cast<std::size_t>(to * kSampleRate);
         double sum = 0;
         for (std::size_t i = begin; i < end; ++i) sum += static_cast<double>(run_->wav.at(i)) * run_->wav.at(i);
         return std::sqrt(sum / static_cast<double>(end - begin));
@@ -308,7 +310,9 @@ TEST(Presentation, ProgramListsAsGiven) {
         {"intro,", {}, "an empty name in the list (the programs are intro,scroller,endpic)"},
         {"intro,edit", {}, "unknown program 'edit' (the programs are intro,scroller,endpic)"},
         {"intro, endpic", {"INTRO", "ENDPIC"}},
-        {"intro,scroler", {}, "unknown program 'scroler' (did you mean 'scroller'?) (the programs are intro,scroller,endpic)"},
+        {"intro,scroler",
+         {},
+         "unknown program 'scroler' (did you mean 'scroller'?) (the programs are intro,scroller,endpic)"},
     };
     for (const Case& c : cases) {
         const ProgramList list = ParseProgramList(c.text, Singles());
@@ -360,8 +364,8 @@ TEST(Presentation, CommandLine) {
     }
     {
         // Cut off during the scroller: the presentation ends there, with the time limit's status.
-        const Outcome o = Main({"--headless", "--programs", "endpic,scroller,endpic", "--keys", "1:space",
-                                "--max-seconds", "2"});
+        const Outcome o =
+            Main({"--headless", "--programs", "endpic,scroller,endpic", "--keys", "1:space", "--max-seconds", "2"});
         EXPECT_EQ(o.status, 124);
         EXPECT_EQ(o.err, "presentation: powered off at 2 s of virtual time (--max-seconds), during SCROLLER\n");
     }

@@ -83,8 +83,8 @@ EngineConfig DecodeEngineConfig(std::span<const std::uint8_t, kConfigBytes> byte
 
 struct Content {
     EngineConfig config{};
-    std::array<std::uint8_t, kScriptBytes> script{};  // `ScrollScript`
-    std::array<std::uint8_t, kTuneBytes> tune{};      // `Tune`
+    std::array<std::uint8_t, kScriptBytes> script{};       // `ScrollScript`
+    std::array<std::uint8_t, kTuneBytes> tune{};           // `Tune`
     std::array<std::uint8_t, kBuiltinFontsBytes> fonts{};  // `BuiltinFonts`
     std::array<std::uint8_t, kPaletteBytes> palette{};     // `PicturePalette`
     std::array<std::uint8_t, kPictureBytes> picture{};     // `Picture`

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "scroller/content.h"
 
@@ -73,7 +73,7 @@ std::string ScriptFault(std::span<const std::uint8_t> bytes) {
     const std::size_t written = text.find(kEndMarker);
     if (written != std::string_view::npos && written <= lastStart && written != reading.endMarker) {
         return "the \"[END]\" at byte " + Grouped(written) +
-               " is not read as the end marker (its \"[\" is taken by what stands before it)";
+            " is not read as the end marker (its \"[\" is taken by what stands before it)";
     }
     return "has no \"[END]\" before its last byte";
 }
@@ -86,7 +86,7 @@ std::string TuneFault(std::span<const std::uint8_t> bytes) {
     const std::size_t needed = kTuneHeaderBytes + kTuneEventBytes * count;
     if (needed > bytes.size()) {
         return "its " + Grouped(count) + " events need " + Grouped(needed) + " bytes, the file has " +
-               Grouped(bytes.size());
+            Grouped(bytes.size());
     }
     for (unsigned i = 0; i < count; ++i) {
         const std::uint8_t* event = &bytes[kTuneHeaderBytes + kTuneEventBytes * i];
@@ -111,7 +111,7 @@ std::string PaletteFault(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] > 63) {
             return "entry " + std::to_string(i / 3) + " has " + kComponents[i % 3] + " " + std::to_string(bytes[i]) +
-                   ", above 63";
+                ", above 63";
         }
     }
     return {};
@@ -225,9 +225,9 @@ struct TextLimits {
 void JudgeLimits(TextLimits& limits, ScriptReading& reading) {
     if (limits.clip && limits.left >= limits.right) {
         reading.findings.push_back({limits.clip->offset,
-                                    limits.clip->prefix + "the first column with text (T l " + std::to_string(limits.left) +
-                                        ") is at or past the first without (T r " + std::to_string(limits.right) +
-                                        "): no text is drawn",
+                                    limits.clip->prefix + "the first column with text (T l " +
+                                        std::to_string(limits.left) + ") is at or past the first without (T r " +
+                                        std::to_string(limits.right) + "): no text is drawn",
                                     Severity::kWarning});
     }
     if (limits.strip && limits.top > limits.bottom) {
@@ -264,7 +264,7 @@ std::vector<std::string_view> ByteArguments(const std::string& name) {
 
 std::string Modulo(std::string_view what, unsigned value) {
     return std::string(what) + " " + std::to_string(value) + " is above 255: the engine takes it as " +
-           std::to_string(value & 0xFF) + " (" + std::to_string(value) + " mod 256)";
+        std::to_string(value & 0xFF) + " (" + std::to_string(value) + " mod 256)";
 }
 
 // Values the engine takes modulo or out of range, and values worth a note,
@@ -300,38 +300,44 @@ void RangeFindings(const std::string& name, const std::string& prefix, const std
     if (name == "Pc") {
         static constexpr const char* kComponents[3] = {"red", "green", "blue"};
         if (args[0].value > 255) {
-            warn(args[0], "entry " + std::to_string(args[0].value) + " is outside 0-255: the engine sets entry " +
-                              std::to_string(low(0)) + " (" + std::to_string(args[0].value) + " mod 256)");
+            warn(args[0],
+                 "entry " + std::to_string(args[0].value) + " is outside 0-255: the engine sets entry " +
+                     std::to_string(low(0)) + " (" + std::to_string(args[0].value) + " mod 256)");
         }
         for (std::size_t c = 1; c < 4; ++c) {
             if (args[c].value > 63) {
-                warn(args[c], std::string(kComponents[c - 1]) + " " + std::to_string(args[c].value) +
-                                  " is above 63: the DAC keeps " + std::to_string(args[c].value & 63) + " (" +
-                                  std::to_string(args[c].value) + " mod 64)");
+                warn(args[c],
+                     std::string(kComponents[c - 1]) + " " + std::to_string(args[c].value) +
+                         " is above 63: the DAC keeps " + std::to_string(args[c].value & 63) + " (" +
+                         std::to_string(args[c].value) + " mod 64)");
             }
         }
     }
     if (name == "Pr") {
         if (args[1].value == 0) warn(args[1], "count 0: the command loads no entry");
         if (low(0) + args[1].value > 256) {
-            warn(args[1], "entries " + std::to_string(low(0)) + " to " + std::to_string(low(0) + args[1].value - 1) +
-                              " pass entry 255: the engine stops at entry 255");
+            warn(args[1],
+                 "entries " + std::to_string(low(0)) + " to " + std::to_string(low(0) + args[1].value - 1) +
+                     " pass entry 255: the engine stops at entry 255");
         }
     }
     if (name == "Tf" && low(0) > 7) {
-        warn(args[0], "font " + std::to_string(low(0)) + " is outside 0-7: the engine reads font table entry " +
-                          std::to_string(low(0) % 8) + " (" + std::to_string(low(0)) + " mod 8)");
+        warn(args[0],
+             "font " + std::to_string(low(0)) + " is outside 0-7: the engine reads font table entry " +
+                 std::to_string(low(0) % 8) + " (" + std::to_string(low(0)) + " mod 8)");
     }
     if ((name == "Ti" || name == "Tg") && args[0].value >= kLevelCount.size()) {
         warn(args[0], "pattern " + std::to_string(args[0].value) + " is outside 0-8: nothing changes");
     }
     if (name == "Ti" && args[0].value < kLevelCount.size() && low(1) + kLevelCount[args[0].value] > 256) {
-        warn(args[1], "pattern " + std::to_string(args[0].value) + " takes colours " + std::to_string(low(1)) +
-                          " to " + std::to_string(low(1) + kLevelCount[args[0].value]) +
-                          ", past entry 255: the engine wraps them to entry 0 on");
+        warn(args[1],
+             "pattern " + std::to_string(args[0].value) + " takes colours " + std::to_string(low(1)) + " to " +
+                 std::to_string(low(1) + kLevelCount[args[0].value]) +
+                 ", past entry 255: the engine wraps them to entry 0 on");
     }
     if (name == "Ts" && args[0].value > 3) {
-        warn(args[0], "speed " + std::to_string(args[0].value) + " is outside 0-3: the engine scrolls 8 pixels a frame");
+        warn(args[0],
+             "speed " + std::to_string(args[0].value) + " is outside 0-3: the engine scrolls 8 pixels a frame");
     }
     if (command == 'T' && (sub == 'l' || sub == 'r')) {
         (sub == 'l' ? limits.left : limits.right) = args[0].value;
@@ -342,10 +348,11 @@ void RangeFindings(const std::string& name, const std::string& prefix, const std
         limits.strip = TextLimits::Change{args[0].offset, prefix};
     }
     if (name == "M" && args[0].value > 2) {
-        warn(args[0], low(0) == 0 ? "value " + std::to_string(args[0].value) +
-                                        " is beyond 0-2 and taken as 0 (mod 256): the tune pauses like M 0"
-                                  : "value " + std::to_string(args[0].value) +
-                                        " is beyond 0-2: the tune plays on like M 1, without a restart");
+        warn(args[0],
+             low(0) == 0 ? "value " + std::to_string(args[0].value) +
+                     " is beyond 0-2 and taken as 0 (mod 256): the tune pauses like M 0"
+                         : "value " + std::to_string(args[0].value) +
+                     " is beyond 0-2: the tune plays on like M 1, without a restart");
     }
 }
 
@@ -353,9 +360,7 @@ bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // An argument that swallowed text: longer than the engine keeps and holding
 // a blank or another "[".
-bool SwallowsText(const Argument& a) {
-    return a.characters > 4 && a.text.find_first_of(" [") != std::string::npos;
-}
+bool SwallowsText(const Argument& a) { return a.characters > 4 && a.text.find_first_of(" [") != std::string::npos; }
 
 // What is wrong with argument i (from 0) of a command that takes count of
 // them, or empty; sets `severity`. separator: the character after the
@@ -370,29 +375,29 @@ std::string ArgumentFault(const Argument& argument, int i, int count, const std:
             return prefix + taken + "argument 1 is empty (write \"[" + name + " " + digit + ",...]\")";
         }
         return prefix + taken +
-               "the argument begins at the \"]\" and the text after it is read as arguments (write \"[" + name +
-               " " + digit + "]\")";
+            "the argument begins at the \"]\" and the text after it is read as arguments (write \"[" + name + " " +
+            digit + "]\")";
     }
     if (argument.first == ']') {
         if (name == "Tg") {
             return prefix + "pattern needs " + Plural(count - 1, "colour") + ", the bracket closes after " +
-                   Plural(i - 1, "colour") + "; the text after it is read as colours";
+                Plural(i - 1, "colour") + "; the text after it is read as colours";
         }
         return prefix + "takes " + Plural(count, "argument") + ", the bracket closes after " + std::to_string(i) +
-               "; the text after it is read as arguments";
+            "; the text after it is read as arguments";
     }
     if (argument.first == ',') return prefix + "argument " + std::to_string(i + 1) + " is empty";
     if (SwallowsText(argument)) {
         severity = Severity::kUnclosed;
         const std::size_t digits = argument.text.find_first_not_of("0123456789");
-        return prefix + "unclosed bracket: no \"]\" after \"" + argument.text.substr(0, std::max<std::size_t>(digits, 1)) +
-               "\"; the " + std::to_string(argument.characters) +
-               " characters up to the next \",\" or \"]\" are read as argument " + std::to_string(i + 1) +
-               " and none of them is drawn";
+        return prefix + "unclosed bracket: no \"]\" after \"" +
+            argument.text.substr(0, std::max<std::size_t>(digits, 1)) + "\"; the " +
+            std::to_string(argument.characters) + " characters up to the next \",\" or \"]\" are read as argument " +
+            std::to_string(i + 1) + " and none of them is drawn";
     }
     if (argument.characters > 4) {
         return prefix + "argument " + std::to_string(i + 1) + " has " + std::to_string(argument.characters) +
-               " characters, more than 4";
+            " characters, more than 4";
     }
     return {};
 }
@@ -430,8 +435,9 @@ void ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start
     Severity severity = Severity::kDrawn;
     const auto cutOff = [&] {
         if (fault.empty()) {
-            fault = prefix + "unclosed bracket: no \"]\" before the end of the script block, so the rest of the "
-                             "script is read as its arguments";
+            fault = prefix +
+                "unclosed bracket: no \"]\" before the end of the script block, so the rest of the "
+                "script is read as its arguments";
             severity = Severity::kUnclosed;
         }
         report(start, severity, fault);
@@ -455,12 +461,12 @@ void ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start
     const std::uint8_t closing = cursor.next();
     if (fault.empty() && closing != ']') {
         fault = prefix + "takes " + Plural(count, "argument") + ", no \"]\" after the last; " + Quoted(closing) +
-                " is dropped and the rest drawn";
+            " is dropped and the rest drawn";
     }
     if (!fault.empty()) {
         if (name == "Tg" && args[0].value < kLevelCount.size()) {
-            const std::string needs = "pattern " + std::to_string(args[0].value) + " needs " +
-                                      Plural(kLevelCount[args[0].value], "colour");
+            const std::string needs =
+                "pattern " + std::to_string(args[0].value) + " needs " + Plural(kLevelCount[args[0].value], "colour");
             const std::size_t at = fault.find("pattern needs ");
             if (at != std::string::npos) {
                 fault.replace(at, fault.find(',', at) - at, needs);
@@ -485,24 +491,36 @@ void ReadCommand(ScriptCursor& cursor, const Command& command, std::size_t start
 
 std::string_view BlockFileName(Block block) {
     switch (block) {
-        case Block::kConfig: return "config.bin";
-        case Block::kScript: return "script.bin";
-        case Block::kTune: return "tune.bin";
-        case Block::kFonts: return "fonts.bin";
-        case Block::kPalette: return "palette.bin";
-        case Block::kPicture: return "picture.bin";
+        case Block::kConfig:
+            return "config.bin";
+        case Block::kScript:
+            return "script.bin";
+        case Block::kTune:
+            return "tune.bin";
+        case Block::kFonts:
+            return "fonts.bin";
+        case Block::kPalette:
+            return "palette.bin";
+        case Block::kPicture:
+            return "picture.bin";
     }
     return {};
 }
 
 std::size_t BlockMaxBytes(Block block) {
     switch (block) {
-        case Block::kConfig: return kConfigBytes;
-        case Block::kScript: return kScriptBytes;
-        case Block::kTune: return kTuneBytes;
-        case Block::kFonts: return kBuiltinFontsBytes;
-        case Block::kPalette: return kPaletteBytes;
-        case Block::kPicture: return kPictureBytes;
+        case Block::kConfig:
+            return kConfigBytes;
+        case Block::kScript:
+            return kScriptBytes;
+        case Block::kTune:
+            return kTuneBytes;
+        case Block::kFonts:
+            return kBuiltinFontsBytes;
+        case Block::kPalette:
+            return kPaletteBytes;
+        case Block::kPicture:
+            return kPictureBytes;
     }
     return 0;
 }
@@ -510,14 +528,19 @@ std::size_t BlockMaxBytes(Block block) {
 std::string BlockFault(Block block, std::span<const std::uint8_t> bytes) {
     if (bytes.size() > BlockMaxBytes(block)) {
         return "is " + Grouped(bytes.size()) + " bytes, longer than the " + Grouped(BlockMaxBytes(block)) +
-               "-byte block";
+            "-byte block";
     }
     switch (block) {
-        case Block::kConfig: return ConfigFault(bytes);
-        case Block::kScript: return ScriptFault(bytes);
-        case Block::kTune: return TuneFault(bytes);
-        case Block::kFonts: return {};
-        case Block::kPalette: return PaletteFault(bytes);
+        case Block::kConfig:
+            return ConfigFault(bytes);
+        case Block::kScript:
+            return ScriptFault(bytes);
+        case Block::kTune:
+            return TuneFault(bytes);
+        case Block::kFonts:
+            return {};
+        case Block::kPalette:
+            return PaletteFault(bytes);
         case Block::kPicture:
             if (bytes.size() != kPictureBytes) {
                 return "is " + Grouped(bytes.size()) + " bytes, a picture is exactly 64,000";
@@ -532,7 +555,8 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
     ScriptCursor cursor(script);
     TextLimits limits;
     const auto cutOff = [&reading](std::size_t start) {
-        reading.findings.push_back({start, "unclosed bracket: runs past the end of the script block", Severity::kUnclosed});
+        reading.findings.push_back(
+            {start, "unclosed bracket: runs past the end of the script block", Severity::kUnclosed});
     };
     while (!cursor.atBlockEnd()) {
         const std::size_t start = cursor.position();
@@ -567,9 +591,10 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
         const auto command =
             std::find_if(kCommands.begin(), kCommands.end(), [letter](const Command& c) { return c.letter == letter; });
         if (command == kCommands.end()) {
-            reading.findings.push_back({start, Quoted(letter) +
-                                                   " is no command letter (C M P S T); the \"[\" is dropped and " +
-                                                   Quoted(letter) + " drawn"});
+            reading.findings.push_back({start,
+                                        Quoted(letter) +
+                                            " is no command letter (C M P S T); the \"[\" is dropped and " +
+                                            Quoted(letter) + " drawn"});
             continue;
         }
         if (cursor.atBlockEnd()) return cutOff(start), reading;
@@ -581,9 +606,12 @@ ScriptReading ReadScript(std::span<const std::uint8_t> script) {
 std::string_view SeverityName(Severity severity) {
     switch (severity) {
         case Severity::kDrawn:
-        case Severity::kUnclosed: return "error";
-        case Severity::kWarning: return "warning";
-        case Severity::kNote: return "note";
+        case Severity::kUnclosed:
+            return "error";
+        case Severity::kWarning:
+            return "warning";
+        case Severity::kNote:
+            return "note";
     }
     return {};
 }

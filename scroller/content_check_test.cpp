@@ -140,7 +140,7 @@ TEST(ScriptReading, WellFormedCommandsAreNotReported) {
         "[Tf_2][Tc-7][Tw 3][Ts 3][Tl 0][Tr 320][Tt 0][Tb 165][Tv 12][Td 1][Cd 1,1][Cf 1,2][Cl 1,3][END]",
         "[[Tf 2] draws as text[END]",
         "[Tt 150][Tb 160]x[Tb 20][Tt 10]y[Tl 300][Tr 320]z[END]",  // limits set in pairs, judged where drawn
-        "[Tc x][END]",  // a non-digit argument is 0
+        "[Tc x][END]",                                             // a non-digit argument is 0
     };
     for (const char* script : scripts)
         EXPECT_EQ(FindDrawnCommands(Text(script)), std::vector<ScriptFinding>{}) << script;
@@ -221,8 +221,9 @@ TEST(ScriptReading, ValuesOutOfRangeAreWarnedOfWithTheirEffect) {
          {{12, "T r: the first column with text (T l 300) is at or past the first without (T r 10): no text is drawn",
            kWarning}}},
         {"[Tt 150][Tb 20][END]",
-         {{12, "T b: the upper limit (T t 150) lies below the lower (T b 20): a moving strip turns back every frame "
-               "and jitters on one row",
+         {{12,
+           "T b: the upper limit (T t 150) lies below the lower (T b 20): a moving strip turns back every frame "
+           "and jitters on one row",
            kWarning}}},
         {"[M 5][M 256][END]",
          {{3, "M: value 5 is beyond 0-2: the tune plays on like M 1, without a restart", kWarning},

@@ -10,9 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kSourceNames[] = {"config.txt",      "script.txt",      "tune.txt",        "picture.png",
-                                             "fonts/font3.png", "fonts/font4.png", "fonts/font5.png", "fonts/font6.png",
-                                             "fonts/font7.png"};
+constexpr std::string_view kSourceNames[] = {"config.txt",      "script.txt",      "tune.txt",
+                                             "picture.png",     "fonts/font3.png", "fonts/font4.png",
+                                             "fonts/font5.png", "fonts/font6.png", "fonts/font7.png"};
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
@@ -27,7 +27,8 @@ ResolvedContent CompileSources(const fs::path& directory) {
     if (!report.errors.empty()) throw ContentError(Joined(report.errors));
     ResolvedContent resolved{BuiltinContent(), std::move(report.warnings), {}};
     resolved.labels = set.labels;
-    for (const source::BuiltBlock& block : set.blocks) ReplaceBlock(resolved.content, block.block, block.bytes, block.source);
+    for (const source::BuiltBlock& block : set.blocks)
+        ReplaceBlock(resolved.content, block.block, block.bytes, block.source);
     return resolved;
 }
 
@@ -42,7 +43,8 @@ bool HoldsSources(const fs::path& directory) {
 }
 
 ResolvedContent ResolveContent(std::string_view nameOrDirectory) {
-    if (nameOrDirectory == kBuiltinSet || nameOrDirectory == kShowcaseSet) return {SelectContent(nameOrDirectory), {}, {}};
+    if (nameOrDirectory == kBuiltinSet || nameOrDirectory == kShowcaseSet)
+        return {SelectContent(nameOrDirectory), {}, {}};
     const fs::path directory{std::string(nameOrDirectory)};
     std::error_code error;
     if (!fs::is_directory(directory, error)) throw ContentError(NoSuchSet(directory));
@@ -66,10 +68,10 @@ std::uint16_t StartIndex(std::string_view startAt, const ResolvedContent& resolv
         if (label.name == startAt) return static_cast<std::uint16_t>(label.index);
         names += (names.empty() ? "" : ", ") + label.name;
     }
-    throw ContentError("--start-at: no label \"" + std::string(startAt) + "\" in the script (" +
-                       (names.empty() ? std::string("it has none; a line \"#@ name\" in script.txt makes one")
-                                      : "labels: " + names) +
-                       ")");
+    throw ContentError(
+        "--start-at: no label \"" + std::string(startAt) + "\" in the script (" +
+        (names.empty() ? std::string("it has none; a line \"#@ name\" in script.txt makes one") : "labels: " + names) +
+        ")");
 }
 
 }  // namespace scroller

@@ -17,7 +17,7 @@ namespace scroller {
 
 struct ResolvedContent {
     Content content;
-    std::vector<std::string> warnings;  // one line each, naming the file: "...: warning: ..."
+    std::vector<std::string> warnings;        // one line each, naming the file: "...: warning: ..."
     std::vector<source::ScriptLabel> labels;  // of a script source: "#@ name" lines
 };
 

@@ -25,13 +25,17 @@ namespace scroller {
 namespace {
 
 // The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) { return ScrollerStudioDescription().make(values).at(0); }
+host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
+    return ScrollerStudioDescription().make(values).at(0);
+}
 
 namespace fs = std::filesystem;
 
 class TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("xp_sources_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
+    TempDir()
+        : path_(fs::temp_directory_path() /
+                ("xp_sources_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -61,7 +65,8 @@ Outcome RunMain(std::vector<std::string> args) {
 class LoudSamples final : public pc::AudioSink {
 public:
     void consume(const std::int16_t* samples, std::size_t frames) override {
-        count += static_cast<std::size_t>(std::count_if(samples, samples + frames, [](std::int16_t s) { return s > 1000 || s < -1000; }));
+        count += static_cast<std::size_t>(
+            std::count_if(samples, samples + frames, [](std::int16_t s) { return s > 1000 || s < -1000; }));
     }
     std::size_t count = 0;
 };
@@ -176,8 +181,8 @@ TEST(SourceDirectories, TheShowcaseOnItsOwnTakesDownAFullScreenOfItsDisksSession
         host::Session session(program, {.maxSeconds = 1});
         session.at(0.4, [&](pc::Machine& m) { before = TextScreen(m); });
         session.run();
-        const std::size_t printed = static_cast<std::size_t>(std::count_if(
-            before.begin(), before.end(), [](char ch) { return ch != ' ' && ch != 0; }));
+        const std::size_t printed = static_cast<std::size_t>(
+            std::count_if(before.begin(), before.end(), [](char ch) { return ch != ' ' && ch != 0; }));
         if (c.staged) {
             EXPECT_NE(before.find("C:\\SNOWDRIFT>SCROLLER"), std::string::npos) << before;
             EXPECT_GT(printed, 450u) << "a full screen of text";
@@ -213,7 +218,10 @@ TEST(SourceDirectories, ADirectoryHoldingNeitherSourcesNorBlocksIsRefusedSayingW
     for (const fs::path& dir : {empty.path(), unrelated.path()}) {
         const Outcome r = RunMain({"--headless", "--content", dir.string(), "--max-seconds", "5"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err.rfind("scroller: " + dir.string() + ": holds no content set: expected its sources (config.txt,", 0), 0u) << r.err;
+        EXPECT_EQ(
+            r.err.rfind("scroller: " + dir.string() + ": holds no content set: expected its sources (config.txt,", 0),
+            0u)
+            << r.err;
         EXPECT_NE(r.err.find("or its built blocks (config.bin,"), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }

@@ -22,7 +22,7 @@ TEST(EngineConfig, BuiltinValuesAsStored) {
         EXPECT_EQ(bytes[at + 3], 2) << slot;
         EXPECT_EQ(bytes[at + 4], 0);
     }
-    const std::array<std::uint8_t, 32> fonts{8, 0, 3, 0, 14, 0, 2, 0, 16, 0, 6, 0, 16, 0, 6, 0,
+    const std::array<std::uint8_t, 32> fonts{8,  0, 3, 0, 14, 0, 2, 0, 16, 0, 6, 0, 16, 0, 6, 0,
                                              16, 0, 6, 0, 16, 0, 6, 0, 16, 0, 6, 0, 16, 0, 6, 0};
     EXPECT_TRUE(std::equal(fonts.begin(), fonts.end(), bytes.begin() + 103));
 }

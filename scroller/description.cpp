@@ -8,9 +8,8 @@ namespace scroller {
 host::ProgramInfo ProgramWith(std::shared_ptr<const Content> content) {
     return {.dosName = "SCROLLER",
             .run = [content](pc::Machine& machine) { Run(machine, *content); },
-            .runTellingWords = [content](pc::Machine& machine, pc::ShownWords& words) {
-                RunTellingWords(machine, *content, words);
-            },
+            .runTellingWords = [content](pc::Machine& machine,
+                                         pc::ShownWords& words) { RunTellingWords(machine, *content, words); },
             .awaitedKey = host::AwaitedKey{}};  // any key ends it
 }
 
@@ -27,9 +26,10 @@ host::ProgramDescription Description() {
                     return std::vector<host::ProgramInfo>{
                         {.dosName = "SCROLLER",
                          .run = [](pc::Machine& machine) { Run(machine, ShowcaseContent()); },
-                         .runTellingWords = [](pc::Machine& machine, pc::ShownWords& words) {
-                             RunTellingWords(machine, ShowcaseContent(), words);
-                         },
+                         .runTellingWords =
+                             [](pc::Machine& machine, pc::ShownWords& words) {
+                                 RunTellingWords(machine, ShowcaseContent(), words);
+                             },
                          .awaitedKey = host::AwaitedKey{}}};
                 }
                 host::ProgramInfo program = ProgramWith(std::make_shared<const Content>(SelectContent(set->second)));

@@ -111,9 +111,14 @@ void RunTextEffect(Scroller& scroller, std::uint8_t index) {
         case 1:
             for (int step = 0; step < kFadeSteps; ++step) DarkenStep(scroller);
             break;
-        case 2: SlideCharacters(scroller, true); break;
-        case 3: SlideCharacters(scroller, false); break;
-        default: break;  // 0: none
+        case 2:
+            SlideCharacters(scroller, true);
+            break;
+        case 3:
+            SlideCharacters(scroller, false);
+            break;
+        default:
+            break;  // 0: none
     }
 }
 
@@ -125,10 +130,18 @@ void RunPictureEffect(Scroller& scroller, std::uint8_t index) {
             CopyPicture(scroller);
             DisplayOn(scroller.machine);
             break;
-        case 1: Wipe(scroller, kH, [&](int k) { CopyRow(scroller, kH - 1 - k); }); break;
-        case 2: Wipe(scroller, kH, [&](int k) { CopyRow(scroller, k); }); break;
-        case 3: Wipe(scroller, kW, [&](int k) { CopyColumn(scroller, kW - 1 - k); }); break;
-        case 4: Wipe(scroller, kW, [&](int k) { CopyColumn(scroller, k); }); break;
+        case 1:
+            Wipe(scroller, kH, [&](int k) { CopyRow(scroller, kH - 1 - k); });
+            break;
+        case 2:
+            Wipe(scroller, kH, [&](int k) { CopyRow(scroller, k); });
+            break;
+        case 3:
+            Wipe(scroller, kW, [&](int k) { CopyColumn(scroller, kW - 1 - k); });
+            break;
+        case 4:
+            Wipe(scroller, kW, [&](int k) { CopyColumn(scroller, k); });
+            break;
         case 5:
             Wipe(scroller, kH / 2, [&](int k) {
                 CopyRow(scroller, k);
@@ -153,9 +166,14 @@ void RunPictureEffect(Scroller& scroller, std::uint8_t index) {
                 CopyColumn(scroller, kW / 2 + k);
             });
             break;
-        case 9: FadeIn(scroller); break;
-        case 10: FadeOutWhileScrolling(scroller); break;
-        default: break;
+        case 9:
+            FadeIn(scroller);
+            break;
+        case 10:
+            FadeOutWhileScrolling(scroller);
+            break;
+        default:
+            break;
     }
 }
 

@@ -87,12 +87,14 @@ TEST(PictureEffects, FadeInTakes64StepsAndReachesEachComponent) {
         EXPECT_EQ(bytes[4], 0);
         EXPECT_EQ(bytes[5], std::min(step, 32));
     }
-    EXPECT_EQ(steps[63]->bytes, std::vector<std::uint8_t>(engine.content().palette.begin(), engine.content().palette.end()))
+    EXPECT_EQ(steps[63]->bytes,
+              std::vector<std::uint8_t>(engine.content().palette.begin(), engine.content().palette.end()))
         << "the picture's palette at step 63";
     EXPECT_EQ(steps[64]->bytes, steps[63]->bytes) << "the 64th step changes nothing";
     // The picture went to the screen while the DAC was black.
     for (std::size_t p = 0; p < kPictureBytes; p += 997) {
-        EXPECT_EQ(engine.ScreenPixel(static_cast<int>(p % 320), static_cast<int>(p / 320)), engine.scroller().picture[p]);
+        EXPECT_EQ(engine.ScreenPixel(static_cast<int>(p % 320), static_cast<int>(p / 320)),
+                  engine.scroller().picture[p]);
     }
 }
 
@@ -115,9 +117,10 @@ TEST(PictureEffects, WipesCopyRowsOrColumnsInTheirOrderOnePerRefresh) {
         int steps;
     };
     const Case cases[] = {
-        {1, {199, 198}, false, 200}, {2, {0, 1}, false, 200},          {3, {319, 318}, true, 320},
-        {4, {0, 1}, true, 320},      {5, {0, 199, 1, 198}, false, 100}, {6, {99, 100, 98, 101}, false, 100},
-        {7, {0, 319, 1, 318}, true, 160}, {8, {159, 160, 158, 161}, true, 160},
+        {1, {199, 198}, false, 200},       {2, {0, 1}, false, 200},
+        {3, {319, 318}, true, 320},        {4, {0, 1}, true, 320},
+        {5, {0, 199, 1, 198}, false, 100}, {6, {99, 100, 98, 101}, false, 100},
+        {7, {0, 319, 1, 318}, true, 160},  {8, {159, 160, 158, 161}, true, 160},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("effect " + std::to_string(c.effect));
@@ -180,7 +183,8 @@ TEST(ColourCycling, RotatesTheRangeOnePlace) {
         engine.scroller().cycleSlots[5] = c.slot;
         CycleColours(engine.scroller());
         std::vector<Rgb> expected = before;
-        for (const auto& [to, from] : c.moves) expected[static_cast<std::size_t>(to)] = before[static_cast<std::size_t>(from)];
+        for (const auto& [to, from] : c.moves)
+            expected[static_cast<std::size_t>(to)] = before[static_cast<std::size_t>(from)];
         for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(m, i), expected[static_cast<std::size_t>(i)]) << "entry " << i;
     }
 }
@@ -190,7 +194,8 @@ TEST(ColourCycling, DelaysCountFramesAsSignedNumbers) {
         std::uint8_t delay;
         int rotations;  // in 12 frames
     };
-    for (const Case& c : {Case{0, 12}, Case{1, 12}, Case{3, 4}, Case{5, 2}, Case{127, 0}, Case{128, 12}, Case{255, 12}}) {
+    for (const Case& c :
+         {Case{0, 12}, Case{1, 12}, Case{3, 4}, Case{5, 2}, Case{127, 0}, Case{128, 12}, Case{255, 12}}) {
         SCOPED_TRACE("delay " + std::to_string(c.delay));
         Engine engine(TestContent());
         engine.scroller().cycleSlots[0] = CycleSlot{20, 21, c.delay, 0, 0};
@@ -225,8 +230,10 @@ TEST(ColourCycling, EachDacTransferRunsWithInterruptsOffAndIdleSlotsOnlyWait) {
     for (const auto& access : recorder.dacAccesses) {
         if (access.port != 0x3C9) indexes.emplace_back(access.port, access.value);
     }
-    EXPECT_EQ(indexes, (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
-                           {0x3C7, 40}, {0x3C7, 41}, {0x3C8, 40}, {0x3C7, 42}, {0x3C8, 41}, {0x3C7, 43}, {0x3C8, 42}, {0x3C8, 43}}));
+    EXPECT_EQ(
+        indexes,
+        (std::vector<std::pair<std::uint16_t, std::uint8_t>>{
+            {0x3C7, 40}, {0x3C7, 41}, {0x3C8, 40}, {0x3C7, 42}, {0x3C8, 41}, {0x3C7, 43}, {0x3C8, 42}, {0x3C8, 43}}));
 }
 
 }  // namespace

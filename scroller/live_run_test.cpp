@@ -21,7 +21,9 @@ namespace scroller {
 namespace {
 
 // The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) { return ScrollerStudioDescription().make(values).at(0); }
+host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
+    return ScrollerStudioDescription().make(values).at(0);
+}
 
 // The values of --content, --watch and --start-at as given (empty: not given).
 host::ProgramOptionValues Choice(std::string_view content, bool watch, std::string_view startAt) {
@@ -36,7 +38,8 @@ namespace fs = std::filesystem;
 
 class TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("xp_live_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
+    TempDir()
+        : path_(fs::temp_directory_path() / ("xp_live_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -145,8 +148,8 @@ TEST(WatchedRun, OnlyADirectoryOfSourcesIsWatched) {
 
 TEST(StartAt, ALabelOrAnIndexStartsTheScriptThere) {
     const TempDir dir;
-    dir.write("script.txt", "[Tc 14][Ts 2]" + std::string(200, 'Y') + "\n#@ second\n[Tc 13]" + std::string(300, 'Z') +
-                                "[END]\n");
+    dir.write("script.txt",
+              "[Tc 14][Ts 2]" + std::string(200, 'Y') + "\n#@ second\n[Tc 13]" + std::string(300, 'Z') + "[END]\n");
     const std::string content = dir.path().string();
     // The label names the blank that the line break makes, after the 213 bytes before it.
     for (const std::string_view startAt : {std::string_view("second"), std::string_view("213")}) {

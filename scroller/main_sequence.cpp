@@ -84,8 +84,7 @@ namespace {
 void RunScroller(Scroller& scroller, std::optional<std::uint16_t> startIndex) {
     StartUp(scroller);
     if (startIndex) SeekScript(scroller, *startIndex);
-    while (!Frame(scroller)) {
-    }
+    while (!Frame(scroller)) {}
     ShutDown(scroller);
 }
 

@@ -25,7 +25,9 @@ constexpr std::uint8_t kToggleWave = 3;
 
 std::uint8_t Low(std::uint16_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
-bool Contains(std::string_view letters, std::uint8_t c) { return letters.find(static_cast<char>(c)) != std::string_view::npos; }
+bool Contains(std::string_view letters, std::uint8_t c) {
+    return letters.find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 // Whether the byte after the one read last is "]" (an argument ended by "]"
 // leaves it to be read again).
@@ -49,10 +51,18 @@ void RunCycleCommand(Scroller& scroller, std::uint8_t sub) {
         case 'c':  // first, last, mode, delay; the counter runs on
             slot->first = values[0], slot->last = values[1], slot->mode = values[2], slot->delay = values[3];
             break;
-        case 's': slot->delay = values[0]; break;
-        case 'd': slot->mode = values[0]; break;
-        case 'f': slot->first = values[0]; break;
-        default: slot->last = values[0]; break;  // 'l'
+        case 's':
+            slot->delay = values[0];
+            break;
+        case 'd':
+            slot->mode = values[0];
+            break;
+        case 'f':
+            slot->first = values[0];
+            break;
+        default:
+            slot->last = values[0];
+            break;  // 'l'
     }
 }
 
@@ -68,7 +78,8 @@ void RunPaletteCommand(Scroller& scroller, std::uint8_t sub) {
     // 'r': entries from the picture's palette. A count that would run past
     // entry 255 stops there, a count of 0 loads nothing.
     const std::uint8_t first = Low(ReadArgument(scroller));
-    const std::uint16_t count = std::min<std::uint16_t>(ReadArgument(scroller), static_cast<std::uint16_t>(256 - first));
+    const std::uint16_t count =
+        std::min<std::uint16_t>(ReadArgument(scroller), static_cast<std::uint16_t>(256 - first));
     if (count == 0) return;
     LoadDacBlock(machine, first, count, std::span(scroller.content.palette).subspan(std::size_t{first} * 3));
 }
@@ -120,18 +131,36 @@ void RunTextCommand(Scroller& scroller, std::uint8_t sub) {
     }
     const std::uint16_t value = ReadArgument(scroller);
     switch (sub) {
-        case 'f': s.fontNumber = Low(value), FontSetup(scroller); break;
-        case 'd': s.doubleHeight = Low(value), FontSetup(scroller); break;
-        case 's': s.scrollSpeed = ScrollSpeedFor(value), FontSetup(scroller); break;
-        case 'c': s.colourTable.fill(Low(value)); break;
+        case 'f':
+            s.fontNumber = Low(value), FontSetup(scroller);
+            break;
+        case 'd':
+            s.doubleHeight = Low(value), FontSetup(scroller);
+            break;
+        case 's':
+            s.scrollSpeed = ScrollSpeedFor(value), FontSetup(scroller);
+            break;
+        case 'c':
+            s.colourTable.fill(Low(value));
+            break;
         case 'w':
             s.waveMode = Low(value) == kToggleWave ? static_cast<std::uint8_t>(~s.waveMode & 1) : Low(value);
             break;
-        case 'l': s.clipLeft = value; break;
-        case 'r': s.clipRight = value; break;
-        case 't': s.stripTop = value; break;
-        case 'b': s.stripBottom = value; break;
-        default: s.glyphOffset = value; break;  // 'v'
+        case 'l':
+            s.clipLeft = value;
+            break;
+        case 'r':
+            s.clipRight = value;
+            break;
+        case 't':
+            s.stripTop = value;
+            break;
+        case 'b':
+            s.stripBottom = value;
+            break;
+        default:
+            s.glyphOffset = value;
+            break;  // 'v'
     }
 }
 
@@ -153,19 +182,31 @@ void RunSoundCommand(Scroller& scroller) {
 
 std::string_view SubCommands(std::uint8_t command) {
     switch (command) {
-        case 'C': return kCycleSubCommands;
-        case 'P': return kPaletteSubCommands;
-        case 'S': return kScreenSubCommands;
-        default: return kTextSubCommands;
+        case 'C':
+            return kCycleSubCommands;
+        case 'P':
+            return kPaletteSubCommands;
+        case 'S':
+            return kScreenSubCommands;
+        default:
+            return kTextSubCommands;
     }
 }
 
 void RunSubCommand(Scroller& scroller, std::uint8_t command, std::uint8_t sub) {
     switch (command) {
-        case 'C': RunCycleCommand(scroller, sub); break;
-        case 'P': RunPaletteCommand(scroller, sub); break;
-        case 'S': RunScreenCommand(scroller, sub); break;
-        default: RunTextCommand(scroller, sub); break;
+        case 'C':
+            RunCycleCommand(scroller, sub);
+            break;
+        case 'P':
+            RunPaletteCommand(scroller, sub);
+            break;
+        case 'S':
+            RunScreenCommand(scroller, sub);
+            break;
+        default:
+            RunTextCommand(scroller, sub);
+            break;
     }
 }
 

@@ -30,18 +30,18 @@ TEST(ScriptText, DrawsCharactersAndMalformedBrackets) {
         std::string glyphs;  // what the next NextGlyphChar calls give
     };
     const Case cases[] = {
-        {"AB[END]", "AB AB "},                      // the marker draws a blank and restarts
-        {"[[A[END]", "[A "},                        // "[[" draws one "["
-        {"[[Tf 2][END]", "[Tf 2] "},                // and the rest is text
-        {"[XY[END]", "XY "},                        // the "[" is dropped
-        {"[ENXY[END]", "XY "},                      // the matched letters are dropped
+        {"AB[END]", "AB AB "},        // the marker draws a blank and restarts
+        {"[[A[END]", "[A "},          // "[[" draws one "["
+        {"[[Tf 2][END]", "[Tf 2] "},  // and the rest is text
+        {"[XY[END]", "XY "},          // the "[" is dropped
+        {"[ENXY[END]", "XY "},        // the matched letters are dropped
         {"[EZ[END]", "Z "},
         {"[ENDX[END]", "X "},
-        {"[Tq 5]A[END]", " 5]A "},                  // a sub-command T lacks: the rest is text
-        {"[Cx[Tc 7]A[END]", "A "},                  // a "[" in that rest starts a command
-        {"[M1]AB[Tc 5]C[END]", "C "},               // "1" the separator: the argument runs to "]"
-        {"[Tc 7][END]", "  "},                      // a command just before the marker
-        {"[Tf 1][Tc 7][Tl 5]A[END]", "A "},         // several commands, then one glyph
+        {"[Tq 5]A[END]", " 5]A "},                                  // a sub-command T lacks: the rest is text
+        {"[Cx[Tc 7]A[END]", "A "},                                  // a "[" in that rest starts a command
+        {"[M1]AB[Tc 5]C[END]", "C "},                               // "1" the separator: the argument runs to "]"
+        {"[Tc 7][END]", "  "},                                      // a command just before the marker
+        {"[Tf 1][Tc 7][Tl 5]A[END]", "A "},                         // several commands, then one glyph
         {std::string_view("\0[END]", 6), std::string("\0 \0", 3)},  // a zero byte is a character
     };
     for (const Case& c : cases) {
@@ -100,14 +100,10 @@ TEST(ScriptText, SpeedCommandsAndTheGlyphOffset) {
         std::uint16_t speed, rowWords, glyphOffset;
     };
     const Case cases[] = {
-        {"[Ts 0]A[END]", 2, 163, 12},
-        {"[Ts 1]A[END]", 4, 162, 12},
-        {"[Ts 2]A[END]", 8, 160, 12},
-        {"[Ts 3]A[END]", 8, 160, 12},
-        {"[Tv 3][Tf 0]A[END]", 4, 162, 12},  // T f recomputes the offset
-        {"[Tf 0][Tv 3]A[END]", 4, 162, 3},
-        {"[Tf 2][Td 1]A[END]", 4, 162, 0},   // a doubled 16-row font fills the area
-        {"[Td 1]A[END]", 4, 162, 8},         // font 0 doubled: 16 rows
+        {"[Ts 0]A[END]", 2, 163, 12},      {"[Ts 1]A[END]", 4, 162, 12},       {"[Ts 2]A[END]", 8, 160, 12},
+        {"[Ts 3]A[END]", 8, 160, 12},      {"[Tv 3][Tf 0]A[END]", 4, 162, 12},  // T f recomputes the offset
+        {"[Tf 0][Tv 3]A[END]", 4, 162, 3}, {"[Tf 2][Td 1]A[END]", 4, 162, 0},   // a doubled 16-row font fills the area
+        {"[Td 1]A[END]", 4, 162, 8},                                            // font 0 doubled: 16 rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script));
@@ -122,8 +118,9 @@ TEST(ScriptText, SpeedCommandsAndTheGlyphOffset) {
 }
 
 TEST(ScriptText, TextCommandsSetTheirFields) {
-    Engine engine = WithScript("[Tl 3][Tr 300][Tt 20][Tb 150][Tm 240,241,242,243,244,245,246,1000]A[Tw 3]B[Tw 3]C"
-                               "[Tw 7]D[Tw 259]E[END]");
+    Engine engine = WithScript(
+        "[Tl 3][Tr 300][Tt 20][Tb 150][Tm 240,241,242,243,244,245,246,1000]A[Tw 3]B[Tw 3]C"
+        "[Tw 7]D[Tw 259]E[END]");
     Scroller& scroller = engine.scroller();
     const ScrollerState& s = scroller.state;
     EXPECT_EQ(engine.Glyphs(1), "A");
@@ -160,8 +157,9 @@ TEST(ScriptText, ColourPatternCommandsFillTheMapAndBuildTheTable) {
     }
     {
         // Pattern 4 takes 38 colours: level 38 keeps the map entry it had; T i counts on past 255.
-        Engine engine = WithScript("[Ti 4,250][Tg 4,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
-                                   "26,27,28,29,30,31,32,33,34,35,36,37,38]A[END]");
+        Engine engine = WithScript(
+            "[Ti 4,250][Tg 4,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,"
+            "26,27,28,29,30,31,32,33,34,35,36,37,38]A[END]");
         EXPECT_EQ(engine.Glyphs(1), "A");
         const Scroller& s = engine.scroller();
         EXPECT_EQ(s.paletteWork[37], 38);

@@ -9,8 +9,8 @@
 #include "pc/memory.h"
 #include "pc/shown_words.h"
 #include "scroller/colour_patterns.h"
-#include "scroller/scroller.h"
 #include "scroller/script.h"
+#include "scroller/scroller.h"
 #include "scroller/video_ops.h"
 
 namespace scroller {
@@ -22,9 +22,12 @@ constexpr std::uint8_t kWaveDown = 0, kWaveStill = 4, kWaveUp = 1;
 // Speed in pixels -> words a buffer row moves: (328 - speed) / 2.
 std::uint16_t RowWordTable(std::uint16_t speed) {
     switch (speed) {
-        case 2: return 163;
-        case 4: return 162;
-        default: return 160;  // 8
+        case 2:
+            return 163;
+        case 4:
+            return 162;
+        default:
+            return 160;  // 8
     }
 }
 

@@ -32,8 +32,8 @@ std::string Script(std::string_view commands, std::string_view text = kBlock) {
 
 // Rows y0..y1 and columns x0..x1 of the screen: `colour` where `inside`
 // says so, the picture elsewhere.
-void ExpectText(Engine& engine, int x0, int x1, int y0, int y1, std::uint8_t colour, int fromX, int toX,
-                int fromY, int toY) {
+void ExpectText(Engine& engine, int x0, int x1, int y0, int y1, std::uint8_t colour, int fromX, int toX, int fromY,
+                int toY) {
     const Scroller& s = engine.scroller();
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
@@ -136,7 +136,8 @@ TEST(ScrollGlyphs, EachPatternColoursByRowAndColumn) {
         engine.Frame();
         for (int p = 0; p < 4; ++p) {
             const int row = points[p][0], column = points[p][1];
-            EXPECT_EQ(engine.ScreenPixel(312 + column, 81 + row), 100 + c.levels[p]) << "row " << row << " column " << column;
+            EXPECT_EQ(engine.ScreenPixel(312 + column, 81 + row), 100 + c.levels[p])
+                << "row " << row << " column " << column;
         }
     }
 }
@@ -148,7 +149,7 @@ TEST(ScrollGlyphs, MaskColoursHideTextInFrontOfThem) {
         int hiddenRow;  // -1: none
     };
     const Case cases[] = {
-        {"", -1},                                       // all 0115h: nothing hidden
+        {"", -1},  // all 0115h: nothing hidden
         {"[Tm 174,1,2,3,4,5,6,7]", 95},
         {"[Tm 0,0,0,0,0,0,0,177]", 98},
         {"[Tm 430,430,430,430,430,430,430,430]", -1},  // 174 + 256: compared as 16 bits

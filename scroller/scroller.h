@@ -15,14 +15,14 @@
 namespace pc {
 class Machine;
 class ShownWords;
-}
+}  // namespace pc
 
 namespace scroller {
 
-constexpr int kStripRows = 34;      // strip, scroll buffer and glyph cell rows
-constexpr int kScrollWidth = 328;   // 320 visible columns and the new glyph's 8
+constexpr int kStripRows = 34;     // strip, scroll buffer and glyph cell rows
+constexpr int kScrollWidth = 328;  // 320 visible columns and the new glyph's 8
 constexpr int kGlyphWidth = 8;
-constexpr int kGlyphAreaRows = 32;  // cell rows 1-32
+constexpr int kGlyphAreaRows = 32;               // cell rows 1-32
 constexpr std::uint16_t kNoMaskColour = 0x0115;  // above 255: matches no pixel
 
 // Glyph 0 of the current font: in the video BIOS's ROM (a far address) or in
@@ -35,21 +35,21 @@ struct FontPointer {
 };
 
 struct ScrollerState {
-    std::uint16_t stripY = 80;        // screen row of the strip's row 0
-    std::uint16_t stripTop = 0;       // upper limit of the motion
-    std::uint16_t stripBottom = 165;  // lower limit of the motion
-    std::uint16_t clipLeft = 0;       // first screen column with text
-    std::uint16_t clipRight = 319;    // first screen column without text
-    std::uint8_t waveMode = 4;        // 0 down, 4 still, other up
+    std::uint16_t stripY = 80;                    // screen row of the strip's row 0
+    std::uint16_t stripTop = 0;                   // upper limit of the motion
+    std::uint16_t stripBottom = 165;              // lower limit of the motion
+    std::uint16_t clipLeft = 0;                   // first screen column with text
+    std::uint16_t clipRight = 319;                // first screen column without text
+    std::uint8_t waveMode = 4;                    // 0 down, 4 still, other up
     std::array<std::uint8_t, 256> colourTable{};  // glyph-area row x 8 + column; 0 no text pixel
-    std::uint16_t scrollSpeed = 4;    // pixels a frame: 2, 4 or 8
-    std::uint16_t rowWords = 0;       // words a buffer row moves by the shift
-    std::int16_t columnCount = 8;     // pixels shifted since the last glyph: one is due at once
-    std::uint16_t glyphOffset = 0;    // glyph-area rows above the glyph
+    std::uint16_t scrollSpeed = 4;                // pixels a frame: 2, 4 or 8
+    std::uint16_t rowWords = 0;                   // words a buffer row moves by the shift
+    std::int16_t columnCount = 8;                 // pixels shifted since the last glyph: one is due at once
+    std::uint16_t glyphOffset = 0;                // glyph-area rows above the glyph
     std::uint8_t fontNumber = 0;
     FontPointer fontPointer{};
-    std::uint8_t doubleHeight = 0;    // nonzero: every font row drawn twice
-    std::uint16_t glyphHeight = 0;    // rows of the drawn glyph
+    std::uint8_t doubleHeight = 0;  // nonzero: every font row drawn twice
+    std::uint16_t glyphHeight = 0;  // rows of the drawn glyph
     std::array<std::uint16_t, 8> maskColours{kNoMaskColour, kNoMaskColour, kNoMaskColour, kNoMaskColour,
                                              kNoMaskColour, kNoMaskColour, kNoMaskColour, kNoMaskColour};
 };
@@ -95,9 +95,9 @@ struct Scroller {
     ScrollBuffer scrollBuffer{};
     StripBuffer stripBuffer{};
     PaletteWork paletteWork{};
-    std::uint16_t textIndex = kBeforeFirstChar;  // the script byte read last
+    std::uint16_t textIndex = kBeforeFirstChar;   // the script byte read last
     std::uint16_t glyphIndex = kBeforeFirstChar;  // the script byte of the glyph that entered the strip last
-    bool seeking = false;  // reading on to a script position: S w does not wait
+    bool seeking = false;                         // reading on to a script position: S w does not wait
     std::function<bool()> waitEnds{};  // asked at each tick of an S w wait: true ends it (a watched run's save)
     std::array<std::uint8_t, kArgumentBytes> argumentBuffer{};
     TuneState tune{};

@@ -66,7 +66,9 @@ TEST(ScrollerCaptions, TheStripsWordsInTheScriptsOrderAtTheFramesThatShowThem) {
         if (cue.row >= 0) continue;
         const std::vector<std::string> now = Words(cue.text);
         std::size_t kept = std::min(previous.size(), now.size());
-        while (kept > 0 && !std::equal(now.begin(), now.begin() + static_cast<long>(kept), previous.end() - static_cast<long>(kept))) {
+        while (
+            kept > 0 &&
+            !std::equal(now.begin(), now.begin() + static_cast<long>(kept), previous.end() - static_cast<long>(kept))) {
             --kept;
         }
         entered.insert(entered.end(), now.begin() + static_cast<long>(kept), now.end());

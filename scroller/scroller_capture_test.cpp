@@ -67,8 +67,9 @@ protected:
 };
 
 TEST_F(ScrollerCaptureTest, AGifShowsEveryPictureWithItsOwnPalette) {
-    const auto outcome = RunProgram(Description(), {"--content", "showcase", "--from", "5", "--to", "8", "--video",
-                                                        In("a.gif"), "--frames", In("frames"), "--capture-size", "native"});
+    const auto outcome = RunProgram(Description(),
+                                    {"--content", "showcase", "--from", "5", "--to", "8", "--video", In("a.gif"),
+                                     "--frames", In("frames"), "--capture-size", "native"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto rows = FrameTable(In("frames"));
     ASSERT_GT(rows.size(), 200u);
@@ -85,8 +86,8 @@ TEST_F(ScrollerCaptureTest, AGifShowsEveryPictureWithItsOwnPalette) {
         const std::int64_t t = host::GifEncoder::StartCentiseconds(n);
         while (k + 1 < gif.pictures.size() && t >= start + gif.pictures[k].delay) start += gif.pictures[k++].delay;
         const bool replaced = n + 1 < rows.size() &&
-                              host::GifEncoder::StartCentiseconds(n + 1) < start + host::GifEncoder::kShortestDelay &&
-                              ReadAll(In("frames/" + rows[n].file)) != ReadAll(In("frames/" + rows[n + 1].file));
+            host::GifEncoder::StartCentiseconds(n + 1) < start + host::GifEncoder::kShortestDelay &&
+            ReadAll(In("frames/" + rows[n].file)) != ReadAll(In("frames/" + rows[n + 1].file));
         if (t < start + host::GifEncoder::kShortestDelay && replaced) continue;
         const auto frame = xp::png::ReadIndexed(In("frames/" + rows[n].file), 320, 200);
         const host::testing::GifPicture& picture = gif.pictures[k];
@@ -112,9 +113,9 @@ TEST_F(ScrollerCaptureTest, AGifShowsEveryPictureWithItsOwnPalette) {
 // From power-on: the DOS prompt in text mode, then mode 13h, each in a file
 // of its own size; together the frames of --frames and the sound of --wav.
 TEST_F(ScrollerCaptureTest, AZmbvAviHoldsExactlyTheFramesAndTheMix) {
-    const auto outcome = RunProgram(Description(), {"--content", "showcase", "--to", "1.5", "--video", In("a.avi"),
-                                                        "--frames", In("frames"), "--capture-size", "native", "--wav",
-                                                        In("a.wav")});
+    const auto outcome = RunProgram(Description(),
+                                    {"--content", "showcase", "--to", "1.5", "--video", In("a.avi"), "--frames",
+                                     In("frames"), "--capture-size", "native", "--wav", In("a.wav")});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     const auto rows = FrameTable(In("frames"));
     std::size_t textFrames = 0;
@@ -130,17 +131,22 @@ TEST_F(ScrollerCaptureTest, AZmbvAviHoldsExactlyTheFramesAndTheMix) {
         const char* size;
     };
     std::string sound;
-    for (const Part& part : {Part{"a.avi", 0, textFrames, "720,400"}, Part{"a-2.avi", textFrames, rows.size() - textFrames, "320,200"}}) {
-        const std::string probe = CommandOutput("ffprobe -v error -select_streams v -show_entries stream=codec_name,width,height "
-                                                "-of csv=p=0 '" + In(part.video) + "'", status);
+    for (const Part& part :
+         {Part{"a.avi", 0, textFrames, "720,400"}, Part{"a-2.avi", textFrames, rows.size() - textFrames, "320,200"}}) {
+        const std::string probe = CommandOutput(
+            "ffprobe -v error -select_streams v -show_entries stream=codec_name,width,height "
+            "-of csv=p=0 '" +
+                In(part.video) + "'",
+            status);
         ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
         EXPECT_EQ(probe, std::string("zmbv,") + part.size + "\n");
-        const std::string decoded = CommandOutput("ffmpeg -v error -i '" + In(part.video) + "' -f rawvideo -pix_fmt rgb24 -", status);
+        const std::string decoded =
+            CommandOutput("ffmpeg -v error -i '" + In(part.video) + "' -f rawvideo -pix_fmt rgb24 -", status);
         ASSERT_EQ(status, 0);
-        const std::string frames = CommandOutput("ffmpeg -v error -start_number " + std::to_string(part.first) + " -i '" +
-                                                     In("frames") + "/%06d.png' -frames:v " + std::to_string(part.count) +
-                                                     " -f rawvideo -pix_fmt rgb24 -",
-                                                 status);
+        const std::string frames =
+            CommandOutput("ffmpeg -v error -start_number " + std::to_string(part.first) + " -i '" + In("frames") +
+                              "/%06d.png' -frames:v " + std::to_string(part.count) + " -f rawvideo -pix_fmt rgb24 -",
+                          status);
         ASSERT_EQ(status, 0);
         ASSERT_FALSE(frames.empty());
         EXPECT_TRUE(decoded == frames) << part.video << ": " << decoded.size() << " bytes decoded, " << frames.size()

@@ -104,7 +104,8 @@ TEST(ScrollerRun, BuiltInDataShowsThePictureUntilTheKeyThenFadesOutIn64Steps) {
     }
     EXPECT_EQ(fade.back()->bytes, std::vector<std::uint8_t>(768, 0));
     const auto frames = run.recorder->stripCopies();
-    const auto during = std::count_if(frames.begin(), frames.end(), [&](pc::Nanoseconds t) { return t > fade.front()->time; });
+    const auto during =
+        std::count_if(frames.begin(), frames.end(), [&](pc::Nanoseconds t) { return t > fade.front()->time; });
     EXPECT_EQ(during, 63) << "the scroller runs on between the fade steps";
     for (const auto& w : run.recorder->writes) {
         if (w.port == 0x61) {
@@ -117,7 +118,8 @@ TEST(ScrollerRun, TwoRetraceWaitsPaceTheLoopAtEveryOtherRefresh) {
     for (const pc::MachineProfile& profile : pc::AllProfiles()) {
         if (profile.cpu == pc::CpuKind::I8088) continue;  // slower than the display: paced by its work
         SCOPED_TRACE(std::string(profile.name));
-        host::Session session(ScrollerProgram(TestContent()), {.profile = profile, .keys = {{3.0, kSpace}}, .maxSeconds = 20});
+        host::Session session(ScrollerProgram(TestContent()),
+                              {.profile = profile, .keys = {{3.0, kSpace}}, .maxSeconds = 20});
         Recorder recorder(session.machine());
         session.run();
         const auto frames = recorder.stripCopies();
@@ -205,9 +207,8 @@ TEST(ScrollerRun, TheSpeakerFallsSilentAtTheExitWhileANoteSounds) {
     testing::SetTune(*content, {{3, 10, 0, 255 * 48}});
     bool soundingBeforeKey = false;
     RunSetup setup{std::move(content), 2.0};
-    setup.calls.emplace_back(1.9, [&soundingBeforeKey](pc::Machine& m) {
-        soundingBeforeKey = m.speaker().gate() && m.speaker().data();
-    });
+    setup.calls.emplace_back(
+        1.9, [&soundingBeforeKey](pc::Machine& m) { soundingBeforeKey = m.speaker().gate() && m.speaker().data(); });
     const RunResult run = RunScroller(setup);
     ExpectCleanExit(run);
     EXPECT_TRUE(soundingBeforeKey);

@@ -8,8 +8,8 @@
 #include "pc/vga.h"
 #include "scroller/colour_cycling.h"
 #include "scroller/effects.h"
-#include "scroller/scroll.h"
 #include "scroller/script.h"
+#include "scroller/scroll.h"
 #include "scroller/video_ops.h"
 
 namespace scroller::testing {
@@ -113,7 +113,8 @@ std::vector<pc::Nanoseconds> Recorder::stripCopies() const {
 
 void Recorder::onPortAccess(const pc::PortAccess& access) {
     const bool off = !machine_->cpu().interruptsEnabled();
-    if (access.port >= 0x3C7 && access.port <= 0x3C9) dacAccesses.push_back({access.time, access.port, access.value, off});
+    if (access.port >= 0x3C7 && access.port <= 0x3C9)
+        dacAccesses.push_back({access.time, access.port, access.value, off});
     if (access.kind == pc::PortAccessKind::In) return;
     writes.push_back({access.time, access.port, access.value, off});
     if (access.port == 0x3C8) {
@@ -126,8 +127,8 @@ void Recorder::onPortAccess(const pc::PortAccess& access) {
 void Recorder::onVideoWrite(const pc::VideoWrite& write) {
     if (machine_->vga().biosMode() != 0x13) return;
     const bool allZero = write.bytes == nullptr
-                             ? write.fill == 0
-                             : std::all_of(write.bytes, write.bytes + write.count, [](std::uint8_t b) { return b == 0; });
+        ? write.fill == 0
+        : std::all_of(write.bytes, write.bytes + write.count, [](std::uint8_t b) { return b == 0; });
     videoWrites.push_back({write.time, write.linear - 0xA0000, write.count, allZero});
 }
 

@@ -62,8 +62,8 @@ class Recorder final : public pc::PortObserver, public pc::VideoObserver {
 public:
     struct DacUpload {
         pc::Nanoseconds time = 0;
-        std::uint8_t first = 0;       // the index written to 3C8h
-        bool interruptsOff = false;   // at the index write
+        std::uint8_t first = 0;      // the index written to 3C8h
+        bool interruptsOff = false;  // at the index write
         std::vector<std::uint8_t> bytes;
     };
     struct PortWrite {
@@ -87,9 +87,9 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     std::vector<DacUpload> uploads;
-    std::vector<PortWrite> writes;         // every OUT
-    std::vector<PortWrite> dacAccesses;    // every access to 3C7h-3C9h, reads too
-    std::vector<VideoWrite> videoWrites;   // frame-buffer writes, single bytes as count 1
+    std::vector<PortWrite> writes;        // every OUT
+    std::vector<PortWrite> dacAccesses;   // every access to 3C7h-3C9h, reads too
+    std::vector<VideoWrite> videoWrites;  // frame-buffer writes, single bytes as count 1
 
     // Full 768-byte palette uploads, in order.
     std::vector<const DacUpload*> paletteUploads() const;

@@ -8,9 +8,9 @@
 
 #include "scroller/content_resolution.h"
 #include "scroller/data/content_sets.h"
+#include "scroller/description.h"
 #include "scroller/dos_stage.h"
 #include "scroller/live_run.h"
-#include "scroller/description.h"
 #include "scroller/scroller.h"
 
 namespace scroller {
@@ -44,10 +44,11 @@ host::ProgramRun WithChoice(const ContentChoice& choice) {
     const bool named = choice.content.empty() || choice.content == kShowcaseSet || choice.content == kBuiltinSet;
     if (!choice.startAt.empty()) {
         if (named && choice.startAt.find_first_not_of("0123456789") != std::string_view::npos) {
-            throw ContentError("--start-at: labels come from a directory's script.txt; give --content the set's sources "
-                               "(xp_scroller export " +
-                               std::string(choice.content.empty() ? kDefaultSet : choice.content) +
-                               " DIR writes them) or a byte index");
+            throw ContentError(
+                "--start-at: labels come from a directory's script.txt; give --content the set's sources "
+                "(xp_scroller export " +
+                std::string(choice.content.empty() ? kDefaultSet : choice.content) +
+                " DIR writes them) or a byte index");
         }
         start = StartIndex(choice.startAt, resolved);
     }
@@ -55,8 +56,9 @@ host::ProgramRun WithChoice(const ContentChoice& choice) {
         const std::filesystem::path sources{std::string(choice.content)};
         std::error_code error;
         if (choice.content.empty() || !std::filesystem::is_directory(sources, error) || !HoldsSources(sources)) {
-            throw ContentError("--watch: give --content a directory of sources (config.txt, script.txt, tune.txt, "
-                               "fonts/, picture.png) to watch");
+            throw ContentError(
+                "--watch: give --content a directory of sources (config.txt, script.txt, tune.txt, "
+                "fonts/, picture.png) to watch");
         }
         auto first = std::make_shared<ResolvedContent>(std::move(resolved));
         return [sources, first, start](pc::Machine& machine) { RunLive(machine, sources, std::move(*first), start); };
@@ -75,11 +77,13 @@ host::ProgramDescription ScrollerStudioDescription() {
          "or a directory of sources or of blocks over the built-in set",
          [](std::string_view set) {
              std::error_code error;
-             if (set == kBuiltinSet || set == kShowcaseSet || std::filesystem::is_directory(set, error)) return std::string();
+             if (set == kBuiltinSet || set == kShowcaseSet || std::filesystem::is_directory(set, error))
+                 return std::string();
              return NoSuchSet(std::string(set));
          }},
-        {"watch", "", "", "rebuild the --content sources on every save and go on from\n"
-                          "the same script position"},
+        {"watch", "", "",
+         "rebuild the --content sources on every save and go on from\n"
+         "the same script position"},
         {"start-at", "LABEL|INDEX", "a script label or index",
          "start the script at a label (#@ name in script.txt) or a\n"
          "byte index"},
@@ -103,7 +107,7 @@ host::ProgramDescription ScrollerStudioDescription() {
             // The showcase on its own starts from a screen of its disk's DOS session.
             program.run = Staged(set, std::move(program.run));
             program.runTellingWords = [words = std::move(program.runTellingWords)](pc::Machine& machine,
-                                                                                 pc::ShownWords& shown) {
+                                                                                   pc::ShownWords& shown) {
                 ShowDiskSession(machine);
                 words(machine, shown);
             };

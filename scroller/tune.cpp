@@ -95,7 +95,8 @@ void NextEvent(Scroller& scroller) {
     SetTone(scroller.machine, NoteFrequency(tune.noteOctave, tune.noteSemitone));
     SpeakerOn(scroller.machine);
     tune.tickCounter = 0;
-    tune.toneOff = static_cast<std::uint16_t>(std::uint32_t{tune.stepLength} * kArticulationTable[tune.noteArticulation] / 10);
+    tune.toneOff =
+        static_cast<std::uint16_t>(std::uint32_t{tune.stepLength} * kArticulationTable[tune.noteArticulation] / 10);
     tune.stepEnd = tune.stepLength;
 }
 

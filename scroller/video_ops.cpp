@@ -21,15 +21,13 @@ constexpr std::uint32_t kTickCountAddress = pc::kBdaSegment * 16u + pc::bda::kTi
 void SetClockingMode(pc::Machine& machine, bool screenOff) {
     machine.out8(kSequencerIndex, kClockingMode);
     const std::uint8_t mode = machine.in8(kSequencerData);
-    machine.out8(kSequencerData,
-                 static_cast<std::uint8_t>(screenOff ? mode | kScreenOff : mode & ~kScreenOff));
+    machine.out8(kSequencerData, static_cast<std::uint8_t>(screenOff ? mode | kScreenOff : mode & ~kScreenOff));
 }
 
 }  // namespace
 
 void WaitRetrace(pc::Machine& machine) {
-    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {
-    }
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {}
 }
 
 void DisplayOff(pc::Machine& machine) { SetClockingMode(machine, true); }
@@ -76,9 +74,7 @@ void DelayHundredths(pc::Machine& machine, std::uint16_t hundredths, const std::
     }
 }
 
-void LoadPicturePalette(Scroller& scroller) {
-    LoadDacBlock(scroller.machine, 0, 256, scroller.content.palette);
-}
+void LoadPicturePalette(Scroller& scroller) { LoadDacBlock(scroller.machine, 0, 256, scroller.content.palette); }
 
 void ClearPicture(Scroller& scroller) {
     scroller.picture.fill(0);

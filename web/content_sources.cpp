@@ -40,13 +40,16 @@ EMSCRIPTEN_KEEPALIVE void xp_source_image(const char* path, int width, int heigh
     png::IndexedImage image;
     image.width = width > 0 ? width : 0;
     image.height = height > 0 ? height : 0;
-    image.pixels.assign(pixels, pixels + static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    image.pixels.assign(pixels,
+                        pixels + static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     for (int i = 0; i < entries; ++i) image.palette.push_back({palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]});
     g_images[path] = std::move(image);
 }
 
 // The PNG source at `path` could not be decoded: `line` says why, "FILE: what".
-EMSCRIPTEN_KEEPALIVE void xp_source_image_refused(const char* path, const char* line) { g_images[path] = std::string(line); }
+EMSCRIPTEN_KEEPALIVE void xp_source_image_refused(const char* path, const char* line) {
+    g_images[path] = std::string(line);
+}
 
 // Compiles the sources in `sourceDir` as `--content DIR` does and forgets
 // the pictures handed over. Returns one line per finding, "error\tLINE" or

@@ -29,15 +29,16 @@ TEST(AreaScaler, EachOutputPixelIsTheRoundedMeanOfItsArea) {
         int width;
         std::vector<int> expected;
     } cases[] = {
-        {{10, 200}, 4, {10, 10, 200, 200}},               // whole factor: plain enlargement
-        {{0, 255, 0}, 2, {85, 85}},                        // 1.5 pixels each: (0 + 127.5) / 1.5
-        {{0, 1}, 1, {1}},                                  // 0.5 rounds up
-        {{0, 0, 255}, 1, {85}},                            // shrinking: every pixel counts
-        {{255, 0, 0, 0, 0}, 2, {102, 0}},                  // 2.5 pixels each: 255 / 2.5
-        {{7, 7, 7, 7, 7, 7, 7}, 3, {7, 7, 7}},             // one colour stays exactly that colour
-        {{0, 90}, 3, {0, 45, 90}},                         // enlarging blends only at the edge
+        {{10, 200}, 4, {10, 10, 200, 200}},     // whole factor: plain enlargement
+        {{0, 255, 0}, 2, {85, 85}},             // 1.5 pixels each: (0 + 127.5) / 1.5
+        {{0, 1}, 1, {1}},                       // 0.5 rounds up
+        {{0, 0, 255}, 1, {85}},                 // shrinking: every pixel counts
+        {{255, 0, 0, 0, 0}, 2, {102, 0}},       // 2.5 pixels each: 255 / 2.5
+        {{7, 7, 7, 7, 7, 7, 7}, 3, {7, 7, 7}},  // one colour stays exactly that colour
+        {{0, 90}, 3, {0, 45, 90}},              // enlarging blends only at the edge
     };
-    for (const auto& c : cases) EXPECT_EQ(ScaledRow(c.source, c.width), c.expected) << c.source.size() << " -> " << c.width;
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaledRow(c.source, c.width), c.expected) << c.source.size() << " -> " << c.width;
 }
 
 TEST(AreaScaler, ShrinkingDropsNoPixel) {

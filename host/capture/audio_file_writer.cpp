@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/capture/sndfile_library.h"
-#include "lib/files/output_file.h"
 #include "lib/bytes/little_endian.h"
+#include "lib/files/output_file.h"
 #include "lib/text/ascii.h"
 
 namespace host {
@@ -113,7 +113,8 @@ void AudioFileWriter::open(AudioFormat format) {
             return;
         }
         if (format == AudioFormat::W64) {
-            throw xp::OutputError(bytes_->name(), "a W64 file cannot go to a pipe or device (its sizes are written last)");
+            throw xp::OutputError(bytes_->name(),
+                                  "a W64 file cannot go to a pipe or device (its sizes are written last)");
         }
     }
     SF_INFO info{};
@@ -122,9 +123,9 @@ void AudioFileWriter::open(AudioFormat format) {
     // RF64 that libsndfile turns into WAV at close unless the data passed 4 GB:
     // a RIFF WAVE file of the extensible kind (PCM), with a JUNK chunk where
     // RF64 has its 64-bit sizes.
-    const int container = format == AudioFormat::Wav    ? SF_FORMAT_RF64
-                          : format == AudioFormat::Flac ? SF_FORMAT_FLAC
-                                                        : SF_FORMAT_W64;
+    const int container = format == AudioFormat::Wav ? SF_FORMAT_RF64
+        : format == AudioFormat::Flac                ? SF_FORMAT_FLAC
+                                                     : SF_FORMAT_W64;
     info.format = container | SF_FORMAT_PCM_16;
     SF_VIRTUAL_IO io{AudioFileCallbacks::Length, AudioFileCallbacks::Seek, AudioFileCallbacks::Read,
                      AudioFileCallbacks::Write, AudioFileCallbacks::Tell};
@@ -170,9 +171,9 @@ std::int64_t AudioFileWriter::write(const std::uint8_t* bytes, std::int64_t coun
 }
 
 std::int64_t AudioFileWriter::seek(std::int64_t offset, int whence) {
-    const std::int64_t base = whence == SEEK_SET   ? 0
-                              : whence == SEEK_CUR ? static_cast<std::int64_t>(position_)
-                                                   : static_cast<std::int64_t>(size_);
+    const std::int64_t base = whence == SEEK_SET ? 0
+        : whence == SEEK_CUR                     ? static_cast<std::int64_t>(position_)
+                                                 : static_cast<std::int64_t>(size_);
     const std::int64_t target = base + offset;
     const auto end = static_cast<std::int64_t>(size_);
     // Back at the end, or anywhere in a file that can be rewritten; never past the end.

@@ -79,8 +79,8 @@ private:
     sf_private_tag* file_ = nullptr;  // nullptr for a streamed WAV
     std::uint64_t size_ = 0;          // bytes written so far
     std::uint64_t position_ = 0;
-    bool positionLost_ = false;       // a seek the destination cannot follow; writes are dropped until back at the end
-    std::exception_ptr pending_;      // a write error inside libsndfile, rethrown after it returns
+    bool positionLost_ = false;   // a seek the destination cannot follow; writes are dropped until back at the end
+    std::exception_ptr pending_;  // a write error inside libsndfile, rethrown after it returns
     std::array<std::uint8_t, 128> head_{};  // the file's first bytes as last written: its header
     bool wav_ = false;
     std::uint64_t frames_ = 0;

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 struct AudioFileWriterTest : ::testing::Test {
     AudioFileWriterTest() {
         dir = fs::temp_directory_path() /
-              (std::string("audio_file_writer_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("audio_file_writer_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -167,8 +167,8 @@ TEST_F(AudioFileWriterTest, APipeGetsTheStreamAndAFullDeviceIsAnError) {
     // FLAC: a stream without its length, whole all the same.
     const auto flac = stream(AudioFormat::Flac);
     const fs::path copy = dir / "streamed.flac";
-    std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(flac.data()),
-                                                static_cast<std::streamsize>(flac.size()));
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(flac.data()), static_cast<std::streamsize>(flac.size()));
     EXPECT_EQ(ReadWithLibsndfile(copy).samples, samples);
 
     EXPECT_THROW(stream(AudioFormat::W64), std::runtime_error) << "W64 needs its header rewritten";
@@ -208,7 +208,8 @@ public:
 
 private:
     void put(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-        if (bytes.size() <= 65536) file_.kept.emplace_back(offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        if (bytes.size() <= 65536)
+            file_.kept.emplace_back(offset, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         file_.size = std::max(file_.size, offset + bytes.size());
     }
     SparseFile& file_;

@@ -86,7 +86,8 @@ void CaptionWriter::onRetrace() {
     const pc::TextScreen screen = machine_->vga().textScreen();
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         std::string text = RowText(screen, row);
-        if (text != rows_[static_cast<std::size_t>(row)].text) open(rows_[static_cast<std::size_t>(row)], std::move(text), row, now);
+        if (text != rows_[static_cast<std::size_t>(row)].text)
+            open(rows_[static_cast<std::size_t>(row)], std::move(text), row, now);
     }
 }
 
@@ -99,9 +100,8 @@ std::vector<Cue> CaptionWriter::cues() const {
     for (const Cue& open : rows_) {
         if (!open.text.empty() && now > open.start) all.push_back(Cue{open.start, now, open.text, open.row});
     }
-    std::stable_sort(all.begin(), all.end(), [](const Cue& a, const Cue& b) {
-        return a.start != b.start ? a.start < b.start : a.row < b.row;
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Cue& a, const Cue& b) { return a.start != b.start ? a.start < b.start : a.row < b.row; });
     // Cut to the outputs' stretch of time.
     std::vector<Cue> kept;
     for (Cue cue : all) {

@@ -56,7 +56,7 @@ private:
     pc::Machine* machine_ = nullptr;
     std::filesystem::path path_;
     CaptureRange range_;
-    std::string toldWords_;    // the words told since the last frame
+    std::string toldWords_;       // the words told since the last frame
     std::array<Cue, 25> rows_{};  // the open cue of each text row (empty text: none)
     Cue words_{};
     std::vector<Cue> done_;

@@ -76,7 +76,7 @@ std::string MakeCaptureFolder(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder)) {
         return "cannot make the capture folder " + folder.string() + ": " +
-               (error ? error.message() : std::string("not a directory"));
+            (error ? error.message() : std::string("not a directory"));
     }
     return {};
 }

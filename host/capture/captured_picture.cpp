@@ -33,7 +33,8 @@ const pc::RgbFrame& CapturedPicture::filledRgb() {
     if (!rgbFilled) {
         rgb.width = 320;
         rgb.height = 200;
-        std::transform(indexes.begin(), indexes.end(), rgb.pixels.begin(), [this](std::uint8_t i) { return colours[i]; });
+        std::transform(indexes.begin(), indexes.end(), rgb.pixels.begin(),
+                       [this](std::uint8_t i) { return colours[i]; });
         rgbFilled = true;
     }
     return rgb;

@@ -47,7 +47,7 @@ private:
     friend class PicturePool;
     friend class PictureRef;
     const pc::RgbFrame& filledRgb();  // with made_ held
-    std::mutex made_;  // rgb and scaled_, made on demand
+    std::mutex made_;                 // rgb and scaled_, made on demand
     std::vector<std::uint32_t> scaled_;
     int scaledWidth_ = 0, scaledHeight_ = 0;
     std::atomic<int> users_{0};

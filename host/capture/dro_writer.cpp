@@ -1,7 +1,7 @@
 #include "host/capture/dro_writer.h"
 
-#include "lib/files/output_file.h"
 #include "lib/bytes/little_endian.h"
+#include "lib/files/output_file.h"
 
 #include <algorithm>
 #include <array>
@@ -18,8 +18,15 @@ constexpr std::uint8_t kNoCode = 0xFF;
 
 bool IsChipRegister(std::uint8_t reg) {
     switch (reg) {
-        case 0x01: case 0x02: case 0x03: case 0x04: case 0x08: case 0xBD: return true;
-        default: break;
+        case 0x01:
+        case 0x02:
+        case 0x03:
+        case 0x04:
+        case 0x08:
+        case 0xBD:
+            return true;
+        default:
+            break;
     }
     if (reg >= 0xA0 && reg <= 0xC8) return (reg & 0x0F) <= 8;  // A0h-A8h, B0h-B8h, C0h-C8h
     if ((reg >= 0x20 && reg <= 0x95) || (reg >= 0xE0 && reg <= 0xF5)) {

@@ -68,8 +68,8 @@ Dro Parse(const std::filesystem::path& path) {
 class DroWriter : public ::testing::Test {
 protected:
     std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("dro_writer_test_" + std::to_string(::getpid()) +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dro");
+        ("dro_writer_test_" + std::to_string(::getpid()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".dro");
     void TearDown() override { std::filesystem::remove(path); }
 };
 
@@ -94,8 +94,8 @@ TEST_F(DroWriter, RoundTripsRegistersValuesAndLongGaps) {
     const std::vector<pc::OplWrite> writes{
         {0, 0x01, 0x20},
         {1'000'000, 0x20, 0x01},
-        {1'200'000, 0xBD, 0x20},           // same millisecond: no delay
-        {70'001'000'000, 0xB0, 0x32},      // 70 s later: long delays
+        {1'200'000, 0xBD, 0x20},       // same millisecond: no delay
+        {70'001'000'000, 0xB0, 0x32},  // 70 s later: long delays
         {70'001'000'000 + 256'000'000, 0xF5, 0x03},
         {70'400'000'000, 0xC8, 0x0E},
     };

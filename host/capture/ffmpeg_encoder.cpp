@@ -10,14 +10,14 @@ extern "C" {
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "host/capture/ffv1_lanes.h"
 #include "lib/files/output_file.h"
-#include "pc/mixer.h"
 #include "lib/text/ascii.h"
+#include "pc/mixer.h"
 
 namespace host {
 namespace {
@@ -152,11 +152,18 @@ struct Encoder {
     static std::int64_t Seek(void* self, std::int64_t offset, int whence) {
         auto& e = *static_cast<Encoder*>(self);
         switch (whence & ~AVSEEK_FORCE) {
-            case AVSEEK_SIZE: return e.fileSize;
-            case SEEK_SET: break;
-            case SEEK_CUR: offset += e.position; break;
-            case SEEK_END: offset += e.fileSize; break;
-            default: return AVERROR(EINVAL);
+            case AVSEEK_SIZE:
+                return e.fileSize;
+            case SEEK_SET:
+                break;
+            case SEEK_CUR:
+                offset += e.position;
+                break;
+            case SEEK_END:
+                offset += e.fileSize;
+                break;
+            default:
+                return AVERROR(EINVAL);
         }
         if (offset < 0 || offset > e.fileSize || !e.file.canRewrite()) return AVERROR(EINVAL);
         e.position = offset;
@@ -164,7 +171,11 @@ struct Encoder {
     }
 
     void openContainer() {
-        check(avformat_alloc_output_context2(&format, nullptr, avi ? "avi" : mp4 ? "mp4" : "matroska", nullptr),
+        check(avformat_alloc_output_context2(&format, nullptr,
+                                             avi       ? "avi"
+                                                 : mp4 ? "mp4"
+                                                       : "matroska",
+                                             nullptr),
               "no muxer for this kind of file");
         auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes));
         io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, &Write, file.canRewrite() ? &Seek : nullptr);
@@ -196,7 +207,8 @@ struct Encoder {
 
     void openVideo(CaptureSize size) {
         const AVCodec* codec = mp4 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_FFV1);
-        if (codec == nullptr) fail(mp4 ? "this FFmpeg has no libx264 H.264 encoder" : "this FFmpeg has no FFV1 encoder");
+        if (codec == nullptr)
+            fail(mp4 ? "this FFmpeg has no libx264 H.264 encoder" : "this FFmpeg has no FFV1 encoder");
         video = newCodec(codec, videoStream);
         video->width = width;
         video->height = height;
@@ -362,8 +374,10 @@ struct Encoder {
         if (lanes_) {
             lanes_->add([&](AVFrame& frame) {
                 for (int y = 0; y < height; ++y) {
-                    std::copy_n(reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
-                                static_cast<std::size_t>(width) * 4, frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0]);
+                    std::copy_n(
+                        reinterpret_cast<const std::uint8_t*>(pixels.data() + static_cast<std::size_t>(y) * width),
+                        static_cast<std::size_t>(width) * 4,
+                        frame.data[0] + static_cast<std::ptrdiff_t>(y) * frame.linesize[0]);
                 }
             });
             ++framesWritten;
@@ -437,15 +451,15 @@ struct Encoder {
         subtitleStream->time_base = AVRational{1, 1000};
         if (mp4) {
             static constexpr std::uint8_t kSampleEntry[] = {
-                0, 0, 0, 0,              // display flags
-                0x01, 0xFF,              // centred, at the bottom
-                0, 0, 0, 0,              // background: transparent
-                0, 0, 0, 0, 0, 0, 0, 0,  // text box: the track's
-                0, 0, 0, 0, 0, 1,        // style of characters 0-0, font 1
-                0, 0x12,                 // plain, 18 pixels
-                0xFF, 0xFF, 0xFF, 0xFF,  // white
-                0, 0, 0, 0x12, 'f', 't', 'a', 'b', 0, 1,  // font table: one font,
-                0, 1, 5, 'S', 'e', 'r', 'i', 'f',         // 1, "Serif"
+                0,    0,    0,    0,                               // display flags
+                0x01, 0xFF,                                        // centred, at the bottom
+                0,    0,    0,    0,                               // background: transparent
+                0,    0,    0,    0,    0,   0,   0,   0,          // text box: the track's
+                0,    0,    0,    0,    0,   1,                    // style of characters 0-0, font 1
+                0,    0x12,                                        // plain, 18 pixels
+                0xFF, 0xFF, 0xFF, 0xFF,                            // white
+                0,    0,    0,    0x12, 'f', 't', 'a', 'b', 0, 1,  // font table: one font,
+                0,    1,    5,    'S',  'e', 'r', 'i', 'f',        // 1, "Serif"
             };
             par->extradata = static_cast<std::uint8_t*>(av_mallocz(sizeof kSampleEntry + AV_INPUT_BUFFER_PADDING_SIZE));
             if (par->extradata == nullptr) fail("out of memory");

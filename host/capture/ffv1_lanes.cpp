@@ -130,7 +130,11 @@ void Ffv1Lanes::add(const std::function<void(AVFrame&)>& fill) {
     while (lane.free.empty()) {
         writeReady(lock, false);
         if (!lane.free.empty()) break;
-        changed_.wait(lock, [&] { return !lane.free.empty() || !error_.empty() || !lanes_[static_cast<std::size_t>((written_ / gop_) % static_cast<std::int64_t>(lanes_.size()))].done.empty(); });
+        changed_.wait(lock, [&] {
+            return !lane.free.empty() || !error_.empty() ||
+                !lanes_[static_cast<std::size_t>((written_ / gop_) % static_cast<std::int64_t>(lanes_.size()))]
+                     .done.empty();
+        });
         throwIfFailed();
     }
     AVFrame* copy = lane.free.back();

@@ -134,7 +134,7 @@ void GifEncoder::addFrame(std::span<const std::uint32_t>) {
 
 bool GifEncoder::SamePalette(const Picture& a, const Picture& b) {
     return a.colourCount == b.colourCount &&
-           std::equal(a.colours.begin(), a.colours.begin() + a.colourCount, b.colours.begin());
+        std::equal(a.colours.begin(), a.colours.begin() + a.colourCount, b.colours.begin());
 }
 
 void GifEncoder::addPicture(const PalettePicture& picture) {
@@ -177,11 +177,12 @@ void GifEncoder::writeWaiting(std::int64_t endCentiseconds) {
         Put16(bytes_, height_);
         const int bits = TableBits(global_.colourCount);
         bytes_.push_back(static_cast<std::uint8_t>(0x80 | ((bits - 1) << 4) | (bits - 1)));  // global table, its size
-        bytes_.push_back(0);  // background colour
+        bytes_.push_back(0);                                                                 // background colour
         bytes_.push_back(0);  // square pixels: the 4:3 shape is the viewer's to give
         writeColourTable(global_);
         // Loop for ever.
-        const std::uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+        const std::uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                     'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
         Append(bytes_, loop);
     }
     // The rectangle that changed; all of it when the palette did or nothing was shown yet.
@@ -204,8 +205,14 @@ void GifEncoder::writeWaiting(std::int64_t endCentiseconds) {
         if (right <= left) left = top = 0, right = bottom = 1;  // a picture the same as the last: one pixel
     }
     const std::int64_t delay = std::clamp<std::int64_t>(endCentiseconds - waitingStart_, 1, 65535);
-    const std::uint8_t control[] = {0x21, 0xF9, 0x04, 0x04,  // left in place, no transparency
-                                    static_cast<std::uint8_t>(delay & 0xFF), static_cast<std::uint8_t>(delay >> 8), 0x00, 0x00};
+    const std::uint8_t control[] = {0x21,
+                                    0xF9,
+                                    0x04,
+                                    0x04,  // left in place, no transparency
+                                    static_cast<std::uint8_t>(delay & 0xFF),
+                                    static_cast<std::uint8_t>(delay >> 8),
+                                    0x00,
+                                    0x00};
     Append(bytes_, control);
     bytes_.push_back(0x2C);
     Put16(bytes_, left);

@@ -59,11 +59,11 @@ private:
     xp::OutputFile file_;
     int width_, height_;
     std::uint64_t frames_ = 0;
-    Picture global_;      // the global colour table's colours
-    Picture shown_;       // what the GIF shows after its last stored picture
-    Picture waiting_;     // the picture not yet stored
+    Picture global_;   // the global colour table's colours
+    Picture shown_;    // what the GIF shows after its last stored picture
+    Picture waiting_;  // the picture not yet stored
     bool anyShown_ = false, anyWaiting_ = false;
-    std::int64_t waitingStart_ = 0;  // in 1/100 s
+    std::int64_t waitingStart_ = 0;    // in 1/100 s
     std::vector<std::uint8_t> bytes_;  // one stored picture, reused
     bool finished_ = false;
 };

@@ -41,13 +41,15 @@ struct Picture {
 
 std::vector<std::uint32_t> Ramp(int count, std::uint32_t seed) {
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) colours[static_cast<std::size_t>(i)] = (static_cast<std::uint32_t>(i) * 0x010305u + seed) & 0xFFFFFFu;
+    for (int i = 0; i < count; ++i)
+        colours[static_cast<std::size_t>(i)] = (static_cast<std::uint32_t>(i) * 0x010305u + seed) & 0xFFFFFFu;
     return colours;
 }
 
 Picture Noise(int width, int height, int colours, std::uint32_t seed) {
     std::mt19937 random(seed);
-    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height), Ramp(colours, seed), false};
+    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height), Ramp(colours, seed),
+              false};
     for (std::uint8_t& i : p.indexes) i = static_cast<std::uint8_t>(random() % static_cast<unsigned>(colours));
     return p;
 }
@@ -72,8 +74,8 @@ TEST_F(GifEncoderTest, EveryPictureDecodesToItsPixelsAndColours) {
         const char* name;
         int width, height, colours;
     };
-    for (const Case& c : {Case{"noise", 320, 200, 256}, Case{"text", 720, 400, 16}, Case{"two", 64, 8, 2},
-                          Case{"one", 5, 3, 1}}) {
+    for (const Case& c :
+         {Case{"noise", 320, 200, 256}, Case{"text", 720, 400, 16}, Case{"two", 64, 8, 2}, Case{"one", 5, 3, 1}}) {
         std::vector<Picture> pictures;
         for (std::uint32_t n = 0; n < 3; ++n) pictures.push_back(Noise(c.width, c.height, c.colours, 7 + n * 1000));
         const GifFile gif = Write(file("a.gif"), pictures, 3);
@@ -108,8 +110,9 @@ TEST_F(GifEncoderTest, ANewPaletteGetsALocalTableAndAMoveOnlyItsRectangle) {
     EXPECT_EQ(gif.pictures[1].colours, faded.colours);
     EXPECT_EQ(gif.pictures[1].width * gif.pictures[1].height, 320 * 200);
     EXPECT_EQ(gif.pictures[2].colours, faded.colours);
-    EXPECT_EQ((std::vector<int>{gif.pictures[2].left, gif.pictures[2].top, gif.pictures[2].width, gif.pictures[2].height}),
-              (std::vector<int>{10, 50, 191, 11}));
+    EXPECT_EQ(
+        (std::vector<int>{gif.pictures[2].left, gif.pictures[2].top, gif.pictures[2].width, gif.pictures[2].height}),
+        (std::vector<int>{10, 50, 191, 11}));
     EXPECT_EQ(gif.pictures[2].shown, moved.rgb());
 }
 

@@ -14,7 +14,8 @@ void* LoadModule(const std::string& file, std::string& problem) {
     problem = file + " was not found next to the program";
     if (error) return nullptr;
     const std::filesystem::path dir = program.parent_path();
-    for (const std::filesystem::path& candidate : {dir / file, (dir / XP_MODULES_FROM_BINDIR / file).lexically_normal()}) {
+    for (const std::filesystem::path& candidate :
+         {dir / file, (dir / XP_MODULES_FROM_BINDIR / file).lexically_normal()}) {
         if (!std::filesystem::exists(candidate)) continue;
         void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) problem = std::string("cannot load ") + file + ": " + ::dlerror();

@@ -15,7 +15,8 @@ namespace host {
 
 class OutputAudio final : public pc::AudioSink {
 public:
-    OutputAudio(CaptureRange range, pc::AudioSink* wav, VideoCapture* video) : range_(range), wav_(wav), video_(video) {}
+    OutputAudio(CaptureRange range, pc::AudioSink* wav, VideoCapture* video)
+        : range_(range), wav_(wav), video_(video) {}
 
     void consume(const std::int16_t* samples, std::size_t frames) override {
         const std::int64_t first = next_;

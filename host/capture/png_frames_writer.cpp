@@ -14,7 +14,8 @@ std::string FramesDirectory::Refused(const std::filesystem::path& directory) {
     std::error_code error;
     if (!std::filesystem::is_directory(directory, error)) return {};
     if (std::filesystem::directory_iterator(directory, error) == std::filesystem::directory_iterator()) return {};
-    return directory.string() + ": is not empty (an earlier run's frames would stand among these); name an empty or new directory";
+    return directory.string() +
+        ": is not empty (an earlier run's frames would stand among these); name an empty or new directory";
 }
 
 std::string FramesDirectory::Check(const std::filesystem::path& directory) {
@@ -111,8 +112,8 @@ void FramesDirectory::write(const Job& job) const {
     // A new file, never one already there nor through a link.
     constexpr xp::png::FileMode kNew = xp::png::FileMode::New;
     if (size_ == CaptureSize::Display) {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, picture.scaledPicture(kScreenshotWidth, kScreenshotHeight),
-                             kNew);
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
+                             picture.scaledPicture(kScreenshotWidth, kScreenshotHeight), kNew);
     } else if (picture.indexed) {
         xp::png::IndexedImage image;
         IndexedPicture(picture, image);

@@ -50,7 +50,8 @@ bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file
         return false;
     }
     try {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScalePicture(frame, kScreenshotWidth, kScreenshotHeight));
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
+                             ScalePicture(frame, kScreenshotWidth, kScreenshotHeight));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -96,11 +97,13 @@ void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, Capture
     const auto frame = std::make_unique<pc::RgbFrame>();
     vga.render(*frame);
     if (size == CaptureSize::Native) {
-        const std::span<const std::uint32_t> pixels(frame->pixels.data(), static_cast<std::size_t>(frame->width) * frame->height);
+        const std::span<const std::uint32_t> pixels(frame->pixels.data(),
+                                                    static_cast<std::size_t>(frame->width) * frame->height);
         xp::png::WritePixels(file, frame->width, frame->height, pixels, mode);
         return;
     }
-    if (frame->width <= 0 || frame->height <= 0) throw std::runtime_error(file.string() + ": the display shows no picture");
+    if (frame->width <= 0 || frame->height <= 0)
+        throw std::runtime_error(file.string() + ": the display shows no picture");
     xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
                          ScalePicture(*frame, kScreenshotWidth, kScreenshotHeight), mode);
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/vga.h"
 #include "lib/png/png_image.h"
+#include "pc/vga.h"
 
 namespace host {
 

@@ -24,7 +24,8 @@ TEST(Screenshot, Mode13hPixelsBecomeSharpBlocksWithNearestRows) {
     frame->width = 320;
     frame->height = 200;
     for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) frame->pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint32_t>((x << 12) | y);
+        for (int x = 0; x < 320; ++x)
+            frame->pixels[static_cast<std::size_t>(y * 320 + x)] = static_cast<std::uint32_t>((x << 12) | y);
     }
     const std::vector<std::uint32_t> rgb = ScaleForScreenshot(*frame);
     ASSERT_EQ(rgb.size(), 1280u * 960);

@@ -20,8 +20,8 @@ void AppendHex(std::string& out, unsigned value) {
 std::string FormatTextDump(const pc::TextScreen& screen, std::uint8_t videoMode) {
     std::string out = "xp-text-dump 1\nmode ";
     AppendHex(out, videoMode);
-    out += "\ncursor row " + std::to_string(screen.cursorRow + 1) + " column " + std::to_string(screen.cursorColumn + 1) +
-           (screen.cursorVisible ? " visible" : " hidden") + "\ncharacters\n";
+    out += "\ncursor row " + std::to_string(screen.cursorRow + 1) + " column " +
+        std::to_string(screen.cursorColumn + 1) + (screen.cursorVisible ? " visible" : " hidden") + "\ncharacters\n";
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
             AppendUtf8(out, Cp437ToUnicode(screen.cells[row * kColumns + column].character));

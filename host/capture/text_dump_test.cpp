@@ -29,7 +29,7 @@ TEST(TextDump, HeaderRowsAttributesAndCursor) {
     for (auto& cell : screen.cells) cell = {' ', 0x07};
     const std::string credit = "Graphx & Coding";
     for (std::size_t i = 0; i < credit.size(); ++i) screen.cells[i] = {static_cast<std::uint8_t>(credit[i]), 0x0F};
-    screen.cells[80] = {0xB0, 0x1E};      // row 2: a shade block, yellow on blue
+    screen.cells[80] = {0xB0, 0x1E};       // row 2: a shade block, yellow on blue
     screen.cells[80 + 79] = {0x01, 0x8C};  // a blinking smiling face in the last column
     screen.cells[24 * 80] = {0x00, 0x00};  // NUL shows blank
     screen.cursorRow = 1;
@@ -60,7 +60,7 @@ TEST(TextDump, CodePage437Glyphs) {
     struct Case {
         std::uint8_t code;
         char32_t expected;
-    } cases[] = {{0x00, U' '},     {0x01, U'\u263A'}, {0x0A, U'\u25D9'}, {0x41, U'A'},      {0x7F, U'\u2302'},
+    } cases[] = {{0x00, U' '},      {0x01, U'\u263A'}, {0x0A, U'\u25D9'}, {0x41, U'A'},      {0x7F, U'\u2302'},
                  {0x80, U'\u00C7'}, {0x9B, U'\u00A2'}, {0xB3, U'\u2502'}, {0xC9, U'\u2554'}, {0xDB, U'\u2588'},
                  {0xE1, U'\u00DF'}, {0xE3, U'\u03C0'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'}};
     for (const Case& c : cases) EXPECT_EQ(Cp437ToUnicode(c.code), c.expected) << std::hex << int{c.code};

@@ -40,9 +40,15 @@ std::string Describe(const pc::ServiceCall& call) {
         text += r.name;
         text += '=';
         switch (r.width) {
-            case pc::CallRegister::Width::Byte: text += Hex(r.value, 2); break;
-            case pc::CallRegister::Width::Word: text += Hex(r.value, 4); break;
-            case pc::CallRegister::Width::Far: text += Hex(r.value >> 16, 4) + ":" + Hex(r.value & 0xFFFF, 4); break;
+            case pc::CallRegister::Width::Byte:
+                text += Hex(r.value, 2);
+                break;
+            case pc::CallRegister::Width::Word:
+                text += Hex(r.value, 4);
+                break;
+            case pc::CallRegister::Width::Far:
+                text += Hex(r.value >> 16, 4) + ":" + Hex(r.value & 0xFFFF, 4);
+                break;
         }
     }
     // Console output is quoted even when empty (WriteLn of nothing).

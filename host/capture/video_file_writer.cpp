@@ -90,7 +90,8 @@ std::vector<std::filesystem::path> VideoWriter::files() const { return files_; }
 void VideoWriter::addFrame(std::span<const std::uint32_t> pixels) { encoders_.back()->addFrame(pixels); }
 
 void VideoWriter::addPicture(const PalettePicture& picture, std::int64_t soundFrom) {
-    if (encoders_.empty() || encoders_.back()->width() != picture.width || encoders_.back()->height() != picture.height) {
+    if (encoders_.empty() || encoders_.back()->width() != picture.width ||
+        encoders_.back()->height() != picture.height) {
         const std::filesystem::path file = SegmentPath(path_, encoders_.size());
         if (Extension(path_) == ".gif") {
             encoders_.push_back(std::make_unique<GifEncoder>(file, picture.width, picture.height));
@@ -118,7 +119,8 @@ void VideoWriter::addAudio(std::int64_t firstFrame, std::span<const std::int16_t
         const std::int64_t from = std::max(firstFrame, soundFrom_[i]);
         const std::int64_t to = i + 1 < encoders_.size() ? std::min(end, soundFrom_[i + 1]) : end;
         if (from < to) {
-            encoders_[i]->addAudio(samples.subspan(static_cast<std::size_t>(from - firstFrame), static_cast<std::size_t>(to - from)));
+            encoders_[i]->addAudio(
+                samples.subspan(static_cast<std::size_t>(from - firstFrame), static_cast<std::size_t>(to - from)));
         }
     }
 }

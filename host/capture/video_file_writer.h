@@ -1,12 +1,10 @@
 // A video file of the display and the mixed audio, through FFmpeg's
-// libraries in a module loaded at the first video (host/capture/video_encoder_module.h): `.mkv` lossless (FFV1 video, FLAC audio at the mixer's own
-// 49,716 Hz), `.mp4` for sharing (H.264 through libx264, AAC at 48 kHz
-// resampled by libswresample), `.avi` compact lossless (ZMBV, 16-bit PCM at
-// the mixer's rate); `.gif` through host/capture/gif_encoder.h, without sound. Frames come at the VGA's refresh, 25.175 MHz /
-// (800 x 449 dots) = 125875/1796 = 70.086 Hz, and frame n stands at n periods
-// exactly; the audio that goes with frame 0 is the caller's to choose. The
-// file is written through lib/files/output_file.h: a run that fails leaves no
-// half-written video.
+// libraries in a module loaded at the first video (host/capture/video_encoder_module.h): `.mkv` lossless (FFV1 video,
+// FLAC audio at the mixer's own 49,716 Hz), `.mp4` for sharing (H.264 through libx264, AAC at 48 kHz resampled by
+// libswresample), `.avi` compact lossless (ZMBV, 16-bit PCM at the mixer's rate); `.gif` through
+// host/capture/gif_encoder.h, without sound. Frames come at the VGA's refresh, 25.175 MHz / (800 x 449 dots) =
+// 125875/1796 = 70.086 Hz, and frame n stands at n periods exactly; the audio that goes with frame 0 is the caller's to
+// choose. The file is written through lib/files/output_file.h: a run that fails leaves no half-written video.
 #pragma once
 
 #include <cstdint>

@@ -100,10 +100,12 @@ void VideoCapture::indexText(CapturedPicture& picture) {
         if (!any || colour != lastColour) {
             const auto known = std::find(textColours_.begin(), textColours_.end(), colour);
             if (known == textColours_.end()) {
-                if (textColours_.size() == 256) throw std::runtime_error(path_.string() + ": a picture of more than 256 colours");
+                if (textColours_.size() == 256)
+                    throw std::runtime_error(path_.string() + ": a picture of more than 256 colours");
                 textColours_.push_back(colour);
             }
-            lastIndex = static_cast<std::uint8_t>(std::find(textColours_.begin(), textColours_.end(), colour) - textColours_.begin());
+            lastIndex = static_cast<std::uint8_t>(std::find(textColours_.begin(), textColours_.end(), colour) -
+                                                  textColours_.begin());
             lastColour = colour;
             any = true;
         }
@@ -120,7 +122,8 @@ void VideoCapture::encodeFrame(Entry& entry) {
             p.indexes = picture.indexes;
             p.colours = picture.colours;
         } else {
-            if (!entry.repeat || textIndexes_.size() != static_cast<std::size_t>(p.width) * p.height) indexText(picture);
+            if (!entry.repeat || textIndexes_.size() != static_cast<std::size_t>(p.width) * p.height)
+                indexText(picture);
             p.indexes = textIndexes_;
             p.colours = textColours_;
         }
@@ -141,8 +144,10 @@ void VideoCapture::encodeAudio(const Entry& entry) {
     const std::int64_t from = std::max(entry.firstFrame, audioStart_);
     const std::int64_t to = std::min(end, range_.endFrame());
     if (from >= to) return;
-    writer_.addAudio(from, std::span(entry.samples).subspan(static_cast<std::size_t>(from - entry.firstFrame),
-                                                             static_cast<std::size_t>(to - from)));
+    writer_.addAudio(
+        from,
+        std::span(entry.samples)
+            .subspan(static_cast<std::size_t>(from - entry.firstFrame), static_cast<std::size_t>(to - from)));
 }
 
 void VideoCapture::finish() {

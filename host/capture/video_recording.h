@@ -76,7 +76,7 @@ private:
     std::filesystem::path path_;
     VideoWriter writer_;
     CaptureRange range_;
-    std::int64_t audioStart_ = -1;  // mixer frame of the first video frame; -1 before it
+    std::int64_t audioStart_ = -1;         // mixer frame of the first video frame; -1 before it
     pc::Nanoseconds firstFrameTime_ = -1;  // the machine thread's
     std::vector<SubtitleCue> subtitles_;
 

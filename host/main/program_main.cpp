@@ -28,7 +28,8 @@ int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::s
     const std::string name = ExecutableName(argc, argv);
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine line = ParseCommandLine(args, name, program.options, others);
-    for (const std::string& warning : line.warnings) std::cerr << name << ": " << xp::Printable(warning, kShownLine) << '\n';
+    for (const std::string& warning : line.warnings)
+        std::cerr << name << ": " << xp::Printable(warning, kShownLine) << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
             std::cout << HelpText(program, name);

@@ -68,8 +68,9 @@ struct Parser {
                 ->group(kGroupNames[0]);
         };
         config = fileOption("--config", "the settings file to read instead of the default ones");
-        writeConfig = fileOption("--write-config", "write the options given as a settings file (- for\n"
-                                                   "standard output), and exit");
+        writeConfig = fileOption("--write-config",
+                                 "write the options given as a settings file (- for\n"
+                                 "standard output), and exit");
         printConfigPath = app.add_flag("--print-config-path")
                               ->description("the settings files read, one a line, and exit")
                               ->group(kGroupNames[0]);
@@ -79,7 +80,7 @@ struct Parser {
 
     std::vector<OptionSpec> specs;  // the program's options, then the host's
     CLI::App app;
-    std::vector<CLI::Option*> table;  // as specs
+    std::vector<CLI::Option*> table;      // as specs
     std::vector<CLI::Option*> negations;  // as specs: a flag's --no-, else null
     CLI::Option* config = nullptr;
     CLI::Option* writeConfig = nullptr;
@@ -130,15 +131,16 @@ std::string ValueThatIsAnOption(std::span<const OptionSpec> table, std::span<con
         const std::string_view nextName = next.substr(2, next.find('=') - 2);
         if (!takesValue || !IsOptionName(table, nextName)) continue;
         return std::string(word) + " needs " + (spec != nullptr ? std::string(spec->needs) : "a file name") + ", and " +
-               Quoted(next) + " is an option (write " + std::string(word) + "=" + xp::Printable(next) +
-               " for a value of that name)";
+            Quoted(next) + " is an option (write " + std::string(word) + "=" + xp::Printable(next) +
+            " for a value of that name)";
     }
     return {};
 }
 
 // The settings files to read, in order: --config's alone, else the shared
 // file and the program's own, those that exist. Empty on success, else one line.
-std::string SettingsFiles(const CLI::Option& config, std::string_view program, std::vector<std::filesystem::path>& files) {
+std::string SettingsFiles(const CLI::Option& config, std::string_view program,
+                          std::vector<std::filesystem::path>& files) {
     if (config.count() > 1) return "--config given twice";
     if (config.count() == 1) {
         files.push_back(config.results()[0]);
@@ -177,13 +179,13 @@ std::string CheckOutputNames(const HostOptions& options, const GivenOptions& giv
     };
     if (!options.video.empty() && !VideoWriter::KnownExtension(options.video)) {
         return where("video", 0) + "--video: '" + options.video.string() +
-               "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif";
+            "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif";
     }
     for (std::size_t i = 0; i < options.screenshots.size(); ++i) {
         const std::filesystem::path& file = options.screenshots[i].file;
         if (!xp::EndsWithIgnoringAsciiCase(file.string(), ".png") && !xp::WritesDirectly(file)) {
             return where("screenshot", i) + "--screenshot: '" + file.string() +
-                   "' is not named .png (the file would not be what its name says)";
+                "' is not named .png (the file would not be what its name says)";
         }
     }
     return {};
@@ -200,7 +202,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         return result;
     };
     Parser parser(HelpPage{}, own);
-    if (std::string problem = ValueThatIsAnOption(parser.specs, args); !problem.empty()) return fail(std::move(problem));
+    if (std::string problem = ValueThatIsAnOption(parser.specs, args); !problem.empty())
+        return fail(std::move(problem));
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
     try {
         parser.app.parse(words);
@@ -230,7 +233,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
             commandLine[i].push_back({value, ""});
         }
         if (parser.negations[i] == nullptr || parser.negations[i]->count() == 0) continue;
-        if (!commandLine[i].empty()) return fail(table[i].longName() + " and --" + NegatedName(table[i]) + " given together");
+        if (!commandLine[i].empty())
+            return fail(table[i].longName() + " and --" + NegatedName(table[i]) + " given together");
         for (const std::string& value : parser.negations[i]->results()) {
             if (value != "true") return fail("--" + NegatedName(table[i]) + " takes no value");
         }
@@ -254,7 +258,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         }
         bool used = false;
         for (std::size_t i = 0; i < table.size(); ++i) {
-            const std::vector<GivenValue>& values = !settings.program[i].empty() ? settings.program[i] : settings.all[i];
+            const std::vector<GivenValue>& values =
+                !settings.program[i].empty() ? settings.program[i] : settings.all[i];
             used = used || !values.empty();
             if (given[i].empty()) given[i] = values;
         }
@@ -287,37 +292,41 @@ std::string HelpNotes() {
     const std::string shared = paths.empty() ? "$XDG_CONFIG_HOME/xmas-presentation/" + std::string(kSharedSettingsName)
                                              : paths.front().string();
     return "Options may also stand in the settings file (--print-config-path)\n"
-           "  " + shared + "\n"
-           "keys as the long options without dashes, in [all]\n"
-           "or [PROGRAM]; a PROGRAM.ini next to it is read after it and goes over it.\n"
-           "The command line goes over the files; --no-FLAG turns a flag off (--adlib\n"
-           "and --sb undo --no-adlib and --no-sb). --write-config - shows the layout.\n"
-           "\n"
-           "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
-           "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
-           "video not named .mkv, .mp4, .avi or .gif, --to not after --from);\n"
-           "1 when an output could not be written or no display is available; else 3 when\n"
-           "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
-           "the run, 128 + N when signal N ended it (130 SIGINT, 143 SIGTERM, 129\n"
-           "SIGHUP, 131 SIGQUIT, 141 SIGPIPE; outputs finished), or the program's exit code.\n"
-           "\n"
-           "Window keys (never the program's): Ctrl+F5 screenshot; Ctrl+F6 start/stop a\n"
-           "WAV; Ctrl+F7 start/stop an FM capture (DRO); Ctrl+F8 (or Ctrl+Alt+F5 where\n"
-           "the desktop lets it through) start/stop a video; Alt+Pause or Ctrl+P\n"
-           "pause/resume; Alt+Enter fullscreen. Their files go to the capture folder,\n"
-           "here " + DefaultCaptureFolder().string() + " (--capture-dir), each named\n"
-           "on the picture and on stderr.\n"
-           "\n"
-           "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
-           "the end screen shows its picture until a key. Headless, give the keys with\n"
-           "--keys (e.g. --keys 40:esc) or end the run with --max-seconds; otherwise\n"
-           "the run (and its recording) goes on without end.\n";
+           "  " +
+        shared +
+        "\n"
+        "keys as the long options without dashes, in [all]\n"
+        "or [PROGRAM]; a PROGRAM.ini next to it is read after it and goes over it.\n"
+        "The command line goes over the files; --no-FLAG turns a flag off (--adlib\n"
+        "and --sb undo --no-adlib and --no-sb). --write-config - shows the layout.\n"
+        "\n"
+        "Exit status: 2 for a bad or repeated option, or outputs refused before the run\n"
+        "(two on one file, a screenshot not named .png, a capture not named .dro, a\n"
+        "video not named .mkv, .mp4, .avi or .gif, --to not after --from);\n"
+        "1 when an output could not be written or no display is available; else 3 when\n"
+        "the program left an interrupt vector changed, 124 when --max-seconds ended\n"
+        "the run, 128 + N when signal N ended it (130 SIGINT, 143 SIGTERM, 129\n"
+        "SIGHUP, 131 SIGQUIT, 141 SIGPIPE; outputs finished), or the program's exit code.\n"
+        "\n"
+        "Window keys (never the program's): Ctrl+F5 screenshot; Ctrl+F6 start/stop a\n"
+        "WAV; Ctrl+F7 start/stop an FM capture (DRO); Ctrl+F8 (or Ctrl+Alt+F5 where\n"
+        "the desktop lets it through) start/stop a video; Alt+Pause or Ctrl+P\n"
+        "pause/resume; Alt+Enter fullscreen. Their files go to the capture folder,\n"
+        "here " +
+        DefaultCaptureFolder().string() +
+        " (--capture-dir), each named\n"
+        "on the picture and on stderr.\n"
+        "\n"
+        "Some programs wait for a key: the intro's second scene ends only on Escape,\n"
+        "the end screen shows its picture until a key. Headless, give the keys with\n"
+        "--keys (e.g. --keys 40:esc) or end the run with --max-seconds; otherwise\n"
+        "the run (and its recording) goes on without end.\n";
 }
 
 std::string HelpText(const ProgramDescription& program, std::string_view programName) {
     HelpPage page;
     page.usage = "Usage: " + std::string(programName) + " " +
-                 (program.usage.empty() ? std::string("[OPTION]...") : program.usage) + "\n";
+        (program.usage.empty() ? std::string("[OPTION]...") : program.usage) + "\n";
     page.about = !program.about.empty() ? program.about
                                         : "Runs the program on a virtual PC: in a window with sound, in real time, or\n"
                                           "headless, as fast as the host allows.\n";
@@ -325,9 +334,7 @@ std::string HelpText(const ProgramDescription& program, std::string_view program
     return HelpText(page, program.options);
 }
 
-std::string VersionText(std::string_view programName) {
-    return std::string(programName) + " " XP_VERSION "\n";
-}
+std::string VersionText(std::string_view programName) { return std::string(programName) + " " XP_VERSION "\n"; }
 
 int PrintSettingsPaths(const CommandLine& line, std::string_view programName) {
     if (!line.settingsFiles.empty()) {

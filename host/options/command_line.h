@@ -19,8 +19,8 @@ struct CommandLine {
     HostOptions options;
     std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings; "-": standard output
     std::vector<std::filesystem::path> settingsFiles{};  // the settings files read, in order
-    std::string error;  // one line naming the option, for Action::Error
-    std::vector<std::string> warnings{};  // options that are accepted but do nothing
+    std::string error;                                   // one line naming the option, for Action::Error
+    std::vector<std::string> warnings{};                 // options that are accepted but do nothing
 };
 
 // `args` without the program name. With a program name, the settings files

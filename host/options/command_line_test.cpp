@@ -1,5 +1,5 @@
-#include "host/capture/capture_folder.h"
 #include "host/options/command_line.h"
+#include "host/capture/capture_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@ TEST(Options, GoodCommandLines) {
         EXPECT_TRUE(c.options.captureDir.empty());
     }
     {
-        const CommandLine c = Parse({"--capture-dir", "shots", "--hotkey-video=mkv", "--hotkey-video-size", "native",
-                                     "--captions", "c.vtt"});
+        const CommandLine c = Parse(
+            {"--capture-dir", "shots", "--hotkey-video=mkv", "--hotkey-video-size", "native", "--captions", "c.vtt"});
         ASSERT_EQ(c.action, CommandLine::Action::Run) << c.error;
         EXPECT_EQ(c.options.captureDir, "shots");
         EXPECT_EQ(c.options.hotkeyVideo, "mkv");
@@ -177,7 +177,8 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--scale", "2", "--scale=3"}, "--scale given twice"},
         {{"--text-dump", "a", "--text-dump", "a"}, "--text-dump given twice"},
         // A value left out: the next word is an option, not the value.
-        {{"--wav", "--fullscreen"}, "--wav needs a file name, and '--fullscreen' is an option (write --wav=--fullscreen"},
+        {{"--wav", "--fullscreen"},
+         "--wav needs a file name, and '--fullscreen' is an option (write --wav=--fullscreen"},
         {{"--config", "--headless"}, "--config needs a file name, and '--headless' is an option"},
         {{"--machine", "--no-sb=1"}, "--machine needs a machine name, and '--no-sb=1' is an option"},
     };
@@ -222,14 +223,13 @@ TEST(ProgramMain, BadOptionIsOneLineOnStderrAndStatusTwo) {
 TEST(ProgramMain, HelpListsTheOptionsAndMachines) {
     std::string out, err;
     EXPECT_EQ(Main({"--help"}, out, err), 0);
-    for (const char* text : {"--headless", "--machine NAME", "--keys T:KEY", "--max-seconds S", "--screenshot T:FILE.png",
-                             "--text-dump FILE", "--wav FILE", "--opl-capture FILE.dro", "--opl-core NAME",
-                             "--no-adlib", "--no-sb", "--scale N", "--fullscreen", "--version", "386dx40", "486dx2-66",
-                             "8088", "386DX-40", "--captions FILE.vtt", "--capture-dir DIR", "--hotkey-video FORMAT",
-                             "--hotkey-video-size SIZE",
-                             // Every window key, and where their files go.
-                             "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "Ctrl+Alt+F5", "Alt+Pause", "Ctrl+P",
-                             "Alt+Enter"}) {
+    for (const char* text :
+         {"--headless", "--machine NAME", "--keys T:KEY", "--max-seconds S", "--screenshot T:FILE.png",
+          "--text-dump FILE", "--wav FILE", "--opl-capture FILE.dro", "--opl-core NAME", "--no-adlib", "--no-sb",
+          "--scale N", "--fullscreen", "--version", "386dx40", "486dx2-66", "8088", "386DX-40", "--captions FILE.vtt",
+          "--capture-dir DIR", "--hotkey-video FORMAT", "--hotkey-video-size SIZE",
+          // Every window key, and where their files go.
+          "Ctrl+F5", "Ctrl+F6", "Ctrl+F7", "Ctrl+F8", "Ctrl+Alt+F5", "Alt+Pause", "Ctrl+P", "Alt+Enter"}) {
         EXPECT_NE(out.find(text), std::string::npos) << text;
     }
     EXPECT_NE(out.find("here " + DefaultCaptureFolder().string() + " (--capture-dir)"), std::string::npos) << out;

@@ -1,7 +1,6 @@
 #include "host/options/key_map.h"
 #include "lib/text/ascii.h"
 
-
 namespace host {
 namespace {
 

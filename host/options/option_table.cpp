@@ -68,7 +68,7 @@ std::string ParseKeys(std::string_view text, std::vector<ScriptedKey>& keys) {
         const auto code = ScriptedKeyForName(name);
         if (!code) {
             return "unknown key " + Quoted(name) + xp::DidYouMean(name, pc::Keyboard::KeyNames()) +
-                   "; known keys: " + ScriptedKeyNames();
+                "; known keys: " + ScriptedKeyNames();
         }
         keys.push_back(ScriptedKey{seconds, code->make, code->extended});
         if (comma != std::string_view::npos && text.find_first_not_of(' ') == std::string_view::npos) {
@@ -97,7 +97,7 @@ std::string SetMachine(HostOptions& o, std::string_view v) {
         names.push_back(p.name);
     }
     return "--machine: unknown machine " + Quoted(v) + xp::DidYouMean(v, names) + "; the machines are " +
-           xp::NameList(names);
+        xp::NameList(names);
 }
 
 // An FM core by its name in any case ("NUKED"), kept as the core calls itself.
@@ -113,7 +113,7 @@ std::string SetOplCore(HostOptions& o, std::string_view v) {
         names.push_back(name);
     }
     return "--opl-core: unknown FM core " + Quoted(v) + xp::DidYouMean(v, names) + "; the cores are " +
-           xp::NameList(names);
+        xp::NameList(names);
 }
 
 std::vector<std::string> None() { return {}; }
@@ -132,7 +132,8 @@ std::string SetPath(std::filesystem::path& target, std::string_view option, std:
 }
 
 std::string SetTime(double& target, std::string_view option, std::string_view value) {
-    if (std::string problem = ParseTime(value, target); !problem.empty()) return "--" + std::string(option) + ": " + problem;
+    if (std::string problem = ParseTime(value, target); !problem.empty())
+        return "--" + std::string(option) + ": " + problem;
     return {};
 }
 
@@ -151,23 +152,25 @@ std::string HotkeyVideoNames(std::string_view last = " or ") {
     const std::span<const std::string_view> formats = HotkeyVideoFormats();
     std::string text;
     for (std::size_t i = 0; i < formats.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == formats.size() ? std::string(last) : std::string(", ")) + std::string(formats[i]);
+        text += (i == 0                        ? ""
+                     : i + 1 == formats.size() ? std::string(last)
+                                               : std::string(", ")) +
+            std::string(formats[i]);
     }
     return text;
 }
 
 std::string HotkeyVideoHelp() {
-    return "the hotkey's video: " + HotkeyVideoNames() + " (default " + std::string(HotkeyVideoFormats().front()) +
-           ")";
+    return "the hotkey's video: " + HotkeyVideoNames() + " (default " + std::string(HotkeyVideoFormats().front()) + ")";
 }
 
 // The flags and the options that take a file name differ only in their member.
-#define XP_FLAG(member) \
+#define XP_FLAG(member)                                                                       \
     [](HostOptions& o, std::string_view v) { return o.member = v == "true", std::string(); }, \
-    [](const HostOptions& o) { return FlagValue(o.member); }
-#define XP_PATH(member, option, needs) \
+        [](const HostOptions& o) { return FlagValue(o.member); }
+#define XP_PATH(member, option, needs)                                                      \
     [](HostOptions& o, std::string_view v) { return SetPath(o.member, option, needs, v); }, \
-    [](const HostOptions& o) { return PathValue(o.member); }
+        [](const HostOptions& o) { return PathValue(o.member); }
 
 std::vector<OptionSpec> MakeTable() {
     using G = OptionGroup;
@@ -195,16 +198,14 @@ std::vector<OptionSpec> MakeTable() {
              return SetTime(o.maxSeconds, "max-seconds", v);
          },
          [](const HostOptions& o) { return o.maxSeconds > 0 ? One(xp::ExactSecondsText(o.maxSeconds)) : None(); }},
-        {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(),
-         SetMachine,
+        {"machine", "NAME", "a machine name", G::Machine, false, MachineHelp(), SetMachine,
          [](const HostOptions& o) {
              return o.machine == &pc::DefaultProfile() ? None() : One(std::string(o.machine->name));
          }},
         {"no-adlib", "", "", G::Machine, false, "no AdLib card in the machine", XP_FLAG(noAdlib)},
         {"no-sb", "", "", G::Machine, false, "no Sound Blaster card in the machine", XP_FLAG(noSoundBlaster)},
         {"opl-core", "NAME", "a core name", G::Machine, false,
-         "the FM chip's emulator core: nuked (default), woody or mame",
-         SetOplCore,
+         "the FM chip's emulator core: nuked (default), woody or mame", SetOplCore,
          [](const HostOptions& o) { return TextValue(o.oplCore); }},
 
         {"screenshot", "T:FILE.png", "T:FILE.png", G::Capture, true,
@@ -223,7 +224,8 @@ std::vector<OptionSpec> MakeTable() {
          },
          [](const HostOptions& o) {
              std::vector<std::string> values;
-             for (const ScreenshotRequest& s : o.screenshots) values.push_back(xp::ExactSecondsText(s.seconds) + ":" + s.file.string());
+             for (const ScreenshotRequest& s : o.screenshots)
+                 values.push_back(xp::ExactSecondsText(s.seconds) + ":" + s.file.string());
              return values;
          }},
         {"text-dump", "FILE", "a file name", G::Capture, false, "at the end, the 80x25 text screen and the cursor",
@@ -232,8 +234,8 @@ std::vector<OptionSpec> MakeTable() {
          XP_PATH(wav, "wav", "a file name")},
         {"audio", "FILE", "a file name", G::Capture, false, "the same as .wav, .flac or .w64, by the name",
          XP_PATH(audio, "audio", "a file name")},
-        {"opl-capture", "FILE.dro", "a file name", G::Capture, false,
-         "the FM register writes as a DOSBox Raw OPL file", XP_PATH(oplCapture, "opl-capture", "a file name")},
+        {"opl-capture", "FILE.dro", "a file name", G::Capture, false, "the FM register writes as a DOSBox Raw OPL file",
+         XP_PATH(oplCapture, "opl-capture", "a file name")},
         {"video", "FILE.mkv|.mp4|.avi|.gif", "a file name", G::Capture, false,
          "every displayed frame at the VGA's 70.086 Hz with the mixed\n"
          "audio: .mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC, .avi\n"
@@ -245,7 +247,8 @@ std::vector<OptionSpec> MakeTable() {
          "display (1280x960, default) or native (the mode's own pixels;\n"
          "mode 13h as 320x200 palette PNGs) for video, frames, screenshots",
          [](HostOptions& o, std::string_view v) {
-             if (v != "native" && v != "display") return "--capture-size: " + Quoted(v) + " is neither native nor display";
+             if (v != "native" && v != "display")
+                 return "--capture-size: " + Quoted(v) + " is neither native nor display";
              o.captureSize = v == "native" ? CaptureSize::Native : CaptureSize::Display;
              return std::string();
          },
@@ -267,7 +270,8 @@ std::vector<OptionSpec> MakeTable() {
          "port writes, BIOS/DOS/console calls, interrupts, vectors and\n"
          "mode sets, one line each with the virtual time in ns",
          XP_PATH(trace, "trace", "a file name")},
-        {"trace-reads", "", "", G::Capture, false, "the trace also has port reads (repeats folded)", XP_FLAG(traceReads)},
+        {"trace-reads", "", "", G::Capture, false, "the trace also has port reads (repeats folded)",
+         XP_FLAG(traceReads)},
 
         {"scale", "N", "a number", G::Window, false, "window of N x 320x240 pixels (default: the largest that fits)",
          [](HostOptions& o, std::string_view v) {
@@ -350,13 +354,16 @@ std::vector<OptionSpec> OptionTableFor(std::span<const ProgramOption> programOpt
         table.push_back({option.name, option.valueName, option.needs, OptionGroup::Run, false, option.help,
                          [name, needs, flag, check = option.check](HostOptions& o, std::string_view v) {
                              if (flag) {  // "true" or "false"; a flag that is off is not given
-                                 if (v == "true") o.programOptions[name] = "true";
-                                 else o.programOptions.erase(name);
+                                 if (v == "true")
+                                     o.programOptions[name] = "true";
+                                 else
+                                     o.programOptions.erase(name);
                                  return std::string();
                              }
                              if (v.empty()) return needs;
                              if (check) {
-                                 if (std::string problem = check(v); !problem.empty()) return "--" + name + ": " + problem;
+                                 if (std::string problem = check(v); !problem.empty())
+                                     return "--" + name + ": " + problem;
                              }
                              o.programOptions[name] = std::string(v);
                              return std::string();
@@ -407,8 +414,8 @@ std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOpti
         const OptionSpec& spec = table[i];
         const std::vector<GivenValue>& values = given[i];
         // An option of one value may be given once: a second would silently win.
-        if (!spec.repeatable && values.size() > 1) return (values[1].where.empty() ? "" : values[1].where + ": ") +
-                                                          spec.longName() + " given twice";
+        if (!spec.repeatable && values.size() > 1)
+            return (values[1].where.empty() ? "" : values[1].where + ": ") + spec.longName() + " given twice";
         for (const GivenValue& value : values) {
             if (std::string problem = spec.set(options, value.text); !problem.empty()) {
                 return (value.where.empty() ? "" : value.where + ": ") + problem;
@@ -420,7 +427,8 @@ std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOpti
                            " has no effect with --headless (there is no window)");
     }
     if (options.toSeconds > 0 && options.toSeconds <= options.fromSeconds) {
-        return "--to " + xp::ExactSecondsText(options.toSeconds) + " is not after --from " + xp::ExactSecondsText(options.fromSeconds);
+        return "--to " + xp::ExactSecondsText(options.toSeconds) + " is not after --from " +
+            xp::ExactSecondsText(options.fromSeconds);
     }
     if (options.traceReads && options.trace.empty()) return "--trace-reads needs --trace FILE";
     return {};

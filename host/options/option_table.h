@@ -21,7 +21,7 @@ struct OptionSpec {
     std::string_view valueName;  // "NAME" in the help; empty for a flag
     std::string_view needs;      // "a machine name": what a missing value lacks
     OptionGroup group;
-    bool repeatable;  // a value each time (--keys, --screenshot); else one value at most
+    bool repeatable;   // a value each time (--keys, --screenshot); else one value at most
     std::string help;  // may span lines
     // Reads one value (a flag's is "true" or "false") into the options: empty
     // on success, else one line naming the option.
@@ -61,7 +61,8 @@ using GivenOptions = std::vector<std::vector<GivenValue>>;
 // Reads the given values into options (a single-valued option given twice is
 // refused), then checks the options together: empty on success, else one line.
 // Options that are accepted but do nothing add a warning.
-std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOptions& given, HostOptions& options, std::vector<std::string>& warnings);
+std::string ApplyGivenOptions(std::span<const OptionSpec> table, const GivenOptions& given, HostOptions& options,
+                              std::vector<std::string>& warnings);
 
 // The small reader of "--name" and "--name=value" words, for the browser page
 // (the command line has its own): empty on success, else one line.

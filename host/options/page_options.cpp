@@ -34,7 +34,7 @@ const char* QuestionNotForAPage(std::span<const std::string_view> words) {
 
 // The options a page run honours; every other one (files written, capture,
 // window and device settings) it cannot.
-constexpr std::string_view kPageOptions[] = {"machine", "opl-core", "no-adlib", "no-sb",
+constexpr std::string_view kPageOptions[] = {"machine", "opl-core",    "no-adlib", "no-sb",
                                              "keys",    "max-seconds", "content"};
 
 // The first option given that a page cannot honour, or empty.

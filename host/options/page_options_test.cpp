@@ -31,7 +31,9 @@ ProgramDescription WithSets(std::string_view name, std::vector<ProgramInfo> befo
 
 class PageStartTest : public ::testing::Test {
 protected:
-    PageStart parse(std::string_view name, std::string_view lines) const { return ParsePageStart(programs_, name, lines); }
+    PageStart parse(std::string_view name, std::string_view lines) const {
+        return ParsePageStart(programs_, name, lines);
+    }
 
     const ProgramDescription programs_[3] = {DescribeProgram("bands", tp::kRetraceBands), WithSets("sets", {}),
                                              WithSets("both", {tp::kRetraceBands}, true)};

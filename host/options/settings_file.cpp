@@ -32,7 +32,7 @@ const char* FlagWord(std::string_view value) {
 
 std::string Written(const std::string& value) {
     const bool quoted = value.empty() || value.front() == '"' || kSpace.find(value.front()) != std::string::npos ||
-                        kSpace.find(value.back()) != std::string::npos;
+        kSpace.find(value.back()) != std::string::npos;
     return quoted ? '"' + value + '"' : value;
 }
 
@@ -46,7 +46,8 @@ bool IsOptionOfAny(std::span<const ProgramDescription> programs, std::string_vie
 }
 
 // Where a [section] is no program's: what is wrong, else empty.
-std::string UnknownSection(std::string_view name, std::string_view program, std::span<const ProgramDescription> others) {
+std::string UnknownSection(std::string_view name, std::string_view program,
+                           std::span<const ProgramDescription> others) {
     if (others.empty()) return {};  // the programs are not known here
     std::vector<std::string_view> known = {"all"};
     if (!program.empty()) known.push_back(program);
@@ -57,7 +58,7 @@ std::string UnknownSection(std::string_view name, std::string_view program, std:
         if (xp::EqualIgnoringAsciiCase(section, name)) return {};
     }
     return "unknown section [" + xp::Printable(name) + "]" + xp::DidYouMean(name, known) + "; the sections are " +
-           xp::NameList(known);
+        xp::NameList(known);
 }
 
 // "unknown key 'machin' (did you mean 'machine'?)".
@@ -89,9 +90,9 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
                 return where + ": " + problem;
             }
             // Other programs' sections are read too, so that a wrong key is found wherever it is.
-            section = xp::EqualIgnoringAsciiCase(sectionName, "all")     ? &sections.all
-                      : xp::EqualIgnoringAsciiCase(sectionName, program) ? &sections.program
-                                                                         : nullptr;
+            section = xp::EqualIgnoringAsciiCase(sectionName, "all") ? &sections.all
+                : xp::EqualIgnoringAsciiCase(sectionName, program)   ? &sections.program
+                                                                     : nullptr;
             continue;
         }
         const std::size_t eq = line.find('=');
@@ -105,7 +106,8 @@ std::string ReadSettings(std::span<const OptionSpec> table, std::span<const Prog
         std::string given(value);
         if (spec->isFlag()) {
             const char* flag = FlagWord(value);
-            if (flag == nullptr) return where + ": " + std::string(key) + ": '" + xp::Printable(given) + "' is neither true nor false";
+            if (flag == nullptr)
+                return where + ": " + std::string(key) + ": '" + xp::Printable(given) + "' is neither true nor false";
             given = flag;
         }
         if (section == nullptr) continue;
@@ -123,9 +125,12 @@ std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& o
     const std::string section = program.empty() ? "all" : std::string(program);
     std::string text =
         "# Settings of the host options: the keys are the long options without\n"
-        "# their dashes. [" + section + "] goes over [all]; the command line goes\n"
+        "# their dashes. [" +
+        section +
+        "] goes over [all]; the command line goes\n"
         "# over both. Options at their default are commented out.\n"
-        "[" + section + "]\n";
+        "[" +
+        section + "]\n";
     int group = -1;
     for (const OptionSpec& spec : table) {
         const std::vector<std::string> values = spec.current(options);
@@ -140,10 +145,12 @@ std::string SettingsText(std::span<const OptionSpec> table, const HostOptions& o
             text += "# " + std::string(Trimmed(help.substr(0, end))) + "\n";
             help = end == std::string_view::npos ? std::string_view{} : help.substr(end + 1);
         }
-        if (values.empty()) text += "# " + std::string(spec.name) + " = " + std::string(spec.isFlag() ? "true" : spec.valueName) + "\n";
+        if (values.empty())
+            text += "# " + std::string(spec.name) + " = " + std::string(spec.isFlag() ? "true" : spec.valueName) + "\n";
         for (const std::string& value : values) {
             if (value.find_first_of("\n\r") != std::string::npos) {
-                throw std::runtime_error(spec.longName() + ": a value with a line break cannot stand in a settings file");
+                throw std::runtime_error(spec.longName() +
+                                         ": a value with a line break cannot stand in a settings file");
             }
             text += std::string(spec.name) + " = " + Written(value) + "\n";
         }

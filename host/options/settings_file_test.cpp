@@ -140,7 +140,8 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         // Values the run would refuse only later, named here with their line.
         {"[bands]\n\nopl-core = dosbox\n", "3: --opl-core: unknown FM core 'dosbox'; the cores are nuked, woody, mame"},
         {"opl-core = nukd\n", "1: --opl-core: unknown FM core 'nukd' (did you mean 'nuked'?)"},
-        {"[all]\nvideo = v.wmv\n", "2: --video: 'v.wmv' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif"},
+        {"[all]\nvideo = v.wmv\n",
+         "2: --video: 'v.wmv' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif"},
         {"screenshot = 1:a.png\nscreenshot = 2:b.jpg\n", "2: --screenshot: 'b.jpg' is not named .png"},
         {"keys = 1:space, 2:escp\n", "1: --keys: unknown key 'escp' (did you mean 'esc'?); known keys: "},
         {"headless = maybe\n", "1: headless: 'maybe' is neither true nor false"},
@@ -150,11 +151,14 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
         {"[all]\nfrom = 5\nto = 2\n", ""},  // checked together: no line to name
         // Outside input is shown escaped and cut: no terminal control, one short line.
         {"[all]\n\x1b]0;owned\x07 = 1\n", "2: unknown key '\\x1b]0;owned\\x07'"},
-        {std::string(5000, '\x01') + "\n", "1: '" + [] {
-             std::string shown;
-             for (int i = 0; i < 30; ++i) shown += "\\x01";
-             return shown;
-         }() + "...' is not KEY = VALUE"},
+        {std::string(5000, '\x01') + "\n",
+         "1: '" +
+             [] {
+                 std::string shown;
+                 for (int i = 0; i < 30; ++i) shown += "\\x01";
+                 return shown;
+             }() +
+             "...' is not KEY = VALUE"},
     };
     for (const auto& c : cases) {
         const std::string file = Write("bad.ini", c.text);
@@ -184,12 +188,47 @@ TEST_F(SettingsFileTest, MistakesNameTheFileAndLine) {
 
 TEST_F(SettingsFileTest, WrittenSettingsReadBackAsTheSameOptions) {
     const std::string out = (dir_ / "written.ini").string();
-    const std::vector<std::string_view> args = {
-        "--machine", "8088", "--keys", "0.1:esc,2.25:pagedown,3:A", "--max-seconds", "12.5", "--no-adlib",
-        "--screenshot", "1.5: spaced name.png", "--screenshot", "0.3:b.png", "--wav", "a.wav", "--audio", "a.flac",
-        "--opl-core", "woody", "--content", "dir/set", "--video", "v.mkv", "--frames", "frames", "--capture-size",
-        "native", "--from", "0.1", "--to", "7", "--trace", "t.txt", "--trace-reads", "--text-dump", "d.txt",
-        "--opl-capture", "f.dro", "--scale", "3", "--fullscreen", "--audio-latency", "60"};
+    const std::vector<std::string_view> args = {"--machine",
+                                                "8088",
+                                                "--keys",
+                                                "0.1:esc,2.25:pagedown,3:A",
+                                                "--max-seconds",
+                                                "12.5",
+                                                "--no-adlib",
+                                                "--screenshot",
+                                                "1.5: spaced name.png",
+                                                "--screenshot",
+                                                "0.3:b.png",
+                                                "--wav",
+                                                "a.wav",
+                                                "--audio",
+                                                "a.flac",
+                                                "--opl-core",
+                                                "woody",
+                                                "--content",
+                                                "dir/set",
+                                                "--video",
+                                                "v.mkv",
+                                                "--frames",
+                                                "frames",
+                                                "--capture-size",
+                                                "native",
+                                                "--from",
+                                                "0.1",
+                                                "--to",
+                                                "7",
+                                                "--trace",
+                                                "t.txt",
+                                                "--trace-reads",
+                                                "--text-dump",
+                                                "d.txt",
+                                                "--opl-capture",
+                                                "f.dro",
+                                                "--scale",
+                                                "3",
+                                                "--fullscreen",
+                                                "--audio-latency",
+                                                "60"};
     std::vector<std::string_view> writing = args;
     writing.insert(writing.end(), {"--write-config", out});
     const CommandLine given = Parse(writing);
@@ -299,8 +338,9 @@ TEST_F(SettingsFileTest, OneSharedFileWithAllAndEachProgramThenTheProgramsOwnMer
         EXPECT_FALSE(c.options.headless) << "the program's own file goes over the shared one";
         EXPECT_EQ(c.options.machine->name, "386dx40");
         EXPECT_EQ(c.options.wav, "all.wav") << "what it leaves alone stays the shared file's";
-        EXPECT_EQ(c.warnings, std::vector<std::string>{"settings of " + own + " merged over " + shared +
-                                                       " (they may move to its [bands] section)"});
+        EXPECT_EQ(c.warnings,
+                  std::vector<std::string>{"settings of " + own + " merged over " + shared +
+                                           " (they may move to its [bands] section)"});
         EXPECT_TRUE(Parse({}, "other").warnings.empty()) << "a file that sets nothing merges nothing";
         const CommandLine named = Parse({"--config", own});
         EXPECT_EQ(named.settingsFiles, std::vector<fs::path>{own}) << "--config names the one file";
@@ -328,7 +368,8 @@ TEST_F(SettingsFileTest, WriteConfigDashPrintsOnStandardOutput) {
     // And --print-config-path, before any file exists: where the shared one goes.
     ::testing::internal::CaptureStdout();
     const auto paths = testing::RunProgram(test_programs::kKeyWait, {"--print-config-path"});
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), (dir_ / "xmas-presentation" / "xmas-presentation.ini").string() + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              (dir_ / "xmas-presentation" / "xmas-presentation.ini").string() + "\n");
     EXPECT_EQ(paths.status, 0);
     EXPECT_EQ(paths.err, "program: no settings file yet; the shared one would be\n");
 }

@@ -43,9 +43,12 @@ TEST_F(CaptureOptionsTest, BadValuesGiveOneLineAndTheirStatusAndLeaveNoFile) {
         {{"--to", "0", "--wav", In("a.wav")}, 2, "program: --to: the outputs would cover no time at all\n"},
         {{"--capture-size", "big"}, 2, "program: --capture-size: 'big' is neither native nor display\n"},
         {{"--trace-reads"}, 2, "program: --trace-reads needs --trace FILE\n"},
-        {{"--video", In("a.webm")}, 2,
-         "program: --video: '" + In("a.webm") + "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif\n"},
-        {{"--video", In("a.mkv"), "--trace", In("a.mkv")}, 2,
+        {{"--video", In("a.webm")},
+         2,
+         "program: --video: '" + In("a.webm") +
+             "' is not named .mkv (FFV1 and FLAC), .mp4 (H.264 and AAC), .avi (ZMBV and PCM) or .gif\n"},
+        {{"--video", In("a.mkv"), "--trace", In("a.mkv")},
+         2,
          "program: --trace and --video both name '" + In("a.mkv") + "': one would overwrite the other\n"},
         {{"--video", In("missing/a.mkv")}, 1, ""},
         {{"--trace", In("missing/a.txt")}, 1, ""},
@@ -54,7 +57,8 @@ TEST_F(CaptureOptionsTest, BadValuesGiveOneLineAndTheirStatusAndLeaveNoFile) {
         // The run ends just after the key at 1 s: a range after it records nothing.
         {{"--from", "5", "--wav", In("a.wav"), "--video", In("a.mkv"), "--trace", In("a.txt"), "--frames",
           In("frames")},
-         1, "program: the run ended at 1.00002 s, before --from 5 s: nothing recorded\n"},
+         1,
+         "program: the run ended at 1.00002 s, before --from 5 s: nothing recorded\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -14,7 +14,8 @@ std::string KeyWords(std::uint8_t makeCode) {
 bool MayEnd(const AwaitedKey& awaited, const std::vector<ScriptedKey>& keys) {
     std::vector<double> presses;
     for (const ScriptedKey& key : keys) {
-        if (awaited.makeCode == 0 || (key.makeCode == awaited.makeCode && !key.extended)) presses.push_back(key.seconds);
+        if (awaited.makeCode == 0 || (key.makeCode == awaited.makeCode && !key.extended))
+            presses.push_back(key.seconds);
     }
     std::sort(presses.begin(), presses.end());
     for (std::size_t i = 0; i < presses.size(); ++i) {
@@ -31,8 +32,8 @@ std::string EndlessRunWarning(const std::vector<ProgramInfo>& programs, const Ho
         if (!program.awaitedKey || MayEnd(*program.awaitedKey, options.keys)) continue;
         const std::string name = xp::AsciiLower(program.dosName);
         return "this run cannot end: " + name + " waits for " + KeyWords(program.awaitedKey->makeCode) +
-               ", and --keys gives none at a time it could take one; it runs on until stopped "
-               "(Ctrl+C); --max-seconds or --to would end it";
+            ", and --keys gives none at a time it could take one; it runs on until stopped "
+            "(Ctrl+C); --max-seconds or --to would end it";
     }
     return {};
 }

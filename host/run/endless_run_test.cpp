@@ -23,20 +23,21 @@ TEST(EndlessRun, WarnsOnlyWhenNoScriptedKeyCanEndAProgram) {
         bool headless;
         std::string warning;  // empty: none
     } cases[] = {
-        {{intro}, {{3, kEscape}}, 0, 0, true, "intro waits for Escape"},   // ends scene 1; scene 2 waits on
+        {{intro}, {{3, kEscape}}, 0, 0, true, "intro waits for Escape"},  // ends scene 1; scene 2 waits on
         {{intro}, {}, 0, 0, true, "intro waits for Escape"},
         {{intro}, {{3, kSpace}, {70, kSpace}}, 0, 0, true, "intro waits for Escape"},
-        {{intro}, {{70, kEscape}}, 0, 0, true, ""},   // scene 1 may have ended by itself
+        {{intro}, {{70, kEscape}}, 0, 0, true, ""},  // scene 1 may have ended by itself
         {{intro}, {{3, kEscape}, {8, kEscape}}, 0, 0, true, ""},
-        {{intro}, {{8, kEscape}, {3, kEscape}}, 0, 0, true, ""},   // in any order
+        {{intro}, {{8, kEscape}, {3, kEscape}}, 0, 0, true, ""},                            // in any order
         {{intro}, {{0.2, kEscape}, {0.3, kEscape}}, 0, 0, true, "intro waits for Escape"},  // both too soon
-        {{intro}, {{3, kEscape}}, 100, 0, true, ""},  // --max-seconds ends it
-        {{intro}, {{3, kEscape}}, 0, 20, true, ""},   // --to ends it
-        {{intro}, {{3, kEscape}}, 0, 0, false, ""},   // a window can be closed
+        {{intro}, {{3, kEscape}}, 100, 0, true, ""},                                        // --max-seconds ends it
+        {{intro}, {{3, kEscape}}, 0, 20, true, ""},                                         // --to ends it
+        {{intro}, {{3, kEscape}}, 0, 0, false, ""},                                         // a window can be closed
         {{endpic}, {}, 0, 0, true, "endpic waits for a key"},
         {{endpic}, {{0, kSpace}}, 0, 0, true, ""},
         {{waitsForNothing}, {}, 0, 0, true, ""},
-        {{intro, endpic}, {{3, kEscape}, {8, kEscape}}, 0, 0, true, ""},  // a key of the intro might reach the end screen
+        {{intro, endpic}, {{3, kEscape}, {8, kEscape}}, 0, 0, true, ""},  // a key of the intro might reach the end
+                                                                          // screen
         {{endpic, intro}, {{1, kSpace}}, 0, 0, true, "intro waits for Escape"},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,8 @@ std::string DescribeVectorChanges(const SessionResult& result) {
     for (const VectorChange& c : result.changedVectors) {
         char number[8];
         std::snprintf(number, sizeof number, "%02Xh", c.vector);
-        text += std::string("  INT ") + number + " was " + FormatFarPtr(c.before) + ", now " + FormatFarPtr(c.after) + "\n";
+        text +=
+            std::string("  INT ") + number + " was " + FormatFarPtr(c.before) + ", now " + FormatFarPtr(c.after) + "\n";
     }
     return text;
 }

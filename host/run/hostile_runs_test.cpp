@@ -28,8 +28,9 @@ using testing::WaitFor;
 class HostileRuns : public ::testing::Test {
 public:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("hostile_runs_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("hostile_runs_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "xdg");
     }
@@ -62,21 +63,26 @@ TEST_F(HostileRuns, OutputsThatWouldReplaceTheRunsInputsAreRefused) {
         std::string message;
         std::string kept;  // a file that must stay as it was
     } cases[] = {
-        {"settings file", [](HostileRuns& t) { t.Write("cfg.ini", "[all]\nmax-seconds = 1\n"); },
+        {"settings file",
+         [](HostileRuns& t) { t.Write("cfg.ini", "[all]\nmax-seconds = 1\n"); },
          {"endpic", "--headless", "--config", "cfg.ini", "--wav", "cfg.ini"},
-         "endpic: --wav: 'cfg.ini' is an input of this run (the settings file)", "cfg.ini"},
+         "endpic: --wav: 'cfg.ini' is an input of this run (the settings file)",
+         "cfg.ini"},
         {"default settings file",
          [](HostileRuns& t) { t.Write("xdg/xmas-presentation/xmas-presentation.ini", "[all]\nmax-seconds = 1\n"); },
          {"endpic", "--headless", "--wav", "xdg/xmas-presentation/xmas-presentation.ini"},
          "endpic: --wav: 'xdg/xmas-presentation/xmas-presentation.ini' is an input of this run (the settings file)",
          "xdg/xmas-presentation/xmas-presentation.ini"},
-        {"content file", [](HostileRuns& t) { t.Write("myset/script.bin", "[END] "); },
+        {"content file",
+         [](HostileRuns& t) { t.Write("myset/script.bin", "[END] "); },
          {"scroller", "--headless", "--max-seconds", "1", "--content", "myset", "--trace", "myset/script.bin"},
          "scroller: --trace: 'myset/script.bin' is an input of this run (a file of the content set)",
          "myset/script.bin"},
-        {"DOS file in another case", [](HostileRuns& t) { t.Write("STANDARD.BNK", "bank"); },
+        {"DOS file in another case",
+         [](HostileRuns& t) { t.Write("STANDARD.BNK", "bank"); },
          {"intro", "--headless", "--max-seconds", "1", "--wav", "standard.bnk"},
-         "intro: --wav: 'standard.bnk' is an input of this run (a file INTRO reads)", "STANDARD.BNK"},
+         "intro: --wav: 'standard.bnk' is an input of this run (a file INTRO reads)",
+         "STANDARD.BNK"},
         {"frames among an earlier run's",
          [](HostileRuns& t) {
              t.Write("victim.txt", "victim");
@@ -84,7 +90,8 @@ TEST_F(HostileRuns, OutputsThatWouldReplaceTheRunsInputsAreRefused) {
              fs::create_symlink("../victim.txt", t.dir_ / "frames" / "000003.png");
          },
          {"endpic", "--headless", "--max-seconds", "0.2", "--frames", "frames"},
-         "endpic: --frames: frames: is not empty", "victim.txt"},
+         "endpic: --frames: frames: is not empty",
+         "victim.txt"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -106,8 +113,9 @@ TEST_F(HostileRuns, OutputsThatWouldReplaceTheRunsInputsAreRefused) {
 // A run started with stderr closed: its messages must not land in the first
 // output it opens.
 TEST_F(HostileRuns, AClosedStandardErrorKeepsMessagesOutOfTheOutputs) {
-    SpawnedRun run(dir_, {"endpic", "--headless", "--max-seconds", "1", "--screenshot", "5:late.png", "--wav", "a.wav",
-                          "--trace", "a.trace", "--opl-capture", "a.dro"},
+    SpawnedRun run(dir_,
+                   {"endpic", "--headless", "--max-seconds", "1", "--screenshot", "5:late.png", "--wav", "a.wav",
+                    "--trace", "a.trace", "--opl-capture", "a.dro"},
                    {.closeStderr = true});
     EXPECT_EQ(run.wait(), 1) << "the screenshot is not taken";
     const std::string wav = Read("a.wav");
@@ -160,8 +168,9 @@ TEST_F(HostileRuns, AFifoWithoutAReaderEndsOnTheFirstSignal) {
 TEST_F(HostileRuns, AClosedPipeLeavesNoTemporary) {
     int pipeFds[2];
     ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);  // the run holds only its own end
-    SpawnedRun run(dir_, {"endpic", "--headless", "--max-seconds", "30", "--wav", "/dev/stdout", "--trace", "a.trace",
-                          "--video", "v.mkv"},
+    SpawnedRun run(dir_,
+                   {"endpic", "--headless", "--max-seconds", "30", "--wav", "/dev/stdout", "--trace", "a.trace",
+                    "--video", "v.mkv"},
                    {.stdoutFd = pipeFds[1]});
     ::close(pipeFds[1]);
     char bytes[1000];

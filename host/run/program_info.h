@@ -11,7 +11,7 @@
 namespace pc {
 class Machine;
 class ShownWords;
-}
+}  // namespace pc
 
 namespace host {
 

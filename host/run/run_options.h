@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <span>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/capture/screenshot.h"
@@ -35,9 +35,9 @@ struct HostOptions {
     bool noSoundBlaster = false;
     int scale = 0;  // window scale; 0: the largest that fits the display
     bool fullscreen = false;
-    int audioLatencyMs = 45;  // the audio device's latency to start with (it grows after an underrun)
+    int audioLatencyMs = 45;             // the audio device's latency to start with (it grows after an underrun)
     ProgramOptionValues programOptions;  // the program's own options (host/run/program_description.h)
-    bool promptAtEnd = false;  // not an option: the presentation ends at DOS's prompt
+    bool promptAtEnd = false;            // not an option: the presentation ends at DOS's prompt
     std::vector<std::filesystem::path> settingsFiles;  // not an option: the settings files read, if any
     // Capture: video, frames, machine trace, their size and the stretch of
     // virtual time the outputs cover (toSeconds 0: to the end of the run).

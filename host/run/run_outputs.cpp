@@ -1,8 +1,8 @@
 #include "host/run/run_outputs.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -13,20 +13,20 @@
 #include "host/capture/audio_tee.h"
 #include "host/capture/caption_writer.h"
 #include "host/capture/dro_writer.h"
-#include "host/capture/retrace_capture.h"
-#include "host/capture/png_frames_writer.h"
 #include "host/capture/opl_slice.h"
 #include "host/capture/output_audio.h"
+#include "host/capture/png_frames_writer.h"
+#include "host/capture/retrace_capture.h"
+#include "host/capture/text_dump.h"
 #include "host/capture/trace_writer.h"
 #include "host/capture/video_recording.h"
-#include "host/capture/text_dump.h"
 #include "host/run/run_inputs.h"
 #include "host/run/stop_signals.h"
 #include "lib/files/output_file.h"
-#include "lib/text/printable.h"
-#include "pc/opl.h"
 #include "lib/text/ascii.h"
+#include "lib/text/printable.h"
 #include "lib/text/seconds.h"
+#include "pc/opl.h"
 
 namespace host {
 namespace {
@@ -66,7 +66,8 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
     if (!options_.wav.empty()) outputs.push_back({"--wav", options_.wav, ""});
     if (!options_.audio.empty()) {
         if (!AudioFormatForName(options_.audio)) {
-            error("--audio: '" + options_.audio.string() + "' is not named .wav, .flac or .w64 (the name gives the format)");
+            error("--audio: '" + options_.audio.string() +
+                  "' is not named .wav, .flac or .w64 (the name gives the format)");
             return 2;
         }
         outputs.push_back({"--audio", options_.audio, ""});
@@ -96,7 +97,8 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
     std::map<std::string, std::size_t> outputFiles;  // identity: index in outputs
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& o = outputs[i];
-        if (!o.extension.empty() && !xp::EndsWithIgnoringAsciiCase(o.file.string(), o.extension) && !xp::WritesDirectly(o.file)) {
+        if (!o.extension.empty() && !xp::EndsWithIgnoringAsciiCase(o.file.string(), o.extension) &&
+            !xp::WritesDirectly(o.file)) {
             error(o.option + ": '" + Shown(o.file) + "' is not named " + std::string(o.extension) +
                   " (the file would not be what its name says)");
             return 2;
@@ -106,7 +108,8 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
         auto input = inputFiles.find(*id);
         if (input == inputFiles.end()) input = inputFiles.find(xp::AsciiLower(*id));
         if (input != inputFiles.end()) {
-            error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second + "); an output cannot replace it");
+            error(o.option + ": '" + Shown(o.file) + "' is an input of this run (" + input->second +
+                  "); an output cannot replace it");
             return 2;
         }
         const auto [earlier, added] = outputFiles.emplace(*id, i);
@@ -142,7 +145,8 @@ std::string RunOutputs::writtenFiles(bool written) const {
                                               &options_.video, &options_.frames, &options_.trace, &options_.captions}) {
         if (!file->empty()) files += (files.empty() ? "" : ", ") + file->string();
     }
-    for (const ScreenshotRequest& shot : options_.screenshots) files += (files.empty() ? "" : ", ") + shot.file.string();
+    for (const ScreenshotRequest& shot : options_.screenshots)
+        files += (files.empty() ? "" : ", ") + shot.file.string();
     if (files.empty()) return {};
     return (written ? "; outputs finished: " : "; outputs (not all written): ") + files;
 }
@@ -155,17 +159,20 @@ bool RunOutputs::open(SessionOptions& session) {
         }
         if (!options_.video.empty()) {
             // With captions, the video carries them as a subtitle stream too.
-            video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_, !options_.captions.empty());
+            video_ = std::make_unique<VideoCapture>(options_.video, options_.captureSize, range_,
+                                                    !options_.captions.empty());
         }
-        if (!options_.frames.empty()) frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
-        if (!options_.trace.empty()) trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
+        if (!options_.frames.empty())
+            frames_ = std::make_unique<FramesDirectory>(options_.frames, options_.captureSize);
+        if (!options_.trace.empty())
+            trace_ = std::make_unique<TraceWriter>(options_.trace, options_.traceReads, range_);
     } catch (const std::exception& e) {
         error(e.what());
         return false;
     }
     if (wav_ && audioFile_) bothFiles_ = std::make_unique<AudioTee>(wav_.get(), audioFile_.get());
     pc::AudioSink* const files = bothFiles_ ? static_cast<pc::AudioSink*>(bothFiles_.get())
-                                 : wav_     ? wav_.get()
+        : wav_                              ? wav_.get()
                                             : audioFile_.get();
     if (files != nullptr || video_) {
         audio_ = std::make_unique<OutputAudio>(range_, files, video_.get());
@@ -291,15 +298,14 @@ int RunOutputs::finish(Session& session, const SessionResult& result, int stopSi
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
     }
     if (stopSignal != 0) {
-        error(std::string("stopped by ") + StopSignals::Name(stopSignal) +
-              " at " + xp::SecondsText(result.endSeconds()) + " s of virtual time" +
+        error(std::string("stopped by ") + StopSignals::Name(stopSignal) + " at " +
+              xp::SecondsText(result.endSeconds()) + " s of virtual time" +
               (program.empty() ? "" : ", during " + program) + writtenFiles(written));
         return written ? 128 + stopSignal : 1;
     }
     if (!result.changedVectors.empty()) {
         std::cerr << "\n*** " << name_ << ": INTERRUPT VECTORS NOT RESTORED at exit"
-                  << (program.empty() ? "" : " of " + program) << " ("
-                  << result.changedVectors.size() << " changed):\n"
+                  << (program.empty() ? "" : " of " + program) << " (" << result.changedVectors.size() << " changed):\n"
                   << DescribeVectorChanges(result) << '\n';
     }
     return ExitStatus(result, written);

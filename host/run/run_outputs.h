@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run/exit_status.h"
 #include "host/capture/capture_range.h"
+#include "host/run/exit_status.h"
 #include "host/run/run_options.h"
 #include "host/run/session.h"
 #include "pc/attachment.h"

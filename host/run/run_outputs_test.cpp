@@ -55,24 +55,33 @@ TEST_F(RunOutputsTest, OutputsThatCannotBeAreRefusedBeforeTheRun) {
         int status;
         std::string err;
     } cases[] = {
-        {{"--text-dump", In("same"), "--wav", In("same")}, 2,
+        {{"--text-dump", In("same"), "--wav", In("same")},
+         2,
          "keywait: --text-dump and --wav both name '" + In("same") + "': one would overwrite the other\n"},
-        {{"--screenshot", "1:" + In("a.png"), "--screenshot", "2:" + dir_.string() + "/./a.png"}, 2,
+        {{"--screenshot", "1:" + In("a.png"), "--screenshot", "2:" + dir_.string() + "/./a.png"},
+         2,
          "keywait: --screenshot and --screenshot both name '" + dir_.string() + "/./a.png" +
              "': one would overwrite the other\n"},
-        {{"--screenshot", "1:" + In("x.jpg")}, 2,
+        {{"--screenshot", "1:" + In("x.jpg")},
+         2,
          "keywait: --screenshot: '" + In("x.jpg") + "' is not named .png (the file would not be what its name says)\n"},
-        {{"--opl-capture", In("x.wav")}, 2,
-         "keywait: --opl-capture: '" + In("x.wav") + "' is not named .dro (the file would not be what its name says)\n"},
-        {{"--opl-capture", In("missing/a.dro")}, 1,
+        {{"--opl-capture", In("x.wav")},
+         2,
+         "keywait: --opl-capture: '" + In("x.wav") +
+             "' is not named .dro (the file would not be what its name says)\n"},
+        {{"--opl-capture", In("missing/a.dro")},
+         1,
          "keywait: --opl-capture: " + In("missing/a.dro") + ": no directory " + In("missing") +
              " (No such file or directory)\n"},
         {{"--text-dump", dir_.string()}, 1, "keywait: --text-dump: " + dir_.string() + ": is a directory\n"},
-        {{"--audio", In("x.mp3")}, 2,
+        {{"--audio", In("x.mp3")},
+         2,
          "keywait: --audio: '" + In("x.mp3") + "' is not named .wav, .flac or .w64 (the name gives the format)\n"},
-        {{"--audio", "/dev/stdout"}, 2,
+        {{"--audio", "/dev/stdout"},
+         2,
          "keywait: --audio: '/dev/stdout' is not named .wav, .flac or .w64 (the name gives the format)\n"},
-        {{"--wav", In("a.wav"), "--audio", In("a.wav")}, 2,
+        {{"--wav", In("a.wav"), "--audio", In("a.wav")},
+         2,
          "keywait: --wav and --audio both name '" + In("a.wav") + "': one would overwrite the other\n"},
     };
     for (const auto& c : cases) {
@@ -89,9 +98,11 @@ TEST_F(RunOutputsTest, TheTimeLimitNamesEveryOutputFinished) {
     const Outcome o = RunKeyWait({"--max-seconds", "0.2", "--wav", In("a.wav"), "--video", In("a.mkv"), "--frames",
                                   In("frames"), "--trace", In("a.trace")});
     EXPECT_EQ(o.status, 124) << o.err;
-    EXPECT_EQ(o.err, "keywait: powered off at 0.2 s of virtual time (--max-seconds); outputs finished: " + In("a.wav") +
-                         ", " + In("a.mkv") + ", " + In("frames") + ", " + In("a.trace") + "\n");
-    for (const char* name : {"a.wav", "a.mkv", "frames/frames.tsv", "a.trace"}) EXPECT_TRUE(fs::exists(In(name))) << name;
+    EXPECT_EQ(o.err,
+              "keywait: powered off at 0.2 s of virtual time (--max-seconds); outputs finished: " + In("a.wav") + ", " +
+                  In("a.mkv") + ", " + In("frames") + ", " + In("a.trace") + "\n");
+    for (const char* name : {"a.wav", "a.mkv", "frames/frames.tsv", "a.trace"})
+        EXPECT_TRUE(fs::exists(In(name))) << name;
 }
 
 TEST_F(RunOutputsTest, AFailedOutputWinsOverTheTimeLimitAndDevicesStayDevices) {

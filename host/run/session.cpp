@@ -78,7 +78,8 @@ public:
     void runCallsDueNow() {
         const pc::Nanoseconds now = session_.machine_->now();
         for (; next_ < actions_.size() && actions_[next_].time <= now; ++next_) {
-            if (actions_[next_].kind == Action::Kind::Call && callsOpen_) calls_[actions_[next_].call](*session_.machine_);
+            if (actions_[next_].kind == Action::Kind::Call && callsOpen_)
+                calls_[actions_[next_].call](*session_.machine_);
         }
     }
 
@@ -105,7 +106,9 @@ private:
     };
 
     void add(const Action& action) { actions_.push_back(action); }
-    void arm() { due = next_ < actions_.size() ? std::max(actions_[next_].time, session_.machine_->now()) : pc::kNever; }
+    void arm() {
+        due = next_ < actions_.size() ? std::max(actions_[next_].time, session_.machine_->now()) : pc::kNever;
+    }
 
     Session& session_;
     std::vector<Action> actions_;

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run/program_info.h"
 #include "host/capture/screenshot.h"
+#include "host/run/program_info.h"
 #include "pc/dos_shell.h"
 #include "pc/machine.h"
 #include "pc/profile.h"
@@ -35,7 +35,7 @@
 namespace pc {
 class AudioSink;
 class ShownWords;
-}
+}  // namespace pc
 
 namespace host {
 

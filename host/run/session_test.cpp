@@ -32,7 +32,8 @@ std::string Row(const pc::TextScreen& screen, int row, int length) {
 
 std::uint64_t Fingerprint(const pc::RgbFrame& frame) {
     std::uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < frame.width * frame.height; ++i) h = (h ^ frame.pixels[static_cast<std::size_t>(i)]) * 1099511628211ull;
+    for (int i = 0; i < frame.width * frame.height; ++i)
+        h = (h ^ frame.pixels[static_cast<std::size_t>(i)]) * 1099511628211ull;
     return h ^ (static_cast<std::uint64_t>(frame.width) << 48);
 }
 
@@ -123,8 +124,9 @@ TEST(Session, AfterTheProgramTheDosPromptWaitsForAKeystroke) {
     // The space that ends the program stays in the buffer: DOS takes it, it closes nothing.
     // Modifiers alone and Alt+Tab (a key only the enhanced BIOS functions know) are no keystroke.
     constexpr std::uint8_t kShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38, kTab = 0x0F, kA = 0x1E;
-    Session session(tp::kKeyWait, {.keys = {{0.1, kSpace}, {0.3, kShift}, {0.45, kCtrl}, {0.6, kAlt}, {0.8, kAlt},
-                                            {0.85, kTab}, {1.0, kA}}});
+    Session session(
+        tp::kKeyWait,
+        {.keys = {{0.1, kSpace}, {0.3, kShift}, {0.45, kCtrl}, {0.6, kAlt}, {0.8, kAlt}, {0.85, kTab}, {1.0, kA}}});
     bool lateCallRan = false;
     session.at(0.4, [&](pc::Machine&) { lateCallRan = true; });
     const SessionResult result = session.run();
@@ -298,16 +300,15 @@ TEST(HeadlessRunner, ProgramOptionsOnlyForTheProgramsThatDeclareThem) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, "prog: unknown option '--programs'\n");
     }
-    const ProgramDescription withSets{
-        .name = "prog",
-        .options = {{"content", "NAME", "a set name", "the set"}},
-        .make = [](const ProgramOptionValues& values) {
-            const auto set = values.find("content");
-            if (set != values.end() && set->second != "keywait") {
-                throw std::runtime_error(set->second + ": no such content set");
-            }
-            return std::vector<ProgramInfo>{tp::kKeyWait};
-        }};
+    const ProgramDescription withSets{.name = "prog",
+                                      .options = {{"content", "NAME", "a set name", "the set"}},
+                                      .make = [](const ProgramOptionValues& values) {
+                                          const auto set = values.find("content");
+                                          if (set != values.end() && set->second != "keywait") {
+                                              throw std::runtime_error(set->second + ": no such content set");
+                                          }
+                                          return std::vector<ProgramInfo>{tp::kKeyWait};
+                                      }};
     {
         const RunOutcome r = Headless(withSets, {"--content"});
         EXPECT_EQ(r.status, 2);

@@ -12,7 +12,7 @@ extern "C" void OnStopSignal(int signal) {
     }
     if (signal == SIGPIPE) return;
     // Asked again: the default action, at once.
-    struct sigaction fallback{};
+    struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signal, &fallback, nullptr);
@@ -23,7 +23,7 @@ extern "C" void OnStopSignal(int signal) {
 
 StopSignals::StopSignals() {
     g_received = 0;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a blocked open or write returns EINTR
@@ -59,12 +59,18 @@ int StopSignals::received() const { return g_received; }
 
 const char* StopSignals::Name(int signal) {
     switch (signal) {
-        case SIGINT: return "SIGINT";
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        case SIGQUIT: return "SIGQUIT";
-        case SIGPIPE: return "SIGPIPE";
-        default: return "a signal";
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+        case SIGQUIT:
+            return "SIGQUIT";
+        case SIGPIPE:
+            return "SIGPIPE";
+        default:
+            return "a signal";
     }
 }
 

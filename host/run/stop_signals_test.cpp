@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,8 +37,11 @@ TEST(StopSignals, EndAHeadlessRunWithItsOutputsFinished) {
         int signal;
         int status;
         const char* name;
-    } cases[] = {{SIGINT, 130, "SIGINT"},   {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"},
-                 {SIGQUIT, 131, "SIGQUIT"}, {SIGPIPE, 141, "SIGPIPE"}};
+    } cases[] = {{SIGINT, 130, "SIGINT"},
+                 {SIGTERM, 143, "SIGTERM"},
+                 {SIGHUP, 129, "SIGHUP"},
+                 {SIGQUIT, 131, "SIGQUIT"},
+                 {SIGPIPE, 141, "SIGPIPE"}};
     for (const Case& c : cases) {
         const fs::path dir = fs::temp_directory_path() / ("stop_signals_test_" + std::to_string(::getpid()) + c.name);
         fs::remove_all(dir);
@@ -101,7 +104,8 @@ TEST(StopSignals, ASignalTheRunWasStartedToIgnoreStaysIgnored) {
     const fs::path dir = fs::temp_directory_path() / ("stop_signals_ignored_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    struct sigaction ignore{}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &previous);  // inherited by the run, as nohup does
     testing::SpawnedRun run(dir, {XP_HOSTCHECK, "--headless", "--wav", "run.wav"});

@@ -15,7 +15,7 @@
 namespace host::testing {
 
 struct GifPicture {
-    int delay = 0;                  // in 1/100 s
+    int delay = 0;  // in 1/100 s
     bool localTable = false;
     std::vector<std::uint32_t> colours;  // the table the image uses, 0x00RRGGBB
     int left = 0, top = 0, width = 0, height = 0;
@@ -72,11 +72,13 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
             std::vector<std::uint8_t> data;
             for (int n = u8(); n != 0; n = u8()) {
                 need(static_cast<std::size_t>(n));
-                data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + n);
+                data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                            b.begin() + static_cast<std::ptrdiff_t>(at) + n);
                 at += static_cast<std::size_t>(n);
             }
             if (label == 0xF9 && data.size() >= 3) delay = data[1] | (data[2] << 8);
-            if (label == 0xFF && data.size() >= 11 && std::string(data.begin(), data.begin() + 11) == "NETSCAPE2.0") gif.loops = true;
+            if (label == 0xFF && data.size() >= 11 && std::string(data.begin(), data.begin() + 11) == "NETSCAPE2.0")
+                gif.loops = true;
             continue;
         }
         if (kind != 0x2C) throw std::runtime_error("unknown block");
@@ -94,7 +96,8 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
         std::vector<std::uint8_t> data;
         for (int n = u8(); n != 0; n = u8()) {
             need(static_cast<std::size_t>(n));
-            data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at) + n);
+            data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                        b.begin() + static_cast<std::ptrdiff_t>(at) + n);
             at += static_cast<std::size_t>(n);
         }
         const int clear = 1 << minimum, end = clear + 1;
@@ -109,7 +112,8 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
         std::vector<std::uint8_t> pixels;
         int previous = -1;
         for (;;) {
-            if (bitAt + static_cast<std::size_t>(bits) > data.size() * 8) throw std::runtime_error("LZW data cut short");
+            if (bitAt + static_cast<std::size_t>(bits) > data.size() * 8)
+                throw std::runtime_error("LZW data cut short");
             int code = 0;
             for (int i = 0; i < bits; ++i, ++bitAt) code |= ((data[bitAt / 8] >> (bitAt % 8)) & 1) << i;
             if (code == clear) {
@@ -137,7 +141,8 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
             if (static_cast<int>(dict.size()) == (1 << bits) && bits < 12) ++bits;
             previous = code;
         }
-        if (pixels.size() != static_cast<std::size_t>(p.width) * p.height) throw std::runtime_error("wrong pixel count");
+        if (pixels.size() != static_cast<std::size_t>(p.width) * p.height)
+            throw std::runtime_error("wrong pixel count");
         for (int y = 0; y < p.height; ++y) {
             for (int x = 0; x < p.width; ++x) {
                 const std::uint8_t index = pixels[static_cast<std::size_t>(y) * p.width + x];

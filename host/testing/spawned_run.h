@@ -30,7 +30,8 @@ public:
     // `args[0]` names a program of build/bin (or is a path).
     SpawnedRun(const std::filesystem::path& dir, std::vector<std::string> args, SpawnOptions options = {})
         : errFile_(dir / ".stderr.txt") {
-        const std::string program = args[0].find('/') == std::string::npos ? std::string(XP_BIN_DIR) + "/" + args[0] : args[0];
+        const std::string program =
+            args[0].find('/') == std::string::npos ? std::string(XP_BIN_DIR) + "/" + args[0] : args[0];
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

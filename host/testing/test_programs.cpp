@@ -16,10 +16,8 @@ constexpr std::uint16_t kInputStatus = 0x3DA;
 constexpr std::uint8_t kVerticalRetrace = 0x08;
 
 void WaitRetraceStart(pc::Machine& m) {
-    while ((m.in8(kInputStatus) & kVerticalRetrace) != 0) {
-    }
-    while ((m.in8(kInputStatus) & kVerticalRetrace) == 0) {
-    }
+    while ((m.in8(kInputStatus) & kVerticalRetrace) != 0) {}
+    while ((m.in8(kInputStatus) & kVerticalRetrace) == 0) {}
 }
 
 void RetraceBands(pc::Machine& m) {
@@ -46,8 +44,7 @@ void RetraceBands(pc::Machine& m) {
 
 void KeyWait(pc::Machine& m) {
     m.console().write("Press a key");
-    while (!m.console().keyPressed()) {
-    }
+    while (!m.console().keyPressed()) {}
     m.dos().terminate(0);
 }
 

@@ -40,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE const char* xp_script_findings(const std::uint8_t* bytes, i
     if (script.size() <= scroller::BlockMaxBytes(scroller::Block::kScript)) {
         for (const scroller::ScriptFinding& f : scroller::FindDrawnCommands(script)) {
             g_findings += std::to_string(f.offset) + "\t" + std::string(scroller::SeverityName(f.severity)) + "\t" +
-                          f.message + "\n";
+                f.message + "\n";
         }
     }
     return g_findings.c_str();
@@ -56,8 +56,8 @@ EMSCRIPTEN_KEEPALIVE int xp_write_showcase(const char* directory) {
     const scroller::Content& c = scroller::ShowcaseContent();
     const std::string dir = std::string(directory) + "/";
     const bool written = Write(dir + "config.bin", scroller::EncodeEngineConfig(c.config)) &&
-                         Write(dir + "tune.bin", c.tune) && Write(dir + "fonts.bin", c.fonts) &&
-                         Write(dir + "palette.bin", c.palette) && Write(dir + "picture.bin", c.picture);
+        Write(dir + "tune.bin", c.tune) && Write(dir + "fonts.bin", c.fonts) && Write(dir + "palette.bin", c.palette) &&
+        Write(dir + "picture.bin", c.picture);
     return written ? 0 : 1;
 }
 

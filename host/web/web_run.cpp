@@ -4,15 +4,13 @@
 #include <exception>
 #include <utility>
 
-#include "host/run/exit_status.h"
 #include "host/capture/text_dump.h"
-#include "pc/keyboard.h"
+#include "host/run/exit_status.h"
 #include "lib/text/seconds.h"
+#include "pc/keyboard.h"
 
 namespace host {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 WebRun::WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options)
     : session_(std::make_unique<Session>(programs, std::move(options))),

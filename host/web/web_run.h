@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host/options/key_map.h"
+#include "host/run/display_change_watch.h"
 #include "host/run/program_info.h"
 #include "host/run/session.h"
-#include "host/run/display_change_watch.h"
 #include "pc/mixer.h"
 #include "pc/scheduler.h"
 #include "pc/vga.h"

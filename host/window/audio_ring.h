@@ -21,14 +21,17 @@ public:
 
     std::size_t frameBytes() const { return frameBytes_; }
     std::size_t capacity() const { return capacity_; }  // frames
-    std::size_t size() const { return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire); }
+    std::size_t size() const {
+        return written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire);
+    }
 
     // Writer: as many of the `frames` frames at `data` as fit; returns how many that was.
     std::size_t write(const std::uint8_t* data, std::size_t frames) {
         const std::size_t w = written_.load(std::memory_order_relaxed);
         const std::size_t free = capacity_ - (w - read_.load(std::memory_order_acquire));
         frames = std::min(frames, free);
-        copy(w, frames, [&](std::size_t at, std::size_t n, std::size_t done) { std::memcpy(&bytes_[at], data + done, n); });
+        copy(w, frames,
+             [&](std::size_t at, std::size_t n, std::size_t done) { std::memcpy(&bytes_[at], data + done, n); });
         written_.store(w + frames, std::memory_order_release);
         return frames;
     }
@@ -37,7 +40,8 @@ public:
     std::size_t read(std::uint8_t* out, std::size_t frames) {
         const std::size_t r = read_.load(std::memory_order_relaxed);
         frames = std::min(frames, written_.load(std::memory_order_acquire) - r);
-        copy(r, frames, [&](std::size_t at, std::size_t n, std::size_t done) { std::memcpy(out + done, &bytes_[at], n); });
+        copy(r, frames,
+             [&](std::size_t at, std::size_t n, std::size_t done) { std::memcpy(out + done, &bytes_[at], n); });
         read_.store(r + frames, std::memory_order_release);
         return frames;
     }

@@ -28,14 +28,15 @@ TEST(CaptureFolder, PicturesFolderFromUserDirs) {
         {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/home/u/Bilder"},
         {"# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"/data/photos\"\n", "/data/photos"},
         {"  XDG_PICTURES_DIR = \"$HOME/My \\\"Pics\\\"\"\r\n", "/home/u/My \"Pics\""},
-        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},           // the home folder itself: none
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", ""},  // the home folder itself: none
         {"XDG_PICTURES_DIR=\"$HOME\"\n", ""},
-        {"XDG_PICTURES_DIR=\"relative/dir\"\n", ""},      // neither allowed form
+        {"XDG_PICTURES_DIR=\"relative/dir\"\n", ""},  // neither allowed form
         {"XDG_PICTURES_DIR=$HOME/Unquoted\n", ""},
         {"XDG_PICTURES_DIRX=\"$HOME/Other\"\n", ""},
         {"XDG_PICTURES_DIR=\"$HOMEX/a\"\n", ""},
         {"XDG_VIDEOS_DIR=\"$HOME/Videos\"\n", ""},
-        {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n", "/home/u/B"},  // the last one, as the shell reads it
+        {"XDG_PICTURES_DIR=\"$HOME/A\"\nXDG_PICTURES_DIR=\"$HOME/B\"\n",
+         "/home/u/B"},  // the last one, as the shell reads it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PicturesFolderFromUserDirs(c.text, "/home/u").string(), c.folder) << c.text;
@@ -87,7 +88,8 @@ TEST_F(HotkeyFiles, AFolderThatCannotBeMadeIsToldAndNoRecordingIsClaimed) {
     ASSERT_EQ(seen.messages.size(), 4u);
     for (int i = 0; i < 3; ++i) {
         const std::string what[] = {"Screenshot", "DRO", "WAV"};
-        EXPECT_TRUE(seen.messages[i].starts_with(what[i] + " failed: cannot make the capture folder " + folder.string()))
+        EXPECT_TRUE(
+            seen.messages[i].starts_with(what[i] + " failed: cannot make the capture folder " + folder.string()))
             << seen.messages[i];
     }
     EXPECT_EQ(seen.messages[3], "Paused");
@@ -105,8 +107,9 @@ TEST_F(HotkeyFiles, AVideoInEachFormatIsStartedStoppedAndNamed) {
         Session session(test_programs::kKeyWait, SessionOptions{.maxSeconds = 0.5});
         std::vector<std::string> messages;
         WindowHotkeys hotkeys(
-            session.machine(), "intro", WindowHotkeys::Settings{folder, CaptureSize::Display, c.format, CaptureSize::Native},
-            "intro - test", [](const std::string&) {}, [&](const std::string& message) { messages.push_back(message); });
+            session.machine(), "intro",
+            WindowHotkeys::Settings{folder, CaptureSize::Display, c.format, CaptureSize::Native}, "intro - test",
+            [](const std::string&) {}, [&](const std::string& message) { messages.push_back(message); });
         const pc::Attachment sink = session.machine().mixer().attachSink(hotkeys);
         const pc::Attachment retraces = session.machine().vga().attachRetraceListener(hotkeys);
         session.at(0.1, [&](pc::Machine&) { hotkeys.act(HotkeyAction::Video); });

@@ -10,12 +10,18 @@ HotkeyAction HotkeyActionFor(SDL_Scancode key, std::uint16_t modifiers) {
     if (key == SDL_SCANCODE_PAUSE) return alt && !ctrl ? HotkeyAction::Pause : HotkeyAction::None;
     if (!ctrl) return HotkeyAction::None;
     switch (key) {
-        case SDL_SCANCODE_F5: return alt ? HotkeyAction::Video : HotkeyAction::Screenshot;
-        case SDL_SCANCODE_F6: return alt ? HotkeyAction::None : HotkeyAction::Wav;
-        case SDL_SCANCODE_F7: return alt ? HotkeyAction::None : HotkeyAction::Dro;
-        case SDL_SCANCODE_F8: return alt ? HotkeyAction::None : HotkeyAction::Video;
-        case SDL_SCANCODE_P: return alt ? HotkeyAction::None : HotkeyAction::Pause;
-        default: return HotkeyAction::None;
+        case SDL_SCANCODE_F5:
+            return alt ? HotkeyAction::Video : HotkeyAction::Screenshot;
+        case SDL_SCANCODE_F6:
+            return alt ? HotkeyAction::None : HotkeyAction::Wav;
+        case SDL_SCANCODE_F7:
+            return alt ? HotkeyAction::None : HotkeyAction::Dro;
+        case SDL_SCANCODE_F8:
+            return alt ? HotkeyAction::None : HotkeyAction::Video;
+        case SDL_SCANCODE_P:
+            return alt ? HotkeyAction::None : HotkeyAction::Pause;
+        default:
+            return HotkeyAction::None;
     }
 }
 

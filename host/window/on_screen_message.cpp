@@ -47,7 +47,8 @@ std::vector<std::string> MessageLines(std::string_view utf8, int columns) {
     std::string rest = MessageCharacters(utf8, -1);
     std::vector<std::string> lines;
     if (columns <= 0) return lines;
-    while (!rest.empty() && static_cast<int>(lines.size()) < kMessageLines - 1 && static_cast<int>(rest.size()) > columns) {
+    while (!rest.empty() && static_cast<int>(lines.size()) < kMessageLines - 1 &&
+           static_cast<int>(rest.size()) > columns) {
         // Broken after the last blank that fits, else after the last '/'
         // (a path), else where the room ends.
         const auto last = static_cast<std::size_t>(columns - 1);

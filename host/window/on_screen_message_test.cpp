@@ -24,7 +24,9 @@ TEST(OnScreenMessage, CharactersOfTheFontCutToTheRoomWithAnEllipsis) {
         std::string shown;
     } cases[] = {
         {"Screenshot saved to /tmp/intro-0001.png", 80, "Screenshot saved to /tmp/intro-0001.png"},
-        {"Bilder/gr\xC3\xBC\xC3\x9F" "e.png", 80, "Bilder/gr??e.png"},  // one '?' per character, not per byte
+        {"Bilder/gr\xC3\xBC\xC3\x9F"
+         "e.png",
+         80, "Bilder/gr??e.png"},  // one '?' per character, not per byte
         {"tab\there", 80, "tab here"},
         {"0123456789", 8, "01234..."},
         {"0123456789", 10, "0123456789"},
@@ -40,9 +42,11 @@ TEST(OnScreenMessage, LongMessagesGoOnOverThreeLinesBrokenAfterBlanksElseSlashes
         std::vector<std::string> lines;
     } cases[] = {
         {"Paused", 20, {"Paused"}},
-        {"Screenshot saved to /home/me/Pictures/x/intro-0001.png", 24,
+        {"Screenshot saved to /home/me/Pictures/x/intro-0001.png",
+         24,
          {"Screenshot saved to", "/home/me/Pictures/x/", "intro-0001.png"}},
-        {"DRO failed: cannot make the capture folder /tmp/a: Not a directory", 24,
+        {"DRO failed: cannot make the capture folder /tmp/a: Not a directory",
+         24,
          {"DRO failed: cannot make", "the capture folder", "/tmp/a: Not a directory"}},
         {"aaaaaaaaaabbbbbbbbbbccccccccccdddddddddd", 10, {"aaaaaaaaaa", "bbbbbbbbbb", "ccccccc..."}},  // no break: cut
         {"one two three four five six seven eight", 9, {"one two", "three", "four f..."}},

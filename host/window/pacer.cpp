@@ -2,8 +2,7 @@
 
 namespace host {
 
-pc::Nanoseconds Pacer::sleepFor(pc::Nanoseconds virtualNow, pc::Nanoseconds wallNow,
-                                std::optional<AudioFill> audio) {
+pc::Nanoseconds Pacer::sleepFor(pc::Nanoseconds virtualNow, pc::Nanoseconds wallNow, std::optional<AudioFill> audio) {
     if (audio) {
         if (audio->queued > audio->target + kAudioToleranceNs) offset_ += kAudioStepNs;
         if (audio->queued < audio->target - kAudioToleranceNs) offset_ -= kAudioStepNs;

@@ -30,13 +30,13 @@ void PictureScaler::prepare(int sourceWidth, int sourceHeight) {
     full_ = true;
 }
 
-std::vector<RowSpan> PictureScaler::draw(const pc::RgbFrame& frame, const pc::RgbFrame* previous,
-                                         std::uint32_t* canvas, int pitch) {
+std::vector<RowSpan> PictureScaler::draw(const pc::RgbFrame& frame, const pc::RgbFrame* previous, std::uint32_t* canvas,
+                                         int pitch) {
     std::vector<RowSpan> spans;
     if (frame.width <= 0 || frame.height <= 0 || area_.width <= 0 || area_.height <= 0) return spans;
     prepare(frame.width, frame.height);
-    const bool everything = full_ || previous == nullptr || previous->width != frame.width ||
-                            previous->height != frame.height;
+    const bool everything =
+        full_ || previous == nullptr || previous->width != frame.width || previous->height != frame.height;
     std::vector<bool> changed(static_cast<std::size_t>(frame.height));
     bool any = false;
     for (int y = 0; y < frame.height; ++y) {

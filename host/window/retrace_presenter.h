@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "host/window/triple_buffer.h"
 #include "host/run/display_change_watch.h"
+#include "host/window/triple_buffer.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 

@@ -62,7 +62,8 @@ void SdlAudio::awaitStart() {
 int SdlAudio::DeviceBufferFrames(int latencyMs) {
     int frames = kFewestFrames;
     // A buffer, the ring's half buffer and its margin within the latency.
-    while (frames < kMostFrames && FramesAtMixerRate(2 * frames) * 3 / 2 + kRingMarginNs <= latencyMs * kMs) frames *= 2;
+    while (frames < kMostFrames && FramesAtMixerRate(2 * frames) * 3 / 2 + kRingMarginNs <= latencyMs * kMs)
+        frames *= 2;
     return frames;
 }
 
@@ -89,8 +90,11 @@ bool SdlAudio::openDevice(std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    const bool converted = obtained_.freq != want.freq || obtained_.format != want.format || obtained_.channels != want.channels;
-    if (converted) stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels, obtained_.freq);
+    const bool converted =
+        obtained_.freq != want.freq || obtained_.format != want.format || obtained_.channels != want.channels;
+    if (converted)
+        stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, pc::Mixer::kSampleRate, obtained_.format, obtained_.channels,
+                                     obtained_.freq);
     if (converted && stream_ == nullptr) {
         error = SDL_GetError();
         SDL_CloseAudioDevice(device_);
@@ -99,7 +103,8 @@ bool SdlAudio::openDevice(std::string& error) {
     }
     const auto frameBytes = static_cast<std::size_t>(obtained_.channels) * (SDL_AUDIO_BITSIZE(obtained_.format) / 8);
     // Room for the highest level and a device buffer more.
-    ring_ = std::make_unique<AudioRing>(static_cast<std::size_t>(obtained_.freq) * (kMaxLatencyMs + 50) / 1000, frameBytes);
+    ring_ =
+        std::make_unique<AudioRing>(static_cast<std::size_t>(obtained_.freq) * (kMaxLatencyMs + 50) / 1000, frameBytes);
     deviceBufferNs_ = static_cast<pc::Nanoseconds>(obtained_.samples) * pc::kNanosecondsPerSecond / obtained_.freq;
     refilling_ = true;
     unpaused_ = false;

@@ -100,7 +100,7 @@ private:
     std::atomic<pc::Nanoseconds> target_{0};
     std::atomic<int> callbacks_{0};
     std::atomic<bool> refilling_{true};  // the callback waits for the ring's level
-    bool unpaused_ = false;  // started once the ring first held its level
+    bool unpaused_ = false;              // started once the ring first held its level
     bool paused_ = false;
     std::size_t silentFrames_ = 0;  // mixer frames of exact silence in a row
     bool reopenFailed_ = false;

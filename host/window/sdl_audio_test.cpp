@@ -48,11 +48,13 @@ TEST(SdlAudio, DeviceBufferFollowsTheLatencyAndLeavesTheRingHalfOfIt) {
     struct Case {
         int latencyMs, frames;
     };
-    const Case cases[] = {{10, 256}, {30, 512}, {44, 512}, {45, 1024}, {75, 1024}, {76, 2048}, {137, 2048}, {138, 4096}, {250, 4096}};
+    const Case cases[] = {{10, 256},  {30, 512},   {44, 512},   {45, 1024}, {75, 1024},
+                          {76, 2048}, {137, 2048}, {138, 4096}, {250, 4096}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.latencyMs);
         ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs), c.frames);
-        const pc::Nanoseconds buffer = static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
+        const pc::Nanoseconds buffer =
+            static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
         const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer);
         EXPECT_GE(ring - buffer / 2, 14'000'000) << "room above the ring's emptiest point";
         if (c.latencyMs >= 20) {

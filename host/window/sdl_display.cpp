@@ -25,7 +25,7 @@ bool SdlDisplay::open(std::string_view title, int scale, bool fullscreen, std::s
         scale = largest;
     } else if (knowDesktop && scale > largest) {
         note = "--scale " + std::to_string(scale) + " does not fit the desktop (" + std::to_string(usable.w) + " x " +
-               std::to_string(usable.h) + " usable); the window is --scale " + std::to_string(largest);
+            std::to_string(usable.h) + " usable); the window is --scale " + std::to_string(largest);
         scale = largest;
     }
     const int width = scale * kBaseWidth, height = scale * kBaseHeight;
@@ -112,8 +112,9 @@ bool SdlDisplay::show(const pc::RgbFrame& frame) {
     if (&frame != previous_.get()) {
         previous_->width = frame.width;
         previous_->height = frame.height;
-        std::memcpy(previous_->pixels.data(), frame.pixels.data(),
-                    static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * sizeof(std::uint32_t));
+        std::memcpy(
+            previous_->pixels.data(), frame.pixels.data(),
+            static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * sizeof(std::uint32_t));
     }
     hasPrevious_ = true;
     if (spans.empty()) return false;
@@ -180,8 +181,8 @@ void SdlDisplay::toggleFullscreen() {
         return;
     }
     int top = 0, left = 0, bottom = 0, right = 0;
-    const bool framed = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 ||
-                        top + left + bottom + right > 0;
+    const bool framed =
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right > 0;
     SDL_Rect desktop{};
     const int display = SDL_GetWindowDisplayIndex(window_);
     if (fullscreen_ && !framed && display >= 0 && SDL_GetDisplayBounds(display, &desktop) == 0 &&

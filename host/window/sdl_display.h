@@ -57,14 +57,14 @@ private:
     void flush(std::vector<SDL_Rect>& rects);
 
     SDL_Window* window_ = nullptr;
-    SDL_Surface* surface_ = nullptr;   // the window's, valid until its size changes
+    SDL_Surface* surface_ = nullptr;    // the window's, valid until its size changes
     SDL_Surface* ownCanvas_ = nullptr;  // 0x00RRGGBB pixels, when the window's surface has another format
     PictureScaler scaler_;
     std::unique_ptr<pc::RgbFrame> previous_;
     bool hasPrevious_ = false;
     bool fullscreen_ = false;
     bool coveringByHand_ = false;
-    SDL_Rect windowed_{};          // where the window was before that
+    SDL_Rect windowed_{};  // where the window was before that
     std::string message_;
     Rect area_;  // where the picture goes in the canvas
 };

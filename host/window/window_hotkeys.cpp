@@ -71,15 +71,24 @@ std::filesystem::path WindowHotkeys::nextName(const std::string& what, const std
 
 void WindowHotkeys::act(HotkeyAction action) {
     switch (action) {
-        case HotkeyAction::Screenshot: screenshot(); break;
-        case HotkeyAction::Wav: toggleWav(); break;
-        case HotkeyAction::Dro: toggleDro(); break;
-        case HotkeyAction::Video: toggleVideo(); break;
+        case HotkeyAction::Screenshot:
+            screenshot();
+            break;
+        case HotkeyAction::Wav:
+            toggleWav();
+            break;
+        case HotkeyAction::Dro:
+            toggleDro();
+            break;
+        case HotkeyAction::Video:
+            toggleVideo();
+            break;
         case HotkeyAction::Pause:
             paused_ = !paused_;
             tell(paused_ ? "Paused" : "Resumed");
             break;
-        case HotkeyAction::None: break;
+        case HotkeyAction::None:
+            break;
     }
     updateTitle();
 }
@@ -164,7 +173,8 @@ void WindowHotkeys::toggleVideo() {
         const std::filesystem::path name = nextName("Video", "." + settings_.videoFormat);
         if (name.empty()) return;
         try {
-            video_ = std::make_unique<VideoCapture>(name, settings_.videoSize, CaptureRange{machine_.now(), pc::kNever});
+            video_ =
+                std::make_unique<VideoCapture>(name, settings_.videoSize, CaptureRange{machine_.now(), pc::kNever});
             tap_.addVideo(video_.get());
             started("video", name);
         } catch (const std::exception& e) {

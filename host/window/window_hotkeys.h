@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/audio_file_writer.h"
 #include "host/capture/retrace_capture.h"
-#include "host/window/host_sync.h"
 #include "host/capture/screenshot.h"
 #include "host/capture/video_recording.h"
-#include "host/capture/audio_file_writer.h"
+#include "host/window/host_sync.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"
 #include "pc/vga.h"
@@ -35,9 +35,9 @@ namespace host {
 class WindowHotkeys final : public HotkeyTarget, public pc::AudioSink, public pc::RetraceListener {
 public:
     struct Settings {
-        std::filesystem::path folder;          // where the files go
+        std::filesystem::path folder;  // where the files go
         CaptureSize screenshotSize = CaptureSize::Display;
-        std::string videoFormat = "mp4";       // the video's extension without the dot
+        std::string videoFormat = "mp4";  // the video's extension without the dot
         CaptureSize videoSize = CaptureSize::Display;
     };
     using TextCall = std::function<void(const std::string&)>;
@@ -45,8 +45,8 @@ public:
     // `program`: the files' prefix; `title`: the window's own title, to which
     // the state is added; `setTitle` hands the whole title to the window,
     // `showMessage` a line to show over the picture for a while.
-    WindowHotkeys(pc::Machine& machine, std::string program, Settings settings, std::string title,
-                  TextCall setTitle, TextCall showMessage = {});
+    WindowHotkeys(pc::Machine& machine, std::string program, Settings settings, std::string title, TextCall setTitle,
+                  TextCall showMessage = {});
     ~WindowHotkeys() override;
     WindowHotkeys(const WindowHotkeys&) = delete;
     WindowHotkeys& operator=(const WindowHotkeys&) = delete;

@@ -33,7 +33,8 @@ WindowLoop::WindowLoop(SdlDisplay& display, HostInput& input, FrameMailbox& mail
         titleEvent_ = first + 2;
         messageEvent_ = first + 3;
     }
-    if (const char* path = std::getenv("XP_PRESENT_LOG"); path != nullptr && *path != '\0') log_ = std::fopen(path, "w");
+    if (const char* path = std::getenv("XP_PRESENT_LOG"); path != nullptr && *path != '\0')
+        log_ = std::fopen(path, "w");
 }
 
 WindowLoop::~WindowLoop() {

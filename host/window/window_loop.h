@@ -23,9 +23,9 @@
 #include <string>
 #include <utility>
 
-#include "host/window/triple_buffer.h"
 #include "host/window/host_input.h"
 #include "host/window/sdl_display.h"
+#include "host/window/triple_buffer.h"
 
 namespace host {
 
@@ -75,8 +75,8 @@ private:
     bool shownAny_ = false;
 
     std::set<std::pair<std::uint8_t, bool>> held_;  // keys down on the machine's keyboard
-    bool swallowedEnter_ = false;                  // the Enter of Alt+Enter is not the machine's
-    std::set<SDL_Scancode> hotkeysHeld_;           // pressed as hotkeys: their repeats and release are ours
+    bool swallowedEnter_ = false;                   // the Enter of Alt+Enter is not the machine's
+    std::set<SDL_Scancode> hotkeysHeld_;            // pressed as hotkeys: their repeats and release are ours
     Clock::time_point pointerHideAt_;
     bool pointerShown_ = true;
     std::FILE* log_ = nullptr;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/run/run_options.h"
 #include "host/run/program_info.h"
+#include "host/run/run_options.h"
 
 namespace host {
 

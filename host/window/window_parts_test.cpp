@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
+#include "host/options/key_map.h"
 #include "host/window/display_geometry.h"
 #include "host/window/hotkey_action.h"
-#include "host/options/key_map.h"
 #include "host/window/pacer.h"
 #include "host/window/picture_scaler.h"
 #include "host/window/window_hotkeys.h"
@@ -72,7 +72,8 @@ TEST(PictureScaler, TheWindowsPictureIsTheScreenshotsScalerAtTheWindowsSize) {
         frame->width = width;
         frame->height = height;
         for (int i = 0; i < width * height; ++i) {
-            frame->pixels[static_cast<std::size_t>(i)] = (i / 7) % 3 == 0 ? 0xA0B0C0u : static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+            frame->pixels[static_cast<std::size_t>(i)] =
+                (i / 7) % 3 == 0 ? 0xA0B0C0u : static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
         }
         for (const auto& [canvasWidth, canvasHeight] : {std::pair{1440, 960}, {1000, 700}, {300, 260}}) {
             const Rect area = FitFourByThree(canvasWidth, canvasHeight);
@@ -83,7 +84,8 @@ TEST(PictureScaler, TheWindowsPictureIsTheScreenshotsScalerAtTheWindowsSize) {
             const std::vector<std::uint32_t> expected = AreaAverage(*frame, area.width, area.height);
             for (int y = 0; y < area.height; ++y) {
                 const auto at = canvas.begin() + static_cast<std::ptrdiff_t>(area.y + y) * canvasWidth + area.x;
-                ASSERT_TRUE(std::equal(at, at + area.width, expected.begin() + static_cast<std::ptrdiff_t>(y) * area.width))
+                ASSERT_TRUE(
+                    std::equal(at, at + area.width, expected.begin() + static_cast<std::ptrdiff_t>(y) * area.width))
                     << width << "x" << height << " into " << canvasWidth << "x" << canvasHeight << ", row " << y;
             }
         }
@@ -94,7 +96,8 @@ TEST(PictureScaler, RedrawsOnlyTheRowsThatChanged) {
     auto frame = std::make_unique<pc::RgbFrame>();
     frame->width = 320;
     frame->height = 200;
-    for (int i = 0; i < 320 * 200; ++i) frame->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    for (int i = 0; i < 320 * 200; ++i)
+        frame->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu;
     auto next = std::make_unique<pc::RgbFrame>(*frame);
     next->pixels[150 * 320 + 7] ^= 0x00FF00u;
     std::vector<std::uint32_t> canvas(1440 * 960, 0xDEADBEEFu);
@@ -120,10 +123,11 @@ TEST(KeyMap, HostKeysToScanCodeSet1) {
         SDL_Scancode scancode;
         std::uint8_t make;
         bool extended;
-    } cases[] = {{SDL_SCANCODE_ESCAPE, 0x01, false}, {SDL_SCANCODE_Q, 0x10, false},     {SDL_SCANCODE_A, 0x1E, false},
-                 {SDL_SCANCODE_Z, 0x2C, false},      {SDL_SCANCODE_0, 0x0B, false},     {SDL_SCANCODE_SPACE, 0x39, false},
-                 {SDL_SCANCODE_RETURN, 0x1C, false}, {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_UP, 0x48, true},
-                 {SDL_SCANCODE_KP_8, 0x48, false},   {SDL_SCANCODE_F12, 0x58, false},   {SDL_SCANCODE_RCTRL, 0x1D, true}};
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01, false}, {SDL_SCANCODE_Q, 0x10, false},       {SDL_SCANCODE_A, 0x1E, false},
+        {SDL_SCANCODE_Z, 0x2C, false},      {SDL_SCANCODE_0, 0x0B, false},       {SDL_SCANCODE_SPACE, 0x39, false},
+        {SDL_SCANCODE_RETURN, 0x1C, false}, {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_UP, 0x48, true},
+        {SDL_SCANCODE_KP_8, 0x48, false},   {SDL_SCANCODE_F12, 0x58, false},     {SDL_SCANCODE_RCTRL, 0x1D, true}};
     for (const Case& c : cases) {
         const auto key = PcKeyForUsbUsage(c.scancode);
         ASSERT_TRUE(key) << c.scancode;
@@ -138,10 +142,10 @@ TEST(KeyMap, BrowserKeyCodesToTheSameScanCodes) {
         std::string_view code;
         std::uint8_t make;
         bool extended;
-    } cases[] = {{"Escape", 0x01, false},    {"KeyQ", 0x10, false},        {"KeyA", 0x1E, false},
-                 {"Digit0", 0x0B, false},    {"Space", 0x39, false},       {"Enter", 0x1C, false},
-                 {"NumpadEnter", 0x1C, true}, {"ArrowUp", 0x48, true},     {"Numpad8", 0x48, false},
-                 {"Backquote", 0x29, false}, {"IntlBackslash", 0x56, false}, {"AltRight", 0x38, true}};
+    } cases[] = {{"Escape", 0x01, false},     {"KeyQ", 0x10, false},          {"KeyA", 0x1E, false},
+                 {"Digit0", 0x0B, false},     {"Space", 0x39, false},         {"Enter", 0x1C, false},
+                 {"NumpadEnter", 0x1C, true}, {"ArrowUp", 0x48, true},        {"Numpad8", 0x48, false},
+                 {"Backquote", 0x29, false},  {"IntlBackslash", 0x56, false}, {"AltRight", 0x38, true}};
     for (const Case& c : cases) {
         const auto key = PcKeyForDomCode(c.code);
         ASSERT_TRUE(key) << c.code;
@@ -159,24 +163,37 @@ TEST(Hotkeys, WhichKeysAreTheWindowsOwn) {
         std::uint16_t modifiers;
         HotkeyAction action;
     } cases[] = {
-        {SDL_SCANCODE_F5, KMOD_LCTRL, Screenshot},       {SDL_SCANCODE_F5, KMOD_RCTRL, Screenshot},
-        {SDL_SCANCODE_F6, KMOD_LCTRL, Wav},              {SDL_SCANCODE_F7, KMOD_RCTRL, Dro},
-        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, Video}, {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_RALT, Video},
-        {SDL_SCANCODE_PAUSE, KMOD_LALT, Pause},           {SDL_SCANCODE_PAUSE, KMOD_RALT | KMOD_NUM, Pause},
-        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_CAPS, Wav},   // the lock keys do not matter
+        {SDL_SCANCODE_F5, KMOD_LCTRL, Screenshot},
+        {SDL_SCANCODE_F5, KMOD_RCTRL, Screenshot},
+        {SDL_SCANCODE_F6, KMOD_LCTRL, Wav},
+        {SDL_SCANCODE_F7, KMOD_RCTRL, Dro},
+        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LALT, Video},
+        {SDL_SCANCODE_F5, KMOD_RCTRL | KMOD_RALT, Video},
+        {SDL_SCANCODE_PAUSE, KMOD_LALT, Pause},
+        {SDL_SCANCODE_PAUSE, KMOD_RALT | KMOD_NUM, Pause},
+        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_CAPS, Wav},  // the lock keys do not matter
         // The program's: plain keys, other combinations, anything with Shift.
-        {SDL_SCANCODE_F5, KMOD_NONE, None},               {SDL_SCANCODE_F5, KMOD_LALT, None},
-        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_LALT, None},  {SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LALT, None},
-        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, None}, {SDL_SCANCODE_PAUSE, KMOD_NONE, None},
-        {SDL_SCANCODE_PAUSE, KMOD_LCTRL, None},           {SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, None},
-        {SDL_SCANCODE_F8, KMOD_LCTRL, Video},             {SDL_SCANCODE_F8, KMOD_LCTRL | KMOD_LALT, None},
-        {SDL_SCANCODE_F9, KMOD_LCTRL, None},              {SDL_SCANCODE_S, KMOD_LCTRL, None},
+        {SDL_SCANCODE_F5, KMOD_NONE, None},
+        {SDL_SCANCODE_F5, KMOD_LALT, None},
+        {SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F7, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F5, KMOD_LCTRL | KMOD_LSHIFT, None},
+        {SDL_SCANCODE_PAUSE, KMOD_NONE, None},
+        {SDL_SCANCODE_PAUSE, KMOD_LCTRL, None},
+        {SDL_SCANCODE_PAUSE, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F8, KMOD_LCTRL, Video},
+        {SDL_SCANCODE_F8, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_F9, KMOD_LCTRL, None},
+        {SDL_SCANCODE_S, KMOD_LCTRL, None},
         // Ctrl+P for keyboards without Pause: no program of the set gives it a meaning of its own.
-        {SDL_SCANCODE_P, KMOD_LCTRL, Pause},              {SDL_SCANCODE_P, KMOD_RCTRL, Pause},
-        {SDL_SCANCODE_P, KMOD_NONE, None},                {SDL_SCANCODE_P, KMOD_LCTRL | KMOD_LALT, None},
+        {SDL_SCANCODE_P, KMOD_LCTRL, Pause},
+        {SDL_SCANCODE_P, KMOD_RCTRL, Pause},
+        {SDL_SCANCODE_P, KMOD_NONE, None},
+        {SDL_SCANCODE_P, KMOD_LCTRL | KMOD_LALT, None},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HotkeyActionFor(c.key, c.modifiers), c.action) << "scancode " << c.key << " modifiers " << c.modifiers;
+        EXPECT_EQ(HotkeyActionFor(c.key, c.modifiers), c.action)
+            << "scancode " << c.key << " modifiers " << c.modifiers;
     }
 }
 

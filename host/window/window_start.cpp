@@ -2,8 +2,8 @@
 
 #include <iostream>
 
-#include "host/window/window.h"
 #include "host/capture/module_loader.h"
+#include "host/window/window.h"
 #include "host/window/window_module.h"
 
 namespace host {

@@ -28,7 +28,11 @@ RunKinds CountRuns(SpritePointer sprite) {
     const int width = sprite[0], height = sprite[1];
     const std::uint8_t* run = sprite + 2;
     for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; column += run[1], run += 2 + (run[0] == 1 ? run[1] : run[0] == 2 ? 1 : 0)) {
+        for (int column = 0; column < width; column += run[1],
+                 run += 2 +
+                                                 (run[0] == 1       ? run[1]
+                                                      : run[0] == 2 ? 1
+                                                                    : 0)) {
             if (run[0] == 0) ++kinds.skip;
             if (run[0] == 1) ++kinds.literal;
             if (run[0] == 2) ++kinds.repeat;

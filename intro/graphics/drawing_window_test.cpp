@@ -79,7 +79,7 @@ TEST_F(DrawingWindowTest, StripCopyChangesRows148To199Only) {
 TEST_F(DrawingWindowTest, WindowCopiesAreCutToTheScreen) {
     struct Case {
         const char* name;
-        ClipWindow window;      // width, height, left, top
+        ClipWindow window;             // width, height, left, top
         int left, top, right, bottom;  // expected copied area, exclusive
     } cases[] = {
         {"inside", {20, 10, 100, 40}, 100, 40, 120, 50},
@@ -101,7 +101,8 @@ TEST_F(DrawingWindowTest, WindowCopiesAreCutToTheScreen) {
         for (int y = 0; y < kScreenHeight; ++y) {
             for (int x = 0; x < kScreenWidth; ++x) {
                 const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
-                ASSERT_EQ(screen(x, y), inside ? pattern[PageOffset(x, y)] : kBefore) << c.name << " at " << x << "," << y;
+                ASSERT_EQ(screen(x, y), inside ? pattern[PageOffset(x, y)] : kBefore)
+                    << c.name << " at " << x << "," << y;
             }
         }
     }

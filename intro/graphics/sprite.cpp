@@ -22,7 +22,9 @@ const std::uint8_t* SkipRow(const std::uint8_t* run, int width) {
     return run;
 }
 
-std::size_t BytesBetween(const std::uint8_t* from, const std::uint8_t* to) { return static_cast<std::size_t>(to - from); }
+std::size_t BytesBetween(const std::uint8_t* from, const std::uint8_t* to) {
+    return static_cast<std::size_t>(to - from);
+}
 
 // Runs are a few bytes long: two overlapping fixed-size moves cover any
 // length up to 16 without a call into the general memcpy/memset.
@@ -128,7 +130,8 @@ void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer 
             const int visible = std::max(0, to - from);
             if (code == kLiteral) {
                 if (visible > 0) {
-                    CopyRun(&page[destination + from - column], run + (from - column), static_cast<std::size_t>(visible));
+                    CopyRun(&page[destination + from - column], run + (from - column),
+                            static_cast<std::size_t>(visible));
                 }
                 run += count;
             } else if (code == kRepeat) {

@@ -19,8 +19,7 @@ void DrawSprite(pc::Machine& machine, OffscreenPage& page, SpritePointer sprite,
 
 // Clipped against the left, right, top and bottom screen edges (not the
 // ClipWindow). Skip and literal runs, as the glyphs have.
-void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer sprite, std::int16_t x,
-                       std::int16_t y);
+void DrawSpriteClipped(pc::Machine& machine, OffscreenPage& page, SpritePointer sprite, std::int16_t x, std::int16_t y);
 
 // The sprite's length in bytes, found by walking its rows.
 std::size_t SpriteLength(SpritePointer sprite);

@@ -99,10 +99,10 @@ TEST_F(ClippedSpriteTest, ShowsExactlyThePixelsOnScreen) {
         int x, y;
         int pixelsShown;
     } cases[] = {
-        {300, 149, 14 * kHeight},    // columns 0-19 at 300-319
-        {319, 149, 1 * kHeight},     // column 0 at 319
-        {-10, 149, 30 * kHeight},    // columns 10-45 at 0-35
-        {-46, 149, 0},               // x + W = 0
+        {300, 149, 14 * kHeight},  // columns 0-19 at 300-319
+        {319, 149, 1 * kHeight},   // column 0 at 319
+        {-10, 149, 30 * kHeight},  // columns 10-45 at 0-35
+        {-46, 149, 0},             // x + W = 0
         {-60, 149, 0},
         {320, 149, 0},
         {100, -5, 40 * (kHeight - 5)},  // rows 5-11 at 0-6
@@ -113,7 +113,8 @@ TEST_F(ClippedSpriteTest, ShowsExactlyThePixelsOnScreen) {
     };
     for (const Case& c : cases) {
         page->fill(kUntouched);
-        DrawSpriteClipped(machine, *page, sprite_.data(), static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y));
+        DrawSpriteClipped(machine, *page, sprite_.data(), static_cast<std::int16_t>(c.x),
+                          static_cast<std::int16_t>(c.y));
         OffscreenPage want;
         want.fill(kUntouched);
         int shown = 0;

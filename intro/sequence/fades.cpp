@@ -35,10 +35,8 @@ void UploadDac(Intro& intro, const std::uint8_t* source, std::uint8_t first, std
     const std::uint16_t flags = machine.cpu().saveFlags();
     machine.cpu().cli();
     // Start at the beginning of a retrace, never in the middle of one.
-    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) != 0) {
-    }
-    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {
-    }
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) != 0) {}
+    while ((machine.pollPort8(kInputStatus, kVerticalRetrace) & kVerticalRetrace) == 0) {}
     machine.out8(kDacWriteIndex, first);
     const std::size_t bytes = std::size_t{count} * 3;
     if (intro.sequence.palette.cpuIs286) {
@@ -55,8 +53,9 @@ void FadeStep(Intro& intro) {
     if (palette.fadeLevel < 0) palette.fadeLevel = 0;
     const int level = palette.fadeLevel;
     // Subtractive: every component loses the same amount, dark colours reach black first.
-    std::transform(data::IntroPaletteBytes.begin(), data::IntroPaletteBytes.end(), palette.working.begin(),
-                   [level](std::uint8_t component) { return static_cast<std::uint8_t>(std::max(component - level, 0)); });
+    std::transform(
+        data::IntroPaletteBytes.begin(), data::IntroPaletteBytes.end(), palette.working.begin(),
+        [level](std::uint8_t component) { return static_cast<std::uint8_t>(std::max(component - level, 0)); });
     UploadDac(intro, palette.working.data(), 0, 256);
 }
 

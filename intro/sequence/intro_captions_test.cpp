@@ -91,7 +91,9 @@ TEST(IntroCaptions, TheScrollLinesWordsInOrderAtTheFramesThatShowThem) {
         const std::vector<std::string> now = Words(cue.text);
         ASSERT_FALSE(now.empty());
         std::size_t kept = std::min(previous.size(), now.size());
-        while (kept > 0 && !std::equal(now.begin(), now.begin() + static_cast<long>(kept), previous.end() - static_cast<long>(kept))) {
+        while (
+            kept > 0 &&
+            !std::equal(now.begin(), now.begin() + static_cast<long>(kept), previous.end() - static_cast<long>(kept))) {
             --kept;
         }
         if (kept == 0 && !previous.empty()) sceneTwoStarts.push_back(entered.size());
@@ -110,7 +112,7 @@ TEST(IntroCaptions, TheScrollLinesWordsInOrderAtTheFramesThatShowThem) {
         const auto before = std::prev(at);
         const auto level = strips.brightest_.find(cue.start);
         const bool fadedIn = level->second >= host::CaptionWriter::kReadableLevel &&
-                             std::prev(level)->second < host::CaptionWriter::kReadableLevel;
+            std::prev(level)->second < host::CaptionWriter::kReadableLevel;
         bool changed = before->second != std::prev(before)->second;
         for (auto f = at; f != strips.strips_.end() && std::distance(at, f) <= 4 && !changed; ++f) {
             changed = f->second != std::prev(f)->second;
@@ -153,7 +155,8 @@ std::vector<SrtCue> ParseSrt(const std::string& srt) {
     std::string line;
     while (std::getline(lines, line)) {
         int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
-        if (std::sscanf(line.c_str(), "%d:%d:%d,%d --> %d:%d:%d,%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8) continue;
+        if (std::sscanf(line.c_str(), "%d:%d:%d,%d --> %d:%d:%d,%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8)
+            continue;
         SrtCue cue{((h1 * 60LL + m1) * 60 + s1) * 1000 + ms1, ((h2 * 60LL + m2) * 60 + s2) * 1000 + ms2, ""};
         std::getline(lines, cue.text);
         for (std::size_t open; (open = cue.text.find('<')) != std::string::npos;) {
@@ -176,11 +179,12 @@ TEST(IntroCaptions, VideosCarryTheSameCuesAsASubtitleStream) {
         ASSERT_EQ(run.status, 0) << run.err;
         int status = 0;
         const std::string codec = host::testing::CommandOutput(
-            "ffprobe -v error -select_streams s -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'", status);
+            "ffprobe -v error -select_streams s -show_entries stream=codec_name -of csv=p=0 '" + video.string() + "'",
+            status);
         ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
         EXPECT_EQ(codec, name.ends_with(".mkv") ? "subrip\n" : "mov_text\n");
-        const std::vector<SrtCue> stream = ParseSrt(host::testing::CommandOutput(
-            "ffmpeg -v error -i '" + video.string() + "' -map 0:s:0 -f srt -", status));
+        const std::vector<SrtCue> stream = ParseSrt(
+            host::testing::CommandOutput("ffmpeg -v error -i '" + video.string() + "' -map 0:s:0 -f srt -", status));
         ASSERT_EQ(status, 0);
 
         // The file's cues: from --from (0); the stream's: from the first frame, which the first cue starts at.
@@ -193,7 +197,8 @@ TEST(IntroCaptions, VideosCarryTheSameCuesAsASubtitleStream) {
         }());
         for (std::string line; std::getline(text, line);) {
             int h1 = 0, m1 = 0, s1 = 0, ms1 = 0, h2 = 0, m2 = 0, s2 = 0, ms2 = 0;
-            if (std::sscanf(line.c_str(), "%d:%d:%d.%d --> %d:%d:%d.%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8) continue;
+            if (std::sscanf(line.c_str(), "%d:%d:%d.%d --> %d:%d:%d.%d", &h1, &m1, &s1, &ms1, &h2, &m2, &s2, &ms2) != 8)
+                continue;
             SrtCue cue{((h1 * 60LL + m1) * 60 + s1) * 1000 + ms1, ((h2 * 60LL + m2) * 60 + s2) * 1000 + ms2, ""};
             std::getline(text, cue.text);
             if (cue.text == "C:\\&gt;INTRO") cue.text = "C:\\>INTRO";
@@ -228,7 +233,8 @@ TEST(IntroCaptions, PaletteVideosLeaveTheCuesToTheCaptionsFile) {
     for (const std::string name : {"run.avi", "run.gif"}) {
         SCOPED_TRACE(name);
         const std::filesystem::path video = dir / name, vtt = dir / (name + ".vtt");
-        const auto run = host::testing::RunProgram(kIntro, {"--to", "3", "--captions", vtt.string(), "--video", video.string()});
+        const auto run =
+            host::testing::RunProgram(kIntro, {"--to", "3", "--captions", vtt.string(), "--video", video.string()});
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(read(vtt), read(dir / "alone.vtt"));
         int status = 0;

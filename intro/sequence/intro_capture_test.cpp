@@ -74,8 +74,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::string> Outputs(const std::string& run) const {
-        return {"--frames", In(run + "-frames"), "--capture-size", "native", "--wav", In(run + ".wav"),
-                "--opl-capture", In(run + ".dro"), "--trace", In(run + ".trace")};
+        return {"--frames",       In(run + "-frames"), "--capture-size", "native",  "--wav",
+                In(run + ".wav"), "--opl-capture",     In(run + ".dro"), "--trace", In(run + ".trace")};
     }
     fs::path dir_;
 };
@@ -164,9 +164,11 @@ double DoubledPsnr(const std::string& lossy, const std::string& lossless, int wi
     for (std::size_t f = 0; f < lossless.size() / frame; ++f) {
         for (int y = 0; y < 2 * height; ++y) {
             for (int x = 0; x < 2 * width * 3; ++x) {
-                const std::size_t source = f * frame + static_cast<std::size_t>((y / 2) * width * 3 + (x / 6) * 3 + x % 3);
-                const double d = static_cast<unsigned char>(lossy[f * frame * 4 + static_cast<std::size_t>(y) * width * 6 + x]) -
-                                 static_cast<double>(static_cast<unsigned char>(lossless[source]));
+                const std::size_t source =
+                    f * frame + static_cast<std::size_t>((y / 2) * width * 3 + (x / 6) * 3 + x % 3);
+                const double d =
+                    static_cast<unsigned char>(lossy[f * frame * 4 + static_cast<std::size_t>(y) * width * 6 + x]) -
+                    static_cast<double>(static_cast<unsigned char>(lossless[source]));
                 squares += d * d;
             }
         }
@@ -175,14 +177,16 @@ double DoubledPsnr(const std::string& lossy, const std::string& lossless, int wi
 }
 
 TEST_F(IntroCaptureTest, ShortMp4HasTheVgaRateTheDisplayShapeAndSoundAsLongAsItsPictures) {
-    const auto outcome = RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mp4"), "--capture-size",
-                                             "native"});
+    const auto outcome =
+        RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mp4"), "--capture-size", "native"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     int status = 0;
     const std::string probe = CommandOutput(
         "ffprobe -v error -show_entries stream=codec_name,width,height,display_aspect_ratio,r_frame_rate,"
-        "sample_rate,nb_frames,duration -of default=noprint_wrappers=1 '" + In("clip.mp4") + "'", status);
+        "sample_rate,nb_frames,duration -of default=noprint_wrappers=1 '" +
+            In("clip.mp4") + "'",
+        status);
     ASSERT_EQ(status, 0) << "ffprobe (Debian's ffmpeg) is needed by this test";
     std::map<std::string, std::vector<std::string>> fields;
     std::istringstream lines(probe);
@@ -204,10 +208,14 @@ TEST_F(IntroCaptureTest, ShortMp4HasTheVgaRateTheDisplayShapeAndSoundAsLongAsIts
     EXPECT_NEAR(std::stod(fields["duration"][0]), 1.0, 1.0 / 70.086);
 
     // The colours kept: against the lossless frames of the same second, at least 40 dB.
-    ASSERT_EQ(RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mkv"), "--capture-size", "native"}).status, 0);
-    const std::string lossy = CommandOutput("ffmpeg -v error -i '" + In("clip.mp4") + "' -f rawvideo -pix_fmt rgb24 -", status);
+    ASSERT_EQ(
+        RunProgram(kIntro, {"--from", "2", "--to", "3", "--video", In("clip.mkv"), "--capture-size", "native"}).status,
+        0);
+    const std::string lossy =
+        CommandOutput("ffmpeg -v error -i '" + In("clip.mp4") + "' -f rawvideo -pix_fmt rgb24 -", status);
     ASSERT_EQ(status, 0);
-    const std::string lossless = CommandOutput("ffmpeg -v error -i '" + In("clip.mkv") + "' -f rawvideo -pix_fmt rgb24 -", status);
+    const std::string lossless =
+        CommandOutput("ffmpeg -v error -i '" + In("clip.mkv") + "' -f rawvideo -pix_fmt rgb24 -", status);
     ASSERT_EQ(status, 0);
     EXPECT_GE(DoubledPsnr(lossy, lossless, 320, 200), 40.0);
 }

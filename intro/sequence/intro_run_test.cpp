@@ -141,7 +141,9 @@ public:
                 begun == 0 ? -1 : access.time - pc::vga_timing::RetraceStart(begun - 1);
             timeline_.uploads.push_back({access.time,
                                          sinceRetrace >= 0 && sinceRetrace <= 2 * machine_.profile().portAccessNs,
-                                         !machine_.cpu().interruptsEnabled(), false, {}});
+                                         !machine_.cpu().interruptsEnabled(),
+                                         false,
+                                         {}});
             timeline_.events.push_back({EventKind::Upload, access.time});
         } else if (access.port == 0x3C9 && !timeline_.uploads.empty()) {
             timeline_.uploads.back().bytes.push_back(access.value);

@@ -106,8 +106,7 @@ void FrameLoop(Intro& intro, const Scene& scene) {
     FlushKeyboard(intro);
     machine.biosVideo().setVideoMode(kTextMode);
     // Until a key is waiting (it stays in the buffer here) or the voice has ended.
-    while (!machine.biosKeyboard().keyAvailable() && intro.sound.voiceStatus != 0) {
-    }
+    while (!machine.biosKeyboard().keyAvailable() && intro.sound.voiceStatus != 0) {}
     FlushKeyboard(intro);
     VoiceTerminate(intro);
     // The first keys every voice off and clears its note registers, the

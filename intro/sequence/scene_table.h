@@ -45,10 +45,10 @@ inline constexpr Scene kScene2{
 };
 
 // Strip geometry, the same in both scenes.
-constexpr std::int16_t kStripTop = 150;     // cleared every frame: rows 150-199
+constexpr std::int16_t kStripTop = 150;  // cleared every frame: rows 150-199
 constexpr std::int16_t kStripHeight = 50;
-constexpr std::int16_t kGlyphTop = 149;     // glyphs are 50 rows high
-constexpr std::int16_t kCopyTop = 148;      // copied every frame: rows 148-199
+constexpr std::int16_t kGlyphTop = 149;  // glyphs are 50 rows high
+constexpr std::int16_t kCopyTop = 148;   // copied every frame: rows 148-199
 constexpr std::int16_t kCopyHeight = 52;
 
 }  // namespace intro

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <random>
 
+#include "host/run/session.h"
+#include "intro/intro.h"
 #include "intro/sound/music.h"
 #include "intro/sound/song.h"
 #include "intro/sound/sound_test_support.h"
-#include "host/run/session.h"
-#include "intro/intro.h"
 #include "pc/dos.h"
 #include "pc/opl.h"
 
@@ -76,8 +76,9 @@ InstrumentRecord Numbered(std::uint8_t k) {
 
 TEST(Bank, LaterRecordWithIndex256EndsTheScanThere) {
     testing::SoundFixture f;
-    testing::LoadBankImage(*f.intro, testing::BuildBank({{"A", 0}, {"B", 1}, {"C", 2}, {"LATE", 256}, {"D", 3}},
-                                                        {Numbered(0), Numbered(1), Numbered(2), Numbered(3)}));
+    testing::LoadBankImage(*f.intro,
+                           testing::BuildBank({{"A", 0}, {"B", 1}, {"C", 2}, {"LATE", 256}, {"D", 3}},
+                                              {Numbered(0), Numbered(1), Numbered(2), Numbered(3)}));
     ParseBank(*f.intro);
     const BankState& bank = f.intro->sound.bank;
     EXPECT_EQ(bank.instrumentCount, 3);
@@ -91,13 +92,15 @@ TEST(Bank, LaterRecordWithIndex256EndsTheScanThere) {
 
 TEST(Bank, IndexOf256OrMoreRefersToItsLowByte) {
     testing::SoundFixture f;
-    testing::LoadBankImage(*f.intro, testing::BuildBank({{"FIRST", 0x101}, {"SECOND", 0x200}, {"THIRD", 2}},
-                                                        {Numbered(10), Numbered(11), Numbered(12)}));
+    testing::LoadBankImage(*f.intro,
+                           testing::BuildBank({{"FIRST", 0x101}, {"SECOND", 0x200}, {"THIRD", 2}},
+                                              {Numbered(10), Numbered(11), Numbered(12)}));
     ParseBank(*f.intro);
     ASSERT_EQ(f.intro->sound.bank.instrumentCount, 1) << "index 200h is 0 in its low byte: the scan ends";
     // The first record's 0 does not end the scan.
-    testing::LoadBankImage(*f.intro, testing::BuildBank({{"ZERO", 0x100}, {"ONE", 0x201}, {"TWO", 0x302}},
-                                                        {Numbered(10), Numbered(11), Numbered(12)}));
+    testing::LoadBankImage(*f.intro,
+                           testing::BuildBank({{"ZERO", 0x100}, {"ONE", 0x201}, {"TWO", 0x302}},
+                                              {Numbered(10), Numbered(11), Numbered(12)}));
     ParseBank(*f.intro);
     ASSERT_EQ(f.intro->sound.bank.instrumentCount, 3);
     for (std::uint8_t k = 0; k < 3; ++k) {
@@ -168,8 +171,8 @@ class BankFile : public ::testing::Test {
 protected:
     void SetUp() override {
         directory = std::filesystem::temp_directory_path() /
-                    ("bank_test_" + std::to_string(::getpid()) + "_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("bank_test_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(directory);
     }
     void TearDown() override {
@@ -226,7 +229,8 @@ TEST_F(BankFile, AnyFileIsReadIntoTheImageAndTheMusicRunsOn) {
         const auto& image = f.intro->sound.bank.bankImage;
         const std::size_t n = std::min(c.bytes.size(), image.size());
         EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.begin() + static_cast<long>(n), image.begin()));
-        EXPECT_TRUE(std::equal(builtIn.begin() + static_cast<long>(n), builtIn.end(), image.begin() + static_cast<long>(n)));
+        EXPECT_TRUE(
+            std::equal(builtIn.begin() + static_cast<long>(n), builtIn.end(), image.begin() + static_cast<long>(n)));
         ParseBank(*f.intro);
         ParseSong(*f.intro);
         StartMusic(*f.intro);

@@ -39,7 +39,9 @@ void StartMusic(Intro& intro) {
     FmWrite(intro, 0xB8, 0x09);
 }
 
-void SaveTickVector(Intro& intro) { intro.sound.playback.savedTickVector = intro.machine.dos().getVector(kUserTickVector); }
+void SaveTickVector(Intro& intro) {
+    intro.sound.playback.savedTickVector = intro.machine.dos().getVector(kUserTickVector);
+}
 
 void InstallTickHandler(Intro& intro) {
     pc::Machine& machine = intro.machine;

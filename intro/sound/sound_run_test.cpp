@@ -33,7 +33,8 @@ struct Recorder final : pc::AudioSink {
         const auto first = static_cast<std::size_t>(from * pc::Mixer::kSampleRate);
         const auto count = static_cast<std::size_t>(seconds * pc::Mixer::kSampleRate);
         double sum = 0.0;
-        for (std::size_t i = first; i < first + count && i < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i];
+        for (std::size_t i = first; i < first + count && i < samples.size(); ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
         return std::sqrt(sum / static_cast<double>(count));
     }
 };
@@ -78,7 +79,8 @@ SoundRun RunIntro(bool adlib, bool soundBlaster) {
     pc::Attachment attached = session.machine().attachPortObserver(uploads);
     run.result = session.run();
     attached.detach();
-    if (const pc::Opl* chip = session.machine().opl()) run.fm.assign(chip->capturedWrites().begin(), chip->capturedWrites().end());
+    if (const pc::Opl* chip = session.machine().opl())
+        run.fm.assign(chip->capturedWrites().begin(), chip->capturedWrites().end());
     run.uploads = uploads.uploads;
     return run;
 }
@@ -142,7 +144,8 @@ TEST_F(IntroSound, MusicFromTheFirstSceneFrameOn) {
 
     // Scene 1 is set up in the darkened palette; its set-up frame, right
     // after, starts the song.
-    const auto darkened = std::find_if(run.uploads.begin(), run.uploads.end(), [](const Upload& u) { return u.dark(); });
+    const auto darkened =
+        std::find_if(run.uploads.begin(), run.uploads.end(), [](const Upload& u) { return u.dark(); });
     ASSERT_NE(darkened, run.uploads.end());
     const pc::Nanoseconds darkening = darkened->time;
     const std::optional<pc::Nanoseconds> firstNote = FirstKeyOn(run.fm);

@@ -17,8 +17,12 @@ void LoadVoice(Intro& intro, std::size_t samples) {
     v.fill(0);
     std::memcpy(v.data(), "Creative Voice File\x1A\x1A\x00\x0A\x01\x29\x11", 26);
     const std::size_t length = samples + 2;
-    const std::uint8_t block[] = {1, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                  static_cast<std::uint8_t>(length >> 16), 147, 0};
+    const std::uint8_t block[] = {1,
+                                  static_cast<std::uint8_t>(length),
+                                  static_cast<std::uint8_t>(length >> 8),
+                                  static_cast<std::uint8_t>(length >> 16),
+                                  147,
+                                  0};
     std::memcpy(&v[26], block, sizeof block);
     for (std::size_t i = 0; i < samples; ++i) v[32 + i] = static_cast<std::uint8_t>(128 + (i % 32));
     v[32 + samples] = 0;

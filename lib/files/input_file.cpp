@@ -12,9 +12,7 @@
 namespace xp {
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& what) {
-    throw InputError(path, what);
-}
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& what) { throw InputError(path, what); }
 
 class Descriptor {
 public:

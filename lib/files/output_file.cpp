@@ -8,15 +8,15 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cstdint>
-#include <mutex>
-#include <set>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -318,8 +318,8 @@ void WriteNewFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
-        throw OutputError(path, (error == EEXIST ? "already exists" : "cannot create") + std::string(" (") +
-                                    Describe(error) + ")");
+        throw OutputError(
+            path, (error == EEXIST ? "already exists" : "cannot create") + std::string(" (") + Describe(error) + ")");
     }
     const bool written = WriteAll(fd, bytes.data(), bytes.size());
     const int writeError = errno;

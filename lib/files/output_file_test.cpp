@@ -21,8 +21,8 @@ class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("xp_output_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("xp_output_" + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -81,7 +81,8 @@ TEST_F(OutputFileTest, RewriteGoesBackIntoTheFileBeforeItIsFinished) {
 TEST_F(OutputFileTest, PlantedLinksAreNeverWrittenThrough) {
     Write(dir_ / "victim", "precious");
     // Links at the names a writer might use for its temporary file.
-    for (const char* name : {"dump.txt.tmp", "dump.txt.part", ".dump.txt.tmp"}) fs::create_symlink(dir_ / "victim", dir_ / name);
+    for (const char* name : {"dump.txt.tmp", "dump.txt.part", ".dump.txt.tmp"})
+        fs::create_symlink(dir_ / "victim", dir_ / name);
     WriteOutputFile(dir_ / "dump.txt", "dump");
     EXPECT_EQ(Read(dir_ / "victim"), "precious");
     EXPECT_EQ(Read(dir_ / "dump.txt"), "dump");
@@ -134,10 +135,11 @@ TEST_F(OutputFileTest, UnusablePathsAreFoundBeforeAnythingIsWritten) {
         {"/dev/null", ""},
         {"/dev/stdout", ""},
         {dir_, dir_.string() + ": is a directory"},
-        {dir_ / "missing" / "a.wav", (dir_ / "missing" / "a.wav").string() + ": no directory " +
-                                          (dir_ / "missing").string() + " (No such file or directory)"},
-        {dir_ / "file" / "a.wav", (dir_ / "file" / "a.wav").string() + ": " + (dir_ / "file").string() +
-                                       " is not a directory"},
+        {dir_ / "missing" / "a.wav",
+         (dir_ / "missing" / "a.wav").string() + ": no directory " + (dir_ / "missing").string() +
+             " (No such file or directory)"},
+        {dir_ / "file" / "a.wav",
+         (dir_ / "file" / "a.wav").string() + ": " + (dir_ / "file").string() + " is not a directory"},
     };
     for (const auto& c : cases) EXPECT_EQ(CheckOutputPath(c.path), c.error) << c.path;
     EXPECT_THROW(OutputFile(dir_ / "missing" / "a.wav"), OutputError);

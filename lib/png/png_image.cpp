@@ -47,8 +47,8 @@ void ReadBytes(png_structp png, png_bytep out, png_size_t length) {
 }
 
 void WriteBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))->insert(
-        static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))->end(), data, data + length);
+    static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))
+        ->insert(static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png))->end(), data, data + length);
 }
 
 void FlushNothing(png_structp) {}
@@ -74,16 +74,17 @@ std::string ChunkFault(std::span<const std::uint8_t> bytes) {
     while (bytes.size() - at >= 8) {
         const std::uint32_t length = Be32(&bytes[at]);
         const std::string type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
-        const std::string shown = std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })
-                                      ? type
-                                      : "a";
+        const std::string shown =
+            std::all_of(type.begin(), type.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })
+            ? type
+            : "a";
         if (type != "IDAT" && length > kMaxChunkBytes) {
-            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes, over the " + std::to_string(kMaxChunkBytes) +
-                   " a chunk may hold";
+            return "the " + shown + " chunk claims " + std::to_string(length) + " bytes, over the " +
+                std::to_string(kMaxChunkBytes) + " a chunk may hold";
         }
         if (length > bytes.size() - at - 8) {
             return "the " + shown + " chunk claims " + std::to_string(length) + " bytes; the file ends after " +
-                   std::to_string(bytes.size() - at - 8);
+                std::to_string(bytes.size() - at - 8);
         }
         if (type == "IEND") break;
         at += std::size_t{length} + 12;
@@ -122,8 +123,8 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
-bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out, png_uint_32 width,
-                png_uint_32 height, int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
+bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out, png_uint_32 width, png_uint_32 height,
+                int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, WriteBytes, FlushNothing);
     png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -143,11 +144,16 @@ bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
 
 const char* ColourTypeName(int type) {
     switch (type) {
-        case PNG_COLOR_TYPE_GRAY: return "greyscale";
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return "greyscale with alpha";
-        case PNG_COLOR_TYPE_RGB: return "RGB";
-        case PNG_COLOR_TYPE_RGB_ALPHA: return "RGBA";
-        default: return "unknown";
+        case PNG_COLOR_TYPE_GRAY:
+            return "greyscale";
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return "greyscale with alpha";
+        case PNG_COLOR_TYPE_RGB:
+            return "RGB";
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return "RGBA";
+        default:
+            return "unknown";
     }
 }
 
@@ -244,14 +250,17 @@ IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::strin
     }
     if (header.palette == nullptr || header.paletteCount == 0) Fail(name, "indexed image without a palette");
     // The size is checked before the pixels are allocated.
-    if (expected && (header.width != static_cast<png_uint_32>(expected->width) ||
-                     header.height != static_cast<png_uint_32>(expected->height))) {
-        Fail(name, "wrong size " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", needs " +
-                       std::to_string(expected->width) + "x" + std::to_string(expected->height));
+    if (expected &&
+        (header.width != static_cast<png_uint_32>(expected->width) ||
+         header.height != static_cast<png_uint_32>(expected->height))) {
+        Fail(name,
+             "wrong size " + std::to_string(header.width) + "x" + std::to_string(header.height) + ", needs " +
+                 std::to_string(expected->width) + "x" + std::to_string(expected->height));
     }
     if (static_cast<std::uint64_t>(header.width) * header.height > kMaxPixels) {
-        Fail(name, "too large (" + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
-                       std::to_string(kMaxPixels) + " pixels)");
+        Fail(name,
+             "too large (" + std::to_string(header.width) + "x" + std::to_string(header.height) + ", at most " +
+                 std::to_string(kMaxPixels) + " pixels)");
     }
 
     IndexedImage image;
@@ -268,9 +277,10 @@ IndexedImage DecodeIndexed(std::span<const std::uint8_t> bytes, const std::strin
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         if (image.pixels[i] >= image.palette.size()) {
             const int x = static_cast<int>(i % header.width), y = static_cast<int>(i / header.width);
-            Fail(name, "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") uses index " +
-                           std::to_string(image.pixels[i]) + ", beyond the palette's " +
-                           std::to_string(image.palette.size()) + " entries");
+            Fail(name,
+                 "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") uses index " +
+                     std::to_string(image.pixels[i]) + ", beyond the palette's " +
+                     std::to_string(image.palette.size()) + " entries");
         }
     }
     return image;
@@ -299,7 +309,8 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, 
     }
     if (image.palette.empty() || image.palette.size() > 256) Fail(file.string(), "the palette needs 1 to 256 entries");
     for (const std::uint8_t p : image.pixels) {
-        if (p >= image.palette.size()) Fail(file.string(), "a pixel uses index " + std::to_string(p) + ", beyond the palette");
+        if (p >= image.palette.size())
+            Fail(file.string(), "a pixel uses index " + std::to_string(p) + ", beyond the palette");
     }
     std::vector<png_color> palette;
     for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
@@ -314,7 +325,8 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, 
 void WriteRgb(const std::filesystem::path& file, int width, int height, std::span<const std::uint8_t> rgb,
               FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
-    if (rgb.size() != static_cast<std::size_t>(width) * height * 3) Fail(file.string(), "pixel data does not match the image size");
+    if (rgb.size() != static_cast<std::size_t>(width) * height * 3)
+        Fail(file.string(), "pixel data does not match the image size");
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
@@ -324,7 +336,8 @@ void WriteRgb(const std::filesystem::path& file, int width, int height, std::spa
 void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
                  FileMode mode) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
-    if (pixels.size() != static_cast<std::size_t>(width) * height) Fail(file.string(), "pixel data does not match the image size");
+    if (pixels.size() != static_cast<std::size_t>(width) * height)
+        Fail(file.string(), "pixel data does not match the image size");
     IndexedImage image{width, height, {}, {}};
     if (PaletteBuilder().add(pixels, image)) {
         WriteIndexed(file, image, mode);

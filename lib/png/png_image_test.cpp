@@ -16,8 +16,8 @@ class PngImageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("png_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("png_image_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
@@ -179,7 +179,8 @@ TEST_F(PngImageTest, ChunksClaimingMoreThanTheyMayHoldAreRefusedBeforeTheyAreAll
         std::size_t bytesAfter;
         std::string error;
     } cases[] = {
-        {0x7FFFFFF0, "tEXt", 100, "big: damaged PNG (the tEXt chunk claims 2147483632 bytes, over the 1048576 a chunk may hold)"},
+        {0x7FFFFFF0, "tEXt", 100,
+         "big: damaged PNG (the tEXt chunk claims 2147483632 bytes, over the 1048576 a chunk may hold)"},
         {0x7FFFFFF0, "IDAT", 100, "big: damaged PNG (the IDAT chunk claims 2147483632 bytes; the file ends after 100)"},
         {2000, "zTXt", 100, "big: damaged PNG (the zTXt chunk claims 2000 bytes; the file ends after 100)"},
     };
@@ -188,7 +189,8 @@ TEST_F(PngImageTest, ChunksClaimingMoreThanTheyMayHoldAreRefusedBeforeTheyAreAll
         EXPECT_EQ(ErrorOf([&] { DecodeIndexed(png, "big", std::nullopt); }), c.error) << c.type;
     }
     std::ifstream seed(std::filesystem::path(XP_SOURCE_DIR) / "fuzz/corpus/png/text_claims_2gib.png", std::ios::binary);
-    const std::vector<std::uint8_t> regression((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> regression((std::istreambuf_iterator<char>(seed)),
+                                               std::istreambuf_iterator<char>());
     ASSERT_EQ(regression.size(), 141u);
     EXPECT_NE(ErrorOf([&] { DecodeIndexed(regression, "seed", std::nullopt); }).find("tEXt chunk claims 2147483632"),
               std::string::npos);

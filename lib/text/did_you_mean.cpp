@@ -52,7 +52,9 @@ std::string Suggestion(const std::string& name) { return name.empty() ? "" : " (
 
 }  // namespace
 
-std::string ClosestName(std::string_view given, std::span<const std::string_view> known) { return Closest(given, known); }
+std::string ClosestName(std::string_view given, std::span<const std::string_view> known) {
+    return Closest(given, known);
+}
 std::string ClosestName(std::string_view given, std::span<const std::string> known) { return Closest(given, known); }
 std::string DidYouMean(std::string_view given, std::span<const std::string_view> known) {
     return Suggestion(ClosestName(given, known));

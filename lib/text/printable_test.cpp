@@ -16,9 +16,11 @@ TEST(Printable, ControlsAndBrokenUtf8AreEscapedAndLongTextCut) {
         {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
         {"a\nb\rc\td", "a\\nb\\rc\\td"},
         {std::string("nul\0end", 7), "nul\\x00end"},
-        {"caf\xc3\xa9", "caf\xc3\xa9"},        // UTF-8 stays
-        {"\xc3(", "\\xc3("},                  // a lead byte without its tail
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},  // C1 CSI in UTF-8
+        {"caf\xc3\xa9", "caf\xc3\xa9"},  // UTF-8 stays
+        {"\xc3(", "\\xc3("},             // a lead byte without its tail
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},                    // C1 CSI in UTF-8
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
         {"\x7f", "\\x7f"},
     };

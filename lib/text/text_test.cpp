@@ -17,8 +17,8 @@ TEST(Ascii, FoldsOnlyAsciiLetters) {
         std::string_view a, b;
         bool equal;
     } cases[] = {
-        {"ENDPIC", "endpic", true}, {"Intro", "iNTRO", true}, {"intro", "intros", false},
-        {"", "", true},             {"[", "{", false},        {"@", "`", false},
+        {"ENDPIC", "endpic", true}, {"Intro", "iNTRO", true}, {"intro", "intros", false}, {"", "", true},
+        {"[", "{", false},          {"@", "`", false},
     };
     for (const auto& c : cases) EXPECT_EQ(EqualIgnoringAsciiCase(c.a, c.b), c.equal) << c.a << " " << c.b;
     EXPECT_TRUE(EndsWithIgnoringAsciiCase("Shot.PNG", ".png"));
@@ -32,9 +32,18 @@ TEST(DidYouMean, SuggestsOnlyCloseNames) {
         std::string_view given;
         const char* suggestion;
     } cases[] = {
-        {"headles", "headless"},   {"HEADLESS", "headless"}, {"haedless", "headless"}, {"key", "keys"},
-        {"machin", "machine"},     {"max-sec", "max-seconds"}, {"oplcore", "opl-core"}, {"no-adlb", "no-adlib"},
-        {"x", ""},                 {"video", ""},            {"", ""},                 {"zzzzzzzz", ""},
+        {"headles", "headless"},
+        {"HEADLESS", "headless"},
+        {"haedless", "headless"},
+        {"key", "keys"},
+        {"machin", "machine"},
+        {"max-sec", "max-seconds"},
+        {"oplcore", "opl-core"},
+        {"no-adlb", "no-adlib"},
+        {"x", ""},
+        {"video", ""},
+        {"", ""},
+        {"zzzzzzzz", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(ClosestName(c.given, options), c.suggestion) << c.given;
     EXPECT_EQ(DidYouMean("headles", options), " (did you mean 'headless'?)");

@@ -20,8 +20,9 @@ void Write(const char* file, const Table& table) {
 int main(int argc, char** argv) {
     if (argc != 3) {
         const bool help = argc == 2 && std::strcmp(argv[1], "--help") == 0;
-        std::fprintf(help ? stdout : stderr, "usage: make_kernels STEP_OUT VOICE_OUT\n"
-                                             "Writes the band-limited step's and the Sound Blaster's tables, their floats row by row.\n");
+        std::fprintf(help ? stdout : stderr,
+                     "usage: make_kernels STEP_OUT VOICE_OUT\n"
+                     "Writes the band-limited step's and the Sound Blaster's tables, their floats row by row.\n");
         return help ? 0 : 2;
     }
     try {

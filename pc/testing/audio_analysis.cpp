@@ -39,7 +39,8 @@ void Fft(std::vector<std::complex<double>>& a) {
 
 std::vector<float> ToFloat(std::span<const std::int16_t> samples) {
     std::vector<float> out(samples.size());
-    std::transform(samples.begin(), samples.end(), out.begin(), [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
+    std::transform(samples.begin(), samples.end(), out.begin(),
+                   [](std::int16_t s) { return static_cast<float>(s) / 32768.0f; });
     return out;
 }
 

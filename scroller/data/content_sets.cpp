@@ -34,7 +34,8 @@ std::optional<std::vector<std::uint8_t>> ReadBlockFile(const fs::path& file, std
 
 Content WithBlocks(const Content& base, std::span<const data::EmbeddedBlock> blocks, const std::string& setName) {
     Content content = base;
-    for (const data::EmbeddedBlock& b : blocks) ReplaceBlock(content, b.block, b.bytes, setName + "/" + std::string(BlockFileName(b.block)));
+    for (const data::EmbeddedBlock& b : blocks)
+        ReplaceBlock(content, b.block, b.bytes, setName + "/" + std::string(BlockFileName(b.block)));
     return content;
 }
 
@@ -82,8 +83,8 @@ const Content& ShowcaseContent() {
 
 std::string NoSuchSet(const fs::path& directory) {
     const std::string_view names[] = {kBuiltinSet, kShowcaseSet};
-    return directory.string() + ": no such content set" + xp::DidYouMean(directory.string(), names) + " (names: " +
-           std::string(kBuiltinSet) + ", " + std::string(kShowcaseSet) + "; or a directory)";
+    return directory.string() + ": no such content set" + xp::DidYouMean(directory.string(), names) +
+        " (names: " + std::string(kBuiltinSet) + ", " + std::string(kShowcaseSet) + "; or a directory)";
 }
 
 bool HoldsBlocks(const fs::path& directory) {
@@ -99,7 +100,8 @@ Content LoadContentDirectory(const fs::path& directory, const Content& base) {
     Content content = base;
     for (const Block block : kBlocks) {
         const fs::path file = directory / BlockFileName(block);
-        if (const auto bytes = ReadBlockFile(file, BlockMaxBytes(block))) ReplaceBlock(content, block, *bytes, file.string());
+        if (const auto bytes = ReadBlockFile(file, BlockMaxBytes(block)))
+            ReplaceBlock(content, block, *bytes, file.string());
     }
     return content;
 }

@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 class TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("xp_content_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
+    TempDir()
+        : path_(fs::temp_directory_path() /
+                ("xp_content_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -50,9 +52,9 @@ std::vector<std::uint8_t> Tune(std::uint16_t events) {
     tune[20] = static_cast<std::uint8_t>(events & 0xFF);
     tune[21] = static_cast<std::uint8_t>(events >> 8);
     for (std::size_t e = 0; e < events; ++e) {
-        tune[36 + 4 * e] = 3;      // octave
-        tune[37 + 4 * e] = 0xA2;   // A, articulation 2
-        tune[38 + 4 * e] = 0x60;   // two ticks
+        tune[36 + 4 * e] = 3;     // octave
+        tune[37 + 4 * e] = 0xA2;  // A, articulation 2
+        tune[38 + 4 * e] = 0x60;  // two ticks
     }
     return tune;
 }
@@ -131,7 +133,14 @@ TEST(ContentSets, RefusalsNameTheFileAndStopBeforeTheRun) {
         {"script.bin", unended, "[END]"},
         {"script.bin", Bytes("no marker at all"), "[END]"},
         {"tune.bin", Tune(0), "event count"},
-        {"tune.bin", [] { auto t = Tune(1); t[20] = 0xBC; t[21] = 0x09; return t; }(), "event count"},  // 2,492
+        {"tune.bin",
+         [] {
+             auto t = Tune(1);
+             t[20] = 0xBC;
+             t[21] = 0x09;
+             return t;
+         }(),
+         "event count"},  // 2,492
     };
     for (const Case& c : cases) {
         const TempDir dir;
@@ -155,7 +164,8 @@ TEST(ContentSets, NeitherAMissingNorAnEmptyDirectoryNorAFifoHoldsTheStart) {
         const TempDir empty;
         const Outcome r = RunWith(empty.path().string());
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(empty.path().string() + ": holds no content set: expected its blocks"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(empty.path().string() + ": holds no content set: expected its blocks"), std::string::npos)
+            << r.err;
     }
     const TempDir dir;
     ASSERT_EQ(::mkfifo((dir.path() / "script.bin").c_str(), 0600), 0);

@@ -89,13 +89,11 @@ bool StopsBuild(scroller::Severity severity, bool strict) {
 
 bool FailsCheck(scroller::Severity severity, bool strict) {
     return severity == scroller::Severity::kDrawn || severity == scroller::Severity::kUnclosed ||
-           (strict && severity == scroller::Severity::kWarning);
+        (strict && severity == scroller::Severity::kWarning);
 }
 
 std::string FindingLine(const PlacedFinding& finding, bool stops) {
-    const std::string_view label = stops                                          ? "error"
-                                   : finding.severity == scroller::Severity::kNote ? "note"
-                                                                                   : "warning";
+    const std::string_view label = stops ? "error" : finding.severity == scroller::Severity::kNote ? "note" : "warning";
     return finding.place + ": " + std::string(label) + ": " + finding.message;
 }
 
@@ -158,7 +156,8 @@ CompiledSet CompileContentSet(const fs::path& sourceDir, const ImageReader& read
             const auto packed = PackFontSheet(readImage(sheet), entry.height, sheet.string());
             std::copy(packed.begin(), packed.end(),
                       fonts.begin() + static_cast<std::ptrdiff_t>((font - kFirstBuiltinFont) * scroller::kFontBytes));
-        }) && sheetsGood;
+        }) &&
+            sheetsGood;
     }
     if (anySheet && sheetsGood) {
         compiler.attempt([&] { compiler.add(Block::kFonts, std::move(fonts), fontDir.string()); });

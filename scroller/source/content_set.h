@@ -29,10 +29,10 @@ struct PlacedFinding {
 };
 
 struct CompiledSet {
-    std::vector<BuiltBlock> blocks;           // the blocks whose sources exist, all checked
-    std::vector<std::string> errors;          // one line each, naming the file
-    std::vector<std::string> warnings;        // one line each: the set builds, but see here
-    std::vector<std::string> notes;           // one line each: what the build changed (a snapped palette)
+    std::vector<BuiltBlock> blocks;             // the blocks whose sources exist, all checked
+    std::vector<std::string> errors;            // one line each, naming the file
+    std::vector<std::string> warnings;          // one line each: the set builds, but see here
+    std::vector<std::string> notes;             // one line each: what the build changed (a snapped palette)
     std::vector<PlacedFinding> scriptFindings;  // every one, in script order
     std::vector<ScriptLabel> labels;            // the script's "#@ name" positions
     bool anySource = false;

@@ -18,7 +18,7 @@ class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               (std::string("content_set_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("content_set_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "fonts");
         for (const char* name : {"picture.png", "fonts/font3.png"}) std::ofstream(dir_ / name) << "decoded elsewhere";
@@ -62,11 +62,13 @@ TEST_F(ReaderTest, PngSourcesComeThroughTheReader) {
 
 TEST_F(ReaderTest, ARefusedPictureIsOneErrorLineAndTheOthersStillCompile) {
     const CompiledSet set = CompileContentSet(dir_, [&](const fs::path& file) -> xp::png::IndexedImage {
-        if (file.filename() == "picture.png") throw xp::png::PngError(file.string() + ": not an indexed-colour image (it is RGB)");
+        if (file.filename() == "picture.png")
+            throw xp::png::PngError(file.string() + ": not an indexed-colour image (it is RGB)");
         return Image(128, 256, 0);
     });
-    EXPECT_EQ(set.errors, (std::vector<std::string>{(dir_ / "picture.png").string() +
-                                                     ": not an indexed-colour image (it is RGB)"}));
+    EXPECT_EQ(
+        set.errors,
+        (std::vector<std::string>{(dir_ / "picture.png").string() + ": not an indexed-colour image (it is RGB)"}));
     EXPECT_NE(Find(set, scroller::Block::kFonts), nullptr);
     EXPECT_EQ(Find(set, scroller::Block::kPicture), nullptr);
 }

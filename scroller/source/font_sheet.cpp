@@ -7,8 +7,9 @@ namespace scroller::source {
 std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const xp::png::IndexedImage& sheet, int height,
                                                              const std::string& file) {
     if (sheet.width != kSheetWidth || sheet.height != kSheetHeight) {
-        throw SourceError(file, "is " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) +
-                                    ", a font sheet is 128 x 256");
+        throw SourceError(
+            file,
+            "is " + std::to_string(sheet.width) + " x " + std::to_string(sheet.height) + ", a font sheet is 128 x 256");
     }
     if (height > kCellHeight) {
         throw SourceError(file, "the font table gives this font height " + std::to_string(height) + ", above 16");
@@ -24,10 +25,11 @@ std::array<std::uint8_t, scroller::kFontBytes> PackFontSheet(const xp::png::Inde
             if (row < height) {
                 font[static_cast<std::size_t>(ch * height + row)] = bits;
             } else if (bits != 0) {
-                throw SourceError(file, "glyph " + std::to_string(ch) + " (cell row " + std::to_string(ch / 16) +
-                                            ", column " + std::to_string(ch % 16) + ") has pixels in its row " +
-                                            std::to_string(row) + ", below the font's height " +
-                                            std::to_string(height) + " in the font table");
+                throw SourceError(file,
+                                  "glyph " + std::to_string(ch) + " (cell row " + std::to_string(ch / 16) +
+                                      ", column " + std::to_string(ch % 16) + ") has pixels in its row " +
+                                      std::to_string(row) + ", below the font's height " + std::to_string(height) +
+                                      " in the font table");
             }
         }
     }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "scroller/content.h"
 #include "lib/png/png_image.h"
+#include "scroller/content.h"
 
 namespace scroller::source {
 

@@ -8,8 +8,9 @@ namespace scroller::source {
 
 PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::string& file, bool snapPalette) {
     if (image.width != scroller::kPictureWidth || image.height != scroller::kPictureHeight) {
-        throw SourceError(file, "is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                                    ", the picture is 320 x 200");
+        throw SourceError(
+            file,
+            "is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ", the picture is 320 x 200");
     }
     if (image.palette.size() > 256) {
         throw SourceError(file, "the palette has " + std::to_string(image.palette.size()) + " entries, above 256");
@@ -33,9 +34,10 @@ PictureBlocks ConvertPicture(const xp::png::IndexedImage& image, const std::stri
         if (bad.empty()) continue;
         ++blocks.snappedEntries;
         if (!snapPalette) {
-            faults.add(SourceError(file, "palette entry " + std::to_string(i) + ": " + bad +
-                                             (badCount == 1 ? " is not a 6-bit value" : " are not 6-bit values") +
-                                             " v stored as (v << 2) | (v >> 4)"));
+            faults.add(SourceError(file,
+                                   "palette entry " + std::to_string(i) + ": " + bad +
+                                       (badCount == 1 ? " is not a 6-bit value" : " are not 6-bit values") +
+                                       " v stored as (v << 2) | (v >> 4)"));
         }
     }
     if (!faults.empty()) {

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "scroller/content.h"
 #include "lib/png/png_image.h"
+#include "scroller/content.h"
 
 namespace scroller::source {
 
 struct PictureBlocks {
     std::array<std::uint8_t, scroller::kPictureBytes> picture{};
     std::array<std::uint8_t, scroller::kPaletteBytes> palette{};  // entries the PNG lacks are 0
-    std::size_t snappedEntries = 0;  // entries with a component rounded to 6 bits
+    std::size_t snappedEntries = 0;                               // entries with a component rounded to 6 bits
 };
 
 // Throws SourceErrors naming the file and every entry (up to the cap) with a

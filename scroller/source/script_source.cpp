@@ -39,7 +39,8 @@ CompiledScript CompileScriptSource(std::string_view text, const std::string& fil
                 throw SourceError(file, {lineNumber, 3}, "a label is one word: #@ name");
             }
             for (const ScriptLabel& label : script.labels) {
-                if (label.name == name) throw SourceError(file, {lineNumber, 4}, "label \"" + name + "\" is given twice");
+                if (label.name == name)
+                    throw SourceError(file, {lineNumber, 4}, "label \"" + name + "\" is given twice");
             }
             script.labels.push_back({name, script.bytes.size()});
             continue;

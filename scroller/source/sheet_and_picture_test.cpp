@@ -114,9 +114,11 @@ TEST(Picture, EightBitPalettesAreNamedEntryByEntryOrSnapped) {
         ADD_FAILURE() << "accepted";
     } catch (const SourceErrors& e) {
         ASSERT_EQ(e.lines.size(), 52u) << "50 entries, the rest counted, the hint";
-        EXPECT_EQ(e.lines[0], "picture.png: palette entry 1: red 1, blue 254 are not 6-bit values v stored as (v << 2) | (v >> 4)");
+        EXPECT_EQ(e.lines[0],
+                  "picture.png: palette entry 1: red 1, blue 254 are not 6-bit values v stored as (v << 2) | (v >> 4)");
         EXPECT_EQ(e.lines[50], "picture.png: 100 more faults not shown");
-        EXPECT_EQ(e.lines[51], "picture.png: 150 palette entries hold 8-bit values; build --snap-palette rounds them to 6 bits");
+        EXPECT_EQ(e.lines[51],
+                  "picture.png: 150 palette entries hold 8-bit values; build --snap-palette rounds them to 6 bits");
     }
     const PictureBlocks snapped = ConvertPicture(eightBit, "picture.png", true);
     EXPECT_EQ(snapped.snappedEntries, 150u);

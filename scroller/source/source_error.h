@@ -50,7 +50,8 @@ public:
     // The lines, the last saying how many more there were past the cap.
     std::vector<std::string> lines() const {
         std::vector<std::string> all = lines_;
-        if (count_ > lines_.size()) all.push_back(file_ + ": " + std::to_string(count_ - lines_.size()) + " more faults not shown");
+        if (count_ > lines_.size())
+            all.push_back(file_ + ": " + std::to_string(count_ - lines_.size()) + " more faults not shown");
         return all;
     }
 
@@ -64,7 +65,8 @@ private:
 class SourceErrors : public SourceError {
 public:
     explicit SourceErrors(const SourceFaults& faults) : SourceErrors(faults.lines()) {}
-    explicit SourceErrors(std::vector<std::string> all) : SourceError(WholeLine{}, all.front()), lines(std::move(all)) {}
+    explicit SourceErrors(std::vector<std::string> all)
+        : SourceError(WholeLine{}, all.front()), lines(std::move(all)) {}
     std::vector<std::string> lines;
 };
 

@@ -184,8 +184,9 @@ private:
         const std::int64_t end = std::max(nearest, placedEnd_ + 1);
         const std::int64_t ticks = end - placedEnd_;
         if (ticks > kMaxTicks) {
-            fail(t, std::string(t.text) + " lasts " + std::to_string(ticks) +
-                        " ticks, more than 255 (split it or raise the tempo)");
+            fail(t,
+                 std::string(t.text) + " lasts " + std::to_string(ticks) +
+                     " ticks, more than 255 (split it or raise the tempo)");
         }
         placedEnd_ = end;
         const auto duration = static_cast<std::uint16_t>(ticks * kDurationPerTick);

@@ -28,15 +28,29 @@ void AppendRuns(std::vector<std::uint8_t>& stream, std::uint8_t colour, int coun
 }  // namespace
 
 const std::array<std::array<std::uint8_t, 3>, 16> kStandardColours{{
-    {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
 }};
 
 PaletteCheck CheckPalette(std::span<const png::Rgb> entries) {
     PaletteCheck check;
     if (entries.size() != kEntries) {
         check.fault = "the palette has " + std::to_string(entries.size()) +
-                      (entries.size() > kEntries ? " colours, more than 256" : " entries, needs all 256");
+            (entries.size() > kEntries ? " colours, more than 256" : " entries, needs all 256");
         return check;
     }
     for (std::size_t i = 0; i < kEntries; ++i) {
@@ -45,8 +59,8 @@ PaletteCheck CheckPalette(std::span<const png::Rgb> entries) {
             const auto six = static_cast<std::uint8_t>(eight[c] >> 2);
             if (ToEightBit(six) != eight[c]) {
                 static constexpr const char* kNames[3] = {"red", "green", "blue"};
-                check.fault = "palette entry " + std::to_string(i) + ": " + kNames[c] + " " +
-                              std::to_string(eight[c]) + " is not a 6-bit value v stored as (v << 2) | (v >> 4)";
+                check.fault = "palette entry " + std::to_string(i) + ": " + kNames[c] + " " + std::to_string(eight[c]) +
+                    " is not a 6-bit value v stored as (v << 2) | (v >> 4)";
                 return check;
             }
             check.palette[3 * i + c] = six;
@@ -60,8 +74,8 @@ PaletteCheck CheckPalette(std::span<const png::Rgb> entries) {
         const std::uint8_t* got = &check.palette[3 * i];
         if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
             check.fault = "palette entry " + std::to_string(i) + " is " + Triple(got[0], got[1], got[2]) +
-                          (standard ? ", not the standard VGA colour " : ", not white ") +
-                          Triple(want[0], want[1], want[2]) + " (6-bit)";
+                (standard ? ", not the standard VGA colour " : ", not white ") + Triple(want[0], want[1], want[2]) +
+                " (6-bit)";
             return check;
         }
     }

@@ -28,7 +28,7 @@ namespace xp::endpic {
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
-constexpr std::uint8_t kLastLiteral = 0xC0;  // bytes above it start a run
+constexpr std::uint8_t kLastLiteral = 0xC0;       // bytes above it start a run
 constexpr int kLongestRun = 0xFF - kLastLiteral;  // 63
 
 using Palette = std::array<std::uint8_t, 768>;  // red, green, blue per entry, 0-63 each

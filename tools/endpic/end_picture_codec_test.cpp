@@ -150,7 +150,7 @@ std::vector<png::Rgb> GoodPalette() {
 TEST(CheckPalette, GivesTheSixBitPaletteOrItsFault) {
     const PaletteCheck good = CheckPalette(GoodPalette());
     EXPECT_EQ(good.fault, "");
-    EXPECT_EQ(good.palette[3 * 3 + 2], 42);  // cyan's blue
+    EXPECT_EQ(good.palette[3 * 3 + 2], 42);   // cyan's blue
     EXPECT_EQ(good.palette[3 * 20 + 1], 43);  // 63 - 20
     EXPECT_EQ(good.palette[767], 63);
 
@@ -164,9 +164,15 @@ TEST(CheckPalette, GivesTheSixBitPaletteOrItsFault) {
         {"long", [](auto& p) { p.resize(300); }, "the palette has 300 colours, more than 256"},
         {"not a 6-bit expansion", [](auto& p) { p[100].g = 201; },
          "palette entry 100: green 201 is not a 6-bit value v stored as (v << 2) | (v >> 4)"},
-        {"standard colour changed", [](auto& p) { p[6] = {170, 170, 0}; },
+        {"standard colour changed",
+         [](auto& p) {
+             p[6] = {170, 170, 0};
+         },
          "palette entry 6 is (42, 42, 0), not the standard VGA colour (42, 21, 0) (6-bit)"},
-        {"entry 255 not white", [](auto& p) { p[255] = {251, 255, 255}; },
+        {"entry 255 not white",
+         [](auto& p) {
+             p[255] = {251, 255, 255};
+         },
          "palette entry 255 is (62, 63, 63), not white (63, 63, 63) (6-bit)"},
     };
     for (const Case& c : cases) {

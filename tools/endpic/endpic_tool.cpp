@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "tools/endpic/end_picture_codec.h"
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
 #include "lib/png/png_image.h"
+#include "tools/endpic/end_picture_codec.h"
 
 namespace xp::endpic {
 namespace {
@@ -68,7 +68,7 @@ std::optional<std::size_t> PaletteEntriesOf(const std::vector<std::uint8_t>& png
     std::size_t at = kSignature;
     while (at + 8 <= png.size()) {
         const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
-                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
+            (std::size_t{png[at + 2]} << 8) | png[at + 3];
         const std::string_view type(reinterpret_cast<const char*>(&png[at + 4]), 4);
         if (type == "PLTE") return length / 3;
         if (type == "IDAT" || type == "IEND") break;
@@ -114,8 +114,9 @@ int Decode(const fs::path& paletteFile, const fs::path& streamFile, const fs::pa
     }
     for (std::size_t i = 0; i < palette.size(); ++i) {
         if (palette[i] > 63) {
-            throw InputError(paletteFile, "entry " + std::to_string(i / 3) + " has a component " +
-                                              std::to_string(palette[i]) + ", above 63");
+            throw InputError(
+                paletteFile,
+                "entry " + std::to_string(i / 3) + " has a component " + std::to_string(palette[i]) + ", above 63");
         }
     }
     const DecodedPicture decoded = DecodeEndPicture(ReadBytes(streamFile));

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <vector>
 
-#include "tools/endpic/end_picture_codec.h"
 #include "lib/png/png_image.h"
+#include "tools/endpic/end_picture_codec.h"
 
 namespace xp::endpic {
 namespace {
@@ -26,7 +26,7 @@ class EndpicToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               (std::string("endpic_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("endpic_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -38,8 +38,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     void Write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
@@ -105,7 +105,7 @@ Bytes WithPaletteChunk(const Bytes& png, std::size_t entries) {
     std::size_t at = 8;
     while (at + 8 <= png.size()) {
         const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
-                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
+            (std::size_t{png[at + 2]} << 8) | png[at + 3];
         const std::string type(reinterpret_cast<const char*>(&png[at + 4]), 4);
         if (type == "PLTE") {
             Bytes chunk = {0, 0, 0, 0, 'P', 'L', 'T', 'E'};
@@ -131,7 +131,10 @@ TEST_F(EndpicToolTest, BadPicturesAreRefusedWithOneLineAndNoOutput) {
         std::string fault;
     };
     const Case cases[] = {
-        {"not a PNG", [this] { Write("bad.png", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}); },
+        {"not a PNG",
+         [this] {
+             Write("bad.png", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0});
+         },
          "not a PNG file"},
         {"not indexed",
          [this] {
@@ -230,7 +233,8 @@ TEST_F(EndpicToolTest, UsageHelpAndUnwritableOutputs) {
 
     png::WriteIndexed(dir_ / "picture.png", Sample());
     EXPECT_EQ(Run({"encode", Path("picture.png"), Path("palette.bin"), Path("missing/stream.bin")}), 1);
-    EXPECT_NE(err_.str().find(Path("missing/stream.bin") + ": cannot create a file in"), std::string::npos) << err_.str();
+    EXPECT_NE(err_.str().find(Path("missing/stream.bin") + ": cannot create a file in"), std::string::npos)
+        << err_.str();
     EXPECT_EQ(Files(), std::vector<std::string>{"picture.png"}) << "neither output nor a temporary file is left";
 }
 
@@ -242,7 +246,8 @@ TEST_F(EndpicToolTest, FilesNamedTwiceAndNamesThatAreNoFilesAreRefusedWithOneLin
         std::vector<std::string> args;
         std::string error;
     } cases[] = {
-        {{"encode", Path("picture.png"), Path("o.bin"), Path("o.bin")}, Path("o.bin") + ": is named twice as an output"},
+        {{"encode", Path("picture.png"), Path("o.bin"), Path("o.bin")},
+         Path("o.bin") + ": is named twice as an output"},
         {{"encode", Path("picture.png"), Path("picture.png"), Path("o.bin")},
          Path("picture.png") + ": is an input; it cannot be an output too"},
         {{"encode", Path("folder"), Path("p.bin"), Path("s.bin")}, Path("folder") + ": is a directory"},

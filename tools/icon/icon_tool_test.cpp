@@ -11,8 +11,7 @@ TEST(IconTool, CutsTheSquareAndEnlargesEachPixelToABlock) {
     png::IndexedImage picture;
     picture.width = 3;
     picture.height = 2;
-    picture.pixels = {0, 1, 2,
-                      2, 0, 1};
+    picture.pixels = {0, 1, 2, 2, 0, 1};
     picture.palette = {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}};
     const auto rgb = CutIcon(picture, {1, 0, 2}, 2);
     ASSERT_EQ(rgb.size(), 4u * 4u * 3u);

@@ -1,11 +1,11 @@
 #include "tools/scroller/scroller_tool.h"
 
 #include <algorithm>
-#include <functional>
-#include <vector>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "scroller/content_check.h"
 #include "scroller/source/content_set.h"
@@ -197,8 +197,8 @@ void ReportFaults(const CompiledSet& set, std::ostream& err) {
 
 // The script's findings, each with the label it has here, up to the cap;
 // returns whether any of them stops the command.
-bool ReportFindings(const CompiledSet& set, const std::function<bool(scroller::Severity)>& stops, const std::string& linePrefix,
-                    std::ostream& to) {
+bool ReportFindings(const CompiledSet& set, const std::function<bool(scroller::Severity)>& stops,
+                    const std::string& linePrefix, std::ostream& to) {
     bool stopped = false;
     std::size_t shown = 0;
     for (const PlacedFinding& f : set.scriptFindings) {
@@ -219,8 +219,7 @@ void ReportWarnings(const CompiledSet& set, bool strict, std::ostream& err) {
     for (const std::string& w : set.warnings) err << "xp_scroller: " << (strict ? "error: " : "warning: ") << w << "\n";
 }
 
-int Build(const fs::path& sourceDir, const fs::path& outDir, const Flags& flags, std::ostream& out,
-          std::ostream& err) {
+int Build(const fs::path& sourceDir, const fs::path& outDir, const Flags& flags, std::ostream& out, std::ostream& err) {
     const CompiledSet set = CompileContentSet(sourceDir, BuildOptions{.snapPalette = flags.snapPalette});
     if (set.errors.empty() && !set.anySource) {
         err << "xp_scroller: " << sourceDir.string() << ": holds none of the sources (" << kSources << ")\n";
@@ -264,8 +263,8 @@ int Check(const fs::path& target, const Flags& flags, std::ostream& out, std::os
         err << "xp_scroller: " << target.string() << ": holds none of the sources (" << kSources << ")\n";
         return 1;
     }
-    const bool failed =
-        ReportFindings(set, [&](scroller::Severity s) { return FailsCheck(s, flags.strict); }, "", out);
+    const bool failed = ReportFindings(
+        set, [&](scroller::Severity s) { return FailsCheck(s, flags.strict); }, "", out);
     ReportWarnings(set, flags.strict, err);
     ReportFaults(set, err);
     if (!set.errors.empty() || failed || (flags.strict && !set.warnings.empty())) return 1;
@@ -309,7 +308,8 @@ int RunScrollerTool(std::span<const std::string> args, std::ostream& out, std::o
         }
     }
     const bool plain = !flags.strict && !flags.snapPalette;
-    if (plain && words.size() == 2 && words[0] == "init") return WriteSet(StarterSet(), words[1], "a starter set", out, err);
+    if (plain && words.size() == 2 && words[0] == "init")
+        return WriteSet(StarterSet(), words[1], "a starter set", out, err);
     if (plain && words.size() == 3 && words[0] == "export") {
         const std::vector<SourceFile> files = ExportedSet(words[1]);
         if (files.empty()) {

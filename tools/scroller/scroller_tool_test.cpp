@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "scroller/content.h"
 #include "lib/png/png_image.h"
+#include "scroller/content.h"
 
 namespace xp::scroller_tool {
 
@@ -24,7 +24,7 @@ class ScrollerToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               (std::string("scroller_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("scroller_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "src");
     }
@@ -90,8 +90,9 @@ TEST_F(ScrollerToolTest, BuildWritesEveryBlockOfAFullSet) {
     WriteFullSet();
     ASSERT_EQ(Run({"build", Path("src"), Path("out/set")}), 0) << err_.str();
     EXPECT_EQ(err_.str(), "");
-    EXPECT_EQ(Files("out/set"), (std::vector<std::string>{"config.bin", "fonts.bin", "palette.bin", "picture.bin",
-                                                          "script.bin", "tune.bin"}));
+    EXPECT_EQ(
+        Files("out/set"),
+        (std::vector<std::string>{"config.bin", "fonts.bin", "palette.bin", "picture.bin", "script.bin", "tune.bin"}));
 
     scroller::EngineConfig config = scroller::BuiltinEngineConfig();
     config.exitEffect = 4;
@@ -144,8 +145,9 @@ TEST_F(ScrollerToolTest, NothingIsWrittenWhenALaterBlockFails) {
     WriteText("src/tune.txt", "tempo 60\nA4:1\n  A4:20\n");
     WriteText("out/config.bin", "previous");
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/tune.txt") +
-                              ":3:3: A4:20 lasts 364 ticks, more than 255 (split it or raise the tempo)\n");
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: " + Path("src/tune.txt") +
+                  ":3:3: A4:20 lasts 364 ticks, more than 255 (split it or raise the tempo)\n");
     EXPECT_EQ(Files("out"), (std::vector<std::string>{"config.bin"}));
     EXPECT_EQ(Read("out/config.bin"), (Bytes{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(out_.str(), "");
@@ -158,9 +160,9 @@ TEST_F(ScrollerToolTest, EverySourcesFaultIsReportedOnItsOwnLine) {
     WriteText("src/picture.png", "not a png");
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
     const std::string expected = "xp_scroller: " + Path("src/config.txt") + ": font 5 has height 17, above 16\n" +
-                                 "xp_scroller: " + Path("src/script.txt") +
-                                 ": has no \"[END]\" before its last byte\n" + "xp_scroller: " + Path("src/tune.txt") +
-                                 ":1:6: \"speed\" is no item (tempo B, articulation A, NOTE:LENGTH, r:LENGTH)\n";
+        "xp_scroller: " + Path("src/script.txt") + ": has no \"[END]\" before its last byte\n" +
+        "xp_scroller: " + Path("src/tune.txt") +
+        ":1:6: \"speed\" is no item (tempo B, articulation A, NOTE:LENGTH, r:LENGTH)\n";
     EXPECT_EQ(err_.str().substr(0, expected.size()), expected);
     EXPECT_NE(err_.str().find("xp_scroller: " + Path("src/picture.png") + ": "), std::string::npos) << err_.str();
     EXPECT_FALSE(fs::exists(dir_ / "out"));
@@ -207,8 +209,9 @@ TEST_F(ScrollerToolTest, CheckPassesACleanSetAndReportsOtherFaults) {
     WriteText("src/tune.txt", "tempo 60 A4:x");
     EXPECT_EQ(Run({"check", Path("src")}), 1);
     EXPECT_EQ(out_.str(), "");
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/tune.txt") +
-                              ":1:10: length \"x\" is not a positive number of beats (2, 1/2, 1.5)\n");
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: " + Path("src/tune.txt") +
+                  ":1:10: length \"x\" is not a positive number of beats (2, 1/2, 1.5)\n");
 }
 
 TEST_F(ScrollerToolTest, WarningsDoNotStopTheBuild) {
@@ -239,8 +242,9 @@ TEST_F(ScrollerToolTest, WarningsDoNotStopTheBuild) {
 TEST_F(ScrollerToolTest, ValuesOutOfRangeWarnAndStrictFailsThem) {
     WriteText("src/script.txt", "[Pc 300,70,0,0] hi [END]\n");
     const std::string script = Path("src/script.txt");
-    const std::string lines = script + ":1:5: warning: P c: entry 300 is outside 0-255: the engine sets entry 44 (300 mod 256)\n" +
-                              script + ":1:9: warning: P c: red 70 is above 63: the DAC keeps 6 (70 mod 64)\n";
+    const std::string lines = script +
+        ":1:5: warning: P c: entry 300 is outside 0-255: the engine sets entry 44 (300 mod 256)\n" + script +
+        ":1:9: warning: P c: red 70 is above 63: the DAC keeps 6 (70 mod 64)\n";
     EXPECT_EQ(Run({"check", Path("src")}), 0);
     EXPECT_EQ(out_.str(), lines + Path("src") + ": every command runs (see the warnings and notes above)\n");
     EXPECT_EQ(Run({"check", "--strict", Path("src")}), 1);
@@ -248,8 +252,9 @@ TEST_F(ScrollerToolTest, ValuesOutOfRangeWarnAndStrictFailsThem) {
     for (std::size_t at; (at = strict.find("warning")) != std::string::npos;) strict.replace(at, 7, "error");
     EXPECT_EQ(out_.str(), strict);
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 0);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + lines.substr(0, lines.find('\n') + 1) + "xp_scroller: " +
-                              lines.substr(lines.find('\n') + 1));
+    EXPECT_EQ(
+        err_.str(),
+        "xp_scroller: " + lines.substr(0, lines.find('\n') + 1) + "xp_scroller: " + lines.substr(lines.find('\n') + 1));
     EXPECT_EQ(Run({"build", "--strict", Path("src"), Path("out2")}), 1);
     EXPECT_FALSE(fs::exists(dir_ / "out2"));
 }
@@ -257,9 +262,10 @@ TEST_F(ScrollerToolTest, ValuesOutOfRangeWarnAndStrictFailsThem) {
 TEST_F(ScrollerToolTest, AnUnclosedBracketFailsTheBuildNamedAsSuch) {
     WriteText("src/script.txt", "Ho [Tf 2 Hello and welcome\n[Tc 3] to the show[END]\n");
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src/script.txt") +
-                              ":1:4: error: T f: unclosed bracket: no \"]\" after \"2\"; the 25 characters up to the "
-                              "next \",\" or \"]\" are read as argument 1 and none of them is drawn\n");
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: " + Path("src/script.txt") +
+                  ":1:4: error: T f: unclosed bracket: no \"]\" after \"2\"; the 25 characters up to the "
+                  "next \",\" or \"]\" are read as argument 1 and none of them is drawn\n");
     EXPECT_FALSE(fs::exists(dir_ / "out"));
 }
 
@@ -275,7 +281,8 @@ TEST_F(ScrollerToolTest, EveryFaultOfATuneAndAConfigIsReportedUpToTheCap) {
     EXPECT_NE(err.find(Path("src/config.txt") + ":3: "), std::string::npos) << err;
     EXPECT_NE(err.find(Path("src/tune.txt") + ":51:1: \"H4\" is no note"), std::string::npos) << err;
     EXPECT_EQ(err.find(Path("src/tune.txt") + ":52:1:"), std::string::npos) << err;
-    EXPECT_NE(err.find("xp_scroller: " + Path("src/tune.txt") + ": 10 more faults not shown\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("xp_scroller: " + Path("src/tune.txt") + ": 10 more faults not shown\n"), std::string::npos)
+        << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 3 + 50 + 1) << err;
 }
 
@@ -291,7 +298,8 @@ TEST_F(ScrollerToolTest, SnapPaletteRoundsAnEightBitPaletteAndCountsTheEntries) 
         << err_.str();
     EXPECT_NE(err_.str().find("palette entry 3: red 10, blue 30 are not 6-bit values"), std::string::npos)
         << err_.str();
-    EXPECT_NE(err_.str().find("2 palette entries hold 8-bit values; build --snap-palette rounds them"), std::string::npos)
+    EXPECT_NE(err_.str().find("2 palette entries hold 8-bit values; build --snap-palette rounds them"),
+              std::string::npos)
         << err_.str();
     ASSERT_EQ(Run({"build", "--snap-palette", Path("src"), Path("out")}), 0) << err_.str();
     EXPECT_NE(out_.str().find(Path("src/picture.png") + ": 2 palette entries rounded from 8-bit to 6-bit values\n"),
@@ -303,8 +311,8 @@ TEST_F(ScrollerToolTest, SnapPaletteRoundsAnEightBitPaletteAndCountsTheEntries) 
 
 TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) {
     ASSERT_EQ(Run({"init", Path("starter")}), 0) << err_.str();
-    EXPECT_EQ(Files("starter"), (std::vector<std::string>{"README.txt", "config.txt", "fonts", "picture.png", "script.txt",
-                                                          "tune.txt"}));
+    EXPECT_EQ(Files("starter"),
+              (std::vector<std::string>{"README.txt", "config.txt", "fonts", "picture.png", "script.txt", "tune.txt"}));
     EXPECT_EQ(Files("starter/fonts"), (std::vector<std::string>{"font3.png", "font4.png"}));
     const png::IndexedImage font3 = png::ReadIndexed(dir_ / "starter/fonts/font3.png", 128, 256);
     const png::IndexedImage font4 = png::ReadIndexed(dir_ / "starter/fonts/font4.png", 128, 256);
@@ -321,11 +329,13 @@ TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) 
     EXPECT_EQ(Run({"check", "--strict", Path("starter")}), 0) << out_.str() << err_.str();
     EXPECT_EQ(out_.str(), Path("starter") + ": no faults, every command runs\n");
     EXPECT_EQ(Run({"init", Path("starter")}), 1);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("starter/README.txt") +
-                              ": exists already; nothing was written (give a new or empty directory)\n");
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: " + Path("starter/README.txt") +
+                  ": exists already; nothing was written (give a new or empty directory)\n");
 
     ASSERT_EQ(Run({"export", "showcase", Path("show")}), 0) << err_.str();
-    EXPECT_EQ(Files("show"), (std::vector<std::string>{"config.txt", "fonts", "picture.png", "script.txt", "tune.txt"}));
+    EXPECT_EQ(Files("show"),
+              (std::vector<std::string>{"config.txt", "fonts", "picture.png", "script.txt", "tune.txt"}));
     EXPECT_EQ(Run({"check", "--strict", Path("show")}), 0) << out_.str();
     EXPECT_EQ(Run({"export", "nothing", Path("none")}), 2);
     EXPECT_EQ(err_.str(), "xp_scroller: export: no compiled-in set \"nothing\" (showcase, builtin)\n");
@@ -336,8 +346,8 @@ TEST_F(ScrollerToolTest, InitAndExportWriteSetsThatCheckCleanAndNeverOverwrite) 
 // about 4.7 on the 8088.
 TEST_F(ScrollerToolTest, TimelineTimesLabelsFromTheMachinesOwnFrames) {
     WriteText("src/config.txt", "entry_effect = 0\n");
-    WriteText("src/script.txt", "[Ts 2]\n#@ first\n" + std::string(70, 'A') + "\n#@ second\n" + std::string(70, 'B') +
-                                    "[END]\n");
+    WriteText("src/script.txt",
+              "[Ts 2]\n#@ first\n" + std::string(70, 'A') + "\n#@ second\n" + std::string(70, 'B') + "[END]\n");
     const auto labelTime = [](const std::string& out, const std::string& label) {
         const std::size_t at = out.find("#@ " + label);
         if (at == std::string::npos) return -1.0;
@@ -362,12 +372,17 @@ TEST_F(ScrollerToolTest, TimelineTimesLabelsFromTheMachinesOwnFrames) {
 
 TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
     EXPECT_EQ(Run({"--help"}), 0);
-    for (const char* part : {"xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
-                             "tune.txt ->", "fonts/font3.png ... fonts/font7.png", "picture.png ->", "[Tg pattern"}) {
+    for (const char* part :
+         {"xp_scroller build [--strict] [--snap-palette] SRC_DIR OUT_DIR", "config.txt -> config.bin", "script.txt ->",
+          "tune.txt ->", "fonts/font3.png ... fonts/font7.png", "picture.png ->", "[Tg pattern"}) {
         EXPECT_NE(out_.str().find(part), std::string::npos) << part;
     }
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"build", "src"}, {"check"}, {"make", "a", "b"}, {"build", "a", "b", "c"}, {"check", "--snap-palette", "a"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"build", "src"},
+                                                       {"check"},
+                                                       {"make", "a", "b"},
+                                                       {"build", "a", "b", "c"},
+                                                       {"check", "--snap-palette", "a"}};
     for (const auto& args : bad) {
         EXPECT_EQ(Run(args), 2);
         EXPECT_EQ(out_.str(), "");
@@ -376,9 +391,10 @@ TEST_F(ScrollerToolTest, UsageAndMissingInputs) {
     EXPECT_EQ(Run({"build", Path("missing"), Path("out")}), 1);
     EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing") + ": is not a directory\n");
     EXPECT_EQ(Run({"build", Path("src"), Path("out")}), 1);
-    EXPECT_EQ(err_.str(), "xp_scroller: " + Path("src") +
-                              ": holds none of the sources (config.txt, script.txt, tune.txt, fonts/font3.png ... "
-                              "fonts/font7.png, picture.png)\n");
+    EXPECT_EQ(err_.str(),
+              "xp_scroller: " + Path("src") +
+                  ": holds none of the sources (config.txt, script.txt, tune.txt, fonts/font3.png ... "
+                  "fonts/font7.png, picture.png)\n");
     EXPECT_EQ(Run({"check", Path("missing.txt")}), 1);
     EXPECT_EQ(err_.str(), "xp_scroller: " + Path("missing.txt") + ": cannot open (No such file or directory)\n");
     WriteText("src/script.txt", "x[END]");

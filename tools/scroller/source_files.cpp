@@ -49,25 +49,26 @@ png::IndexedImage StarterPicture() {
     image.width = 320;
     image.height = 200;
     image.palette.assign(256, Six(0, 0, 0));
-    constexpr int kStandard[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                      {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                      {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    constexpr int kStandard[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     for (int i = 0; i < 16; ++i) image.palette[i] = Six(kStandard[i][0], kStandard[i][1], kStandard[i][2]);
-    for (int i = 0; i < 16; ++i) image.palette[16 + i] = Six(2 + i / 2, 3 + i, 12 + i * 2);           // sky
-    for (int i = 0; i < 16; ++i) {                                                                     // ribbon
+    for (int i = 0; i < 16; ++i) image.palette[16 + i] = Six(2 + i / 2, 3 + i, 12 + i * 2);  // sky
+    for (int i = 0; i < 16; ++i) {                                                           // ribbon
         const double phase = i / 16.0 * 2 * 3.14159265358979;
-        image.palette[32 + i] = Six(static_cast<int>(10 + 10 * std::sin(phase)), static_cast<int>(40 + 20 * std::sin(phase + 2)),
-                                    static_cast<int>(36 + 20 * std::sin(phase + 4)));
+        image.palette[32 + i] =
+            Six(static_cast<int>(10 + 10 * std::sin(phase)), static_cast<int>(40 + 20 * std::sin(phase + 2)),
+                static_cast<int>(36 + 20 * std::sin(phase + 4)));
     }
-    for (int i = 0; i < 8; ++i) image.palette[48 + i] = i == 0 ? Six(63, 63, 63) : Six(20 + 4 * i, 20 + 4 * i, 30 + 3 * i);  // stars
-    for (int i = 0; i < 8; ++i) image.palette[56 + i] = Six(40 + 3 * i, 42 + 3 * i, 50 + 2 * i);    // snow
+    for (int i = 0; i < 8; ++i)
+        image.palette[48 + i] = i == 0 ? Six(63, 63, 63) : Six(20 + 4 * i, 20 + 4 * i, 30 + 3 * i);  // stars
+    for (int i = 0; i < 8; ++i) image.palette[56 + i] = Six(40 + 3 * i, 42 + 3 * i, 50 + 2 * i);     // snow
     for (int i = 0; i < 38; ++i) {                                                                   // text ramp
         const int up = i < 19 ? i : 37 - i;
         image.palette[200 + i] = Six(40 + up, 24 + 2 * up, 2 * up);
     }
     for (int i = 0; i < 8; ++i) image.palette[240 + i] = Six(63, 8 + 7 * i, 8 + 5 * i);
-    constexpr int kSingles[8][3] = {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 0},
+    constexpr int kSingles[8][3] = {{63, 0, 0},  {0, 63, 0},  {0, 0, 63},   {63, 63, 0},
                                     {0, 63, 63}, {63, 0, 63}, {50, 50, 63}, {63, 63, 63}};
     for (int i = 0; i < 8; ++i) image.palette[248 + i] = Six(kSingles[i][0], kSingles[i][1], kSingles[i][2]);
 
@@ -135,12 +136,9 @@ std::vector<SourceFile> ExportedSet(std::string_view name) {
     if (name == "builtin") return {{"picture.png", Bytes(data::BuiltinPicturePng)}};
     if (name != "showcase") return {};
     return {
-        {"config.txt", Bytes(data::ShowcaseConfig)},
-        {"script.txt", Bytes(data::ShowcaseScript)},
-        {"tune.txt", Bytes(data::ShowcaseTune)},
-        {"fonts/font3.png", Bytes(data::ShowcaseFont3)},
-        {"fonts/font4.png", Bytes(data::ShowcaseFont4)},
-        {"picture.png", Bytes(data::BuiltinPicturePng)},
+        {"config.txt", Bytes(data::ShowcaseConfig)},     {"script.txt", Bytes(data::ShowcaseScript)},
+        {"tune.txt", Bytes(data::ShowcaseTune)},         {"fonts/font3.png", Bytes(data::ShowcaseFont3)},
+        {"fonts/font4.png", Bytes(data::ShowcaseFont4)}, {"picture.png", Bytes(data::BuiltinPicturePng)},
     };
 }
 
@@ -148,7 +146,8 @@ void WriteSourceFiles(const fs::path& directory, const std::vector<SourceFile>& 
     for (const SourceFile& file : files) {
         std::error_code error;
         if (fs::exists(fs::symlink_status(directory / file.name, error))) {
-            throw SourceError((directory / file.name).string(), "exists already; nothing was written (give a new or empty directory)");
+            throw SourceError((directory / file.name).string(),
+                              "exists already; nothing was written (give a new or empty directory)");
         }
     }
     std::vector<std::unique_ptr<OutputFile>> outputs;

@@ -25,7 +25,7 @@ using scroller::source::CompiledSet;
 constexpr double kLongestPass = 3600;  // seconds of virtual time a pass may take
 
 struct Timing {
-    double startUpEnd = 0;  // the entry effect's end: the first frame
+    double startUpEnd = 0;         // the entry effect's end: the first frame
     std::vector<double> entersAt;  // per script byte: when it entered the strip, or -1
     double passEnd = 0;            // when the end marker's blank entered
     int frames = 0;
@@ -75,7 +75,8 @@ int PrintTimeline(const fs::path& sourceDir, std::string_view machineName, std::
     const pc::MachineProfile* profile = machineName.empty() ? &pc::DefaultProfile() : pc::FindProfile(machineName);
     if (profile == nullptr) {
         err << "xp_scroller: timeline: unknown machine \"" << machineName << "\" (";
-        for (const pc::MachineProfile& p : pc::AllProfiles()) err << (&p == pc::AllProfiles().data() ? "" : ", ") << p.name;
+        for (const pc::MachineProfile& p : pc::AllProfiles())
+            err << (&p == pc::AllProfiles().data() ? "" : ", ") << p.name;
         err << ")\n";
         return 2;
     }
@@ -96,11 +97,21 @@ int PrintTimeline(const fs::path& sourceDir, std::string_view machineName, std::
             case scroller::Block::kConfig:
                 content.config = scroller::DecodeEngineConfig(std::span(b.bytes).first<scroller::kConfigBytes>());
                 break;
-            case scroller::Block::kScript: std::copy(b.bytes.begin(), b.bytes.end(), content.script.begin()); break;
-            case scroller::Block::kTune: std::copy(b.bytes.begin(), b.bytes.end(), content.tune.begin()); break;
-            case scroller::Block::kFonts: std::copy(b.bytes.begin(), b.bytes.end(), content.fonts.begin()); break;
-            case scroller::Block::kPalette: std::copy(b.bytes.begin(), b.bytes.end(), content.palette.begin()); break;
-            case scroller::Block::kPicture: std::copy(b.bytes.begin(), b.bytes.end(), content.picture.begin()); break;
+            case scroller::Block::kScript:
+                std::copy(b.bytes.begin(), b.bytes.end(), content.script.begin());
+                break;
+            case scroller::Block::kTune:
+                std::copy(b.bytes.begin(), b.bytes.end(), content.tune.begin());
+                break;
+            case scroller::Block::kFonts:
+                std::copy(b.bytes.begin(), b.bytes.end(), content.fonts.begin());
+                break;
+            case scroller::Block::kPalette:
+                std::copy(b.bytes.begin(), b.bytes.end(), content.palette.begin());
+                break;
+            case scroller::Block::kPicture:
+                std::copy(b.bytes.begin(), b.bytes.end(), content.picture.begin());
+                break;
         }
     }
     const Timing timing = Measure(content, *profile);
@@ -119,14 +130,16 @@ int PrintTimeline(const fs::path& sourceDir, std::string_view machineName, std::
     }
     const scroller::source::CompiledScript script = scroller::source::CompileScriptSource(text, scriptFile.string());
     std::map<std::size_t, std::string> labelAt;
-    for (const auto& label : script.labels) labelAt[label.index] += (labelAt[label.index].empty() ? "" : " ") + label.name;
+    for (const auto& label : script.labels)
+        labelAt[label.index] += (labelAt[label.index].empty() ? "" : " ") + label.name;
 
     const double rate = timing.passEnd > timing.startUpEnd
-                            ? timing.frames / ((timing.passEnd > 0 ? timing.passEnd : kLongestPass) - timing.startUpEnd)
-                            : 0;
+        ? timing.frames / ((timing.passEnd > 0 ? timing.passEnd : kLongestPass) - timing.startUpEnd)
+        : 0;
     out << "machine " << profile->name << ": " << std::string(profile->description) << "\n";
     char line[160];
-    std::snprintf(line, sizeof line, "frames: %d in the pass, %.1f a second (S w waits included)\n", timing.frames, rate);
+    std::snprintf(line, sizeof line, "frames: %d in the pass, %.1f a second (S w waits included)\n", timing.frames,
+                  rate);
     out << line;
     out << "opening effects (text screen, picture) end at" << Seconds(timing.startUpEnd) << "\n";
     out << "    TIME      INDEX  LINE:COL  WHAT\n";

@@ -9,7 +9,7 @@ namespace sound_tools {
 namespace {
 
 void PutOperator(InstrumentRecord& record, std::size_t at, const OperatorParams& op) {
-    const std::array<std::uint8_t, 13> bytes{op.ksl, op.mult, op.fb, op.ar, op.sl, op.eg, op.dr,
+    const std::array<std::uint8_t, 13> bytes{op.ksl, op.mult, op.fb, op.ar,  op.sl,  op.eg, op.dr,
                                              op.rr,  op.tl,   op.am, op.vib, op.ksr, op.con};
     std::copy(bytes.begin(), bytes.end(), record.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -58,11 +58,13 @@ std::vector<std::uint8_t> BuildBankImage(const InstrumentList& list) {
         const std::size_t at = namesAt + kNameRecordSize * slot++;
         xp::StoreLe16(&image[at], static_cast<unsigned>(instrument->index));
         image[at + 2] = 1;
-        std::copy(instrument->name.begin(), instrument->name.end(), image.begin() + static_cast<std::ptrdiff_t>(at + 3));
+        std::copy(instrument->name.begin(), instrument->name.end(),
+                  image.begin() + static_cast<std::ptrdiff_t>(at + 3));
     }
     for (std::size_t index = 0; index < entries; ++index) {
         if (used[index]) continue;
-        xp::StoreLe16(&image[namesAt + kNameRecordSize * slot++], static_cast<unsigned>(index));  // free: flag 0, no name
+        xp::StoreLe16(&image[namesAt + kNameRecordSize * slot++],
+                      static_cast<unsigned>(index));  // free: flag 0, no name
     }
     return image;
 }

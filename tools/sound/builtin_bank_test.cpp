@@ -106,7 +106,8 @@ struct BrokenBank {
 TEST(BuiltinBank, LayoutRulesAreEnforcedOnTheList) {
     const std::string text = ReadTextFile(kInstruments);
     const BrokenBank cases[] = {
-        {"song instrument moved", "instrument BELLS index=16", "instrument BELLS index=176", "BELLS must have index 16"},
+        {"song instrument moved", "instrument BELLS index=16", "instrument BELLS index=176",
+         "BELLS must have index 16"},
         {"song record changed", "instrument HARP2 index=56                # harp\n  mod: ksl=2",
          "instrument HARP2 index=56                # harp\n  mod: ksl=3", "HARP2 must be 00 00 02 02"},
         {"name before ABASS1", "instrument ABASS2 ", "instrument AAA ", "first name must be ABASS1"},

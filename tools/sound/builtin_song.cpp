@@ -35,8 +35,16 @@ const std::array<VoiceRule, kVoiceCount>& Rules() {
         {818, 391, {{0, "bassharp"}}, 0, false},
         {816, 311, {{0, "bassharp"}}, 0, false},
         {818, 278, {}, 19, false},
-        {818, 322, {{0, "bells"}, {136, "flute"}, {264, "bells"}, {396, "flute"}, {524, "bells"}, {656, "flute"}}, 0, false},
-        {818, 322, {{0, "bells"}, {136, "flute"}, {264, "bells"}, {396, "flute"}, {524, "bells"}, {656, "flute"}}, 0, false},
+        {818,
+         322,
+         {{0, "bells"}, {136, "flute"}, {264, "bells"}, {396, "flute"}, {524, "bells"}, {656, "flute"}},
+         0,
+         false},
+        {818,
+         322,
+         {{0, "bells"}, {136, "flute"}, {264, "bells"}, {396, "flute"}, {524, "bells"}, {656, "flute"}},
+         0,
+         false},
         {0, 0, {{0, "piano1"}}, 0, false},
         {0, 0, {{0, "piano1"}}, 0, false},
     }};
@@ -69,17 +77,20 @@ void CheckTimbres(const VoiceTrack& voice, const VoiceRule& rule) {
         if (rule.endsWithBells) expected.push_back({kBellsTick, "bells"});
     }
     if (voice.timbres.size() != expected.size())
-        throw CompileError(voice.line, Voice(voice) + "the built-in song has " + std::to_string(expected.size()) +
-                                           " instrument changes here, the score " + std::to_string(voice.timbres.size()));
+        throw CompileError(voice.line,
+                           Voice(voice) + "the built-in song has " + std::to_string(expected.size()) +
+                               " instrument changes here, the score " + std::to_string(voice.timbres.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const TimbreEvent& event = voice.timbres[i];
         const int tick = expected[i].tick >= 0 ? expected[i].tick : (i == 0 ? 0 : -1);
         if (event.Name() != expected[i].name)
-            throw CompileError(event.line, Voice(voice) + "instrument change " + std::to_string(i + 1) + " must be @" +
-                                               std::string(expected[i].name) + ", not @" + event.Name());
+            throw CompileError(event.line,
+                               Voice(voice) + "instrument change " + std::to_string(i + 1) + " must be @" +
+                                   std::string(expected[i].name) + ", not @" + event.Name());
         if (tick >= 0 && event.tick != tick)
-            throw CompileError(event.line, Voice(voice) + "@" + event.Name() + " must come at tick " +
-                                               std::to_string(tick) + ", not " + std::to_string(event.tick));
+            throw CompileError(event.line,
+                               Voice(voice) + "@" + event.Name() + " must come at tick " + std::to_string(tick) +
+                                   ", not " + std::to_string(event.tick));
         if (tick < 0 && rule.endsWithBells && event.tick >= kBellsTick)
             throw CompileError(event.line, Voice(voice) + "alternating changes end before tick 784");
     }
@@ -87,15 +98,18 @@ void CheckTimbres(const VoiceTrack& voice, const VoiceRule& rule) {
 
 void CheckNotes(const VoiceTrack& voice, const VoiceRule& rule) {
     if (voice.length != rule.length)
-        throw CompileError(voice.line, Voice(voice) + "the built-in song's track is " + std::to_string(rule.length) +
-                                           " ticks long, not " + std::to_string(voice.length));
+        throw CompileError(voice.line,
+                           Voice(voice) + "the built-in song's track is " + std::to_string(rule.length) +
+                               " ticks long, not " + std::to_string(voice.length));
     if (static_cast<int>(voice.notes.size()) != rule.noteEvents)
-        throw CompileError(voice.line, Voice(voice) + "the built-in song has " + std::to_string(rule.noteEvents) +
-                                           " note events here, the score " + std::to_string(voice.notes.size()));
+        throw CompileError(voice.line,
+                           Voice(voice) + "the built-in song has " + std::to_string(rule.noteEvents) +
+                               " note events here, the score " + std::to_string(voice.notes.size()));
     for (const NoteEvent& note : voice.notes)
         if (note.note != 0 && (note.note < kLowestNote || note.note > kHighestNote))
-            throw CompileError(voice.line, Voice(voice) + "note " + std::to_string(note.note) +
-                                               " lies outside the song's range 33-86");
+            throw CompileError(
+                voice.line,
+                Voice(voice) + "note " + std::to_string(note.note) + " lies outside the song's range 33-86");
 }
 
 }  // namespace
@@ -111,11 +125,13 @@ void CheckBuiltinSong(const Score& score) {
         for (const NoteEvent& note : voice.notes)
             if (note.note != 0 && (shortest == 0 || note.duration < shortest)) shortest = note.duration;
         for (const TimbreEvent& event : voice.timbres)
-            leftovers = leftovers || std::any_of(event.field.begin() + static_cast<std::ptrdiff_t>(event.Name().size()),
-                                                 event.field.end(), [](std::uint8_t c) { return c != 0; });
+            leftovers = leftovers ||
+                std::any_of(event.field.begin() + static_cast<std::ptrdiff_t>(event.Name().size()), event.field.end(),
+                            [](std::uint8_t c) { return c != 0; });
     }
-    if (shortest != 1) throw CompileError(0, "the built-in song's shortest note lasts 1 tick, the score's " +
-                                                 std::to_string(shortest));
+    if (shortest != 1)
+        throw CompileError(0,
+                           "the built-in song's shortest note lasts 1 tick, the score's " + std::to_string(shortest));
     if (!leftovers) throw CompileError(0, "some of the built-in song's name fields keep letters after the NUL");
 }
 
@@ -124,9 +140,10 @@ std::vector<std::uint8_t> BuildBuiltinSongImage(const Score& score) {
     std::vector<std::uint8_t> image = BuildRolImage(score);
     if (image.size() != kBuiltinSongSize) {
         const long diff = static_cast<long>(kBuiltinSongSize) - static_cast<long>(image.size());
-        throw CompileError(0, "the song image has " + std::to_string(image.size()) + " bytes, the built-in song " +
-                                  std::to_string(kBuiltinSongSize) + " (" + (diff > 0 ? "add " : "remove ") +
-                                  std::to_string(std::abs(diff)) + " bytes: 6 per volume or pitch event)");
+        throw CompileError(0,
+                           "the song image has " + std::to_string(image.size()) + " bytes, the built-in song " +
+                               std::to_string(kBuiltinSongSize) + " (" + (diff > 0 ? "add " : "remove ") +
+                               std::to_string(std::abs(diff)) + " bytes: 6 per volume or pitch event)");
     }
     return image;
 }

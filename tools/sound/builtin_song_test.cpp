@@ -99,7 +99,8 @@ TEST(BuiltinSong, InstrumentChangesFollowTheTableAndResolveInTheBuiltinBank) {
     const std::vector<WalkedVoice> voices = Walk(SongImage(), end);
     using Changes = std::vector<std::pair<unsigned, std::string>>;
     const Changes duet{{0, "bells"}, {136, "flute"}, {264, "bells"}, {396, "flute"}, {524, "bells"}, {656, "flute"}};
-    EXPECT_EQ(voices[0].timbres, (Changes{{0, "bells"}, {264, "accordn"}, {524, "bells"}, {784, "accordn"}, {800, "bells"}}));
+    EXPECT_EQ(voices[0].timbres,
+              (Changes{{0, "bells"}, {264, "accordn"}, {524, "bells"}, {784, "accordn"}, {800, "bells"}}));
     EXPECT_EQ(voices[1].timbres, (Changes{{0, "marimba1"}}));
     EXPECT_EQ(voices[4].timbres, (Changes{{0, "bassharp"}}));
     EXPECT_EQ(voices[5].timbres, (Changes{{0, "bassharp"}}));
@@ -124,16 +125,16 @@ TEST(BuiltinSong, InstrumentChangesFollowTheTableAndResolveInTheBuiltinBank) {
     }
 
     // The intro's lookup: the 9-byte field upper-cased, compared up to the NUL.
-    const std::vector<std::uint8_t> bank = BuildBuiltinBankImage(ParseInstrumentList(
-        ReadTextFile(std::string(XP_SOUND_DATA_DIR) + "/instruments.txt")));
+    const std::vector<std::uint8_t> bank =
+        BuildBuiltinBankImage(ParseInstrumentList(ReadTextFile(std::string(XP_SOUND_DATA_DIR) + "/instruments.txt")));
     bool leftovers = false;
     for (const WalkedVoice& voice : voices) {
         for (const auto& field : voice.fields) {
             std::string name;
-            for (std::size_t i = 0; i < 9 && field[i] != 0; ++i)
-                name += static_cast<char>(std::toupper(field[i]));
-            leftovers = leftovers || std::any_of(field.begin() + static_cast<std::ptrdiff_t>(name.size()), field.end(),
-                                                 [](std::uint8_t c) { return c != 0; });
+            for (std::size_t i = 0; i < 9 && field[i] != 0; ++i) name += static_cast<char>(std::toupper(field[i]));
+            leftovers = leftovers ||
+                std::any_of(field.begin() + static_cast<std::ptrdiff_t>(name.size()), field.end(),
+                            [](std::uint8_t c) { return c != 0; });
             const auto fixed = std::find_if(kSongInstruments.begin(), kSongInstruments.end(),
                                             [&](const FixedInstrument& f) { return f.name == name; });
             ASSERT_NE(fixed, kSongInstruments.end()) << name;
@@ -187,12 +188,14 @@ struct BrokenSong {
 TEST(BuiltinSong, TheCompilerHoldsTheScoreToTheBuiltinSong) {
     const std::string text = ReadTextFile(kScore);
     const BrokenSong cases[] = {
-        {"track length", {{"voice 6 length 816", "voice 6 length 818"}, {"vol 0.75 B2:16'", "vol 0.75 B2:18'"}},
+        {"track length",
+         {{"voice 6 length 816", "voice 6 length 818"}, {"vol 0.75 B2:16'", "vol 0.75 B2:18'"}},
          "voice 6: the built-in song's track is 816 ticks long, not 818"},
         {"tempo change", {{"tempo-change 802 0.6", "tempo-change 802 0.5"}}, "tempo changes are 0 x1.0"},
         {"note above the range", {{"D6:2 r:2 |", "D#6:2 r:2 |"}}, "outside the song's range 33-86"},
         {"instrument change", {{"at 264 vol 0.80\n  @accordn", "at 264 vol 0.80\n  @bells"}}, "must be @accordn"},
-        {"an extra volume event", {{"at 792 vol 1.0 A5:4' ", "at 792 vol 1.0 A5:4' vol 0.95 "}},
+        {"an extra volume event",
+         {{"at 792 vol 1.0 A5:4' ", "at 792 vol 1.0 A5:4' vol 0.95 "}},
          "the song image has 14899 bytes"},
         {"mode", {{"mode melodic", "mode rhythm"}}, "melodic mode"},
     };

@@ -35,8 +35,9 @@ ToolRun Execute(const std::string& command) {
 class Compilers : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("sound_tools_" + std::to_string(::getpid()) + "_" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+            ("sound_tools_" + std::to_string(::getpid()) + "_" +
+             testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -57,7 +58,8 @@ TEST_F(Compilers, HelpExplainsUsage) {
 }
 
 TEST_F(Compilers, BuiltinImagesMatchTheLibrary) {
-    const ToolRun bank = Execute(std::string(XP_BNK_COMPILE) + " --builtin " + Data("instruments.txt") + " " + Path("b.bnk"));
+    const ToolRun bank =
+        Execute(std::string(XP_BNK_COMPILE) + " --builtin " + Data("instruments.txt") + " " + Path("b.bnk"));
     ASSERT_EQ(bank.status, 0) << bank.output;
     const ToolRun song = Execute(std::string(XP_ROL_COMPILE) + " --builtin " + Data("score.txt") + " " + Path("s.rol"));
     ASSERT_EQ(song.status, 0) << song.output;
@@ -85,8 +87,8 @@ TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
          Path("bad.score") + ":3: 'Q4:4' is neither a note (C4, F#4, Bb3), a rest nor a known word\n", "old.rol"},
         {std::string(XP_ROL_COMPILE) + " " + Path("missing.score") + " " + Path("old.rol"),
          Path("missing.score") + ": cannot open (No such file or directory)\n", "old.rol"},
-        {std::string(XP_BNK_COMPILE) + " " + dir_.string() + " " + Path("old.bnk"), dir_.string() + ": is a directory\n",
-         "old.bnk"},
+        {std::string(XP_BNK_COMPILE) + " " + dir_.string() + " " + Path("old.bnk"),
+         dir_.string() + ": is a directory\n", "old.bnk"},
         {std::string(XP_ROL_COMPILE) + " " + Path("old.rol") + " " + Path("old.rol"),
          Path("old.rol") + ": is the input; it cannot be the output too\n", "old.rol"},
     };

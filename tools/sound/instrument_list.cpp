@@ -33,7 +33,9 @@ constexpr std::array<FieldRule, 14> kOperatorFields{{
     {"wave", &OperatorParams::wave, 3, 3},
 }};
 
-bool IsKeyword(const std::string& text) { return text == "entries" || text == "instrument" || text == "mod:" || text == "car:"; }
+bool IsKeyword(const std::string& text) {
+    return text == "entries" || text == "instrument" || text == "mod:" || text == "car:";
+}
 
 // Splits "key=value"; throws when there is no '='.
 std::pair<std::string, std::string> SplitField(const Token& token) {
@@ -137,28 +139,32 @@ private:
         }
         for (const FieldRule& r : kOperatorFields)
             if (!seen.contains(std::string(r.name)))
-                throw CompileError(tokens_[pos_ - 1].line,
-                                   "instrument " + name + ": " + std::string(label) + " lacks " + std::string(r.name) + "=");
+                throw CompileError(
+                    tokens_[pos_ - 1].line,
+                    "instrument " + name + ": " + std::string(label) + " lacks " + std::string(r.name) + "=");
         return params;
     }
 
     static void CheckList(const InstrumentList& list, int entriesLine) {
         if (static_cast<int>(list.instruments.size()) > list.entries)
-            throw CompileError(entriesLine, std::to_string(list.instruments.size()) + " instruments do not fit in " +
-                                                std::to_string(list.entries) + " entries");
+            throw CompileError(entriesLine,
+                               std::to_string(list.instruments.size()) + " instruments do not fit in " +
+                                   std::to_string(list.entries) + " entries");
         std::map<std::string, int> names;
         std::map<int, std::string> indices;
         for (const Instrument& instrument : list.instruments) {
             if (const auto [it, fresh] = names.emplace(instrument.name, instrument.line); !fresh)
-                throw CompileError(instrument.line, "instrument " + instrument.name + " is already defined at line " +
-                                                        std::to_string(it->second));
+                throw CompileError(
+                    instrument.line,
+                    "instrument " + instrument.name + " is already defined at line " + std::to_string(it->second));
             if (instrument.index >= list.entries)
-                throw CompileError(instrument.line, "index " + std::to_string(instrument.index) + " of " +
-                                                        instrument.name + " is not below the entry count " +
-                                                        std::to_string(list.entries));
+                throw CompileError(instrument.line,
+                                   "index " + std::to_string(instrument.index) + " of " + instrument.name +
+                                       " is not below the entry count " + std::to_string(list.entries));
             if (const auto [it, fresh] = indices.emplace(instrument.index, instrument.name); !fresh)
-                throw CompileError(instrument.line, "index " + std::to_string(instrument.index) + " of " +
-                                                        instrument.name + " is already taken by " + it->second);
+                throw CompileError(instrument.line,
+                                   "index " + std::to_string(instrument.index) + " of " + instrument.name +
+                                       " is already taken by " + it->second);
         }
     }
 

@@ -37,13 +37,13 @@ struct OperatorParams {
 };
 
 struct Instrument {
-    std::string name;       // 1 to 8 of A-Z, 0-9, '-', '_'
-    int index = 0;          // number of its data record
+    std::string name;  // 1 to 8 of A-Z, 0-9, '-', '_'
+    int index = 0;     // number of its data record
     std::uint8_t percussive = 0;
     std::uint8_t voice = 0;
     OperatorParams mod;
     OperatorParams car;
-    int line = 0;           // where its block starts
+    int line = 0;  // where its block starts
 };
 
 struct InstrumentList {

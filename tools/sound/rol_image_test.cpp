@@ -46,8 +46,9 @@ TEST(RolImage, HeaderAndTempoTrack) {
 }
 
 TEST(RolImage, VoiceTracksStandBackToBack) {
-    std::string text = "voice 1 length 6 C4:4 r:2 end\n"
-                       "voice 2 length 8 @harp2/rp vol 0.5 bend 1.0 A4:8 end\n";
+    std::string text =
+        "voice 1 length 6 C4:4 r:2 end\n"
+        "voice 2 length 8 @harp2/rp vol 0.5 bend 1.0 A4:8 end\n";
     for (int v = 3; v <= 11; ++v) text += "voice " + std::to_string(v) + " length 0 @piano1 end\n";
     const std::vector<std::uint8_t> image = BuildRolImage(ParseScore(text));
 

@@ -133,10 +133,12 @@ Item Parser::ParseSound(const Token& token, bool inPattern, int& maxParam) const
         item.kind = ItemKind::Note;
         item.value = PitchNumber(sound);
         if (item.value < 0)
-            throw CompileError(token.line, "'" + token.text + "' is neither a note (C4, F#4, Bb3), a rest nor a known word");
+            throw CompileError(token.line,
+                               "'" + token.text + "' is neither a note (C4, F#4, Bb3), a rest nor a known word");
         if (item.value < kLowestNote || item.value > kHighestNote)
-            throw CompileError(token.line, "note " + std::string(sound) + " (" + std::to_string(item.value) +
-                                               ") is outside the chip's range C0-B7");
+            throw CompileError(token.line,
+                               "note " + std::string(sound) + " (" + std::to_string(item.value) +
+                                   ") is outside the chip's range C0-B7");
     }
     return item;
 }
@@ -164,8 +166,9 @@ Item Parser::ParsePlay(const Token& head, bool inPattern, int& maxParam) {
     const auto it = patterns_.find(item.name);
     if (it == patterns_.end()) throw CompileError(head.line, "pattern '" + item.name + "' is not defined (above)");
     for (int i = 0; i < it->second.params; ++i) {
-        const Token& arg = Expect(head, "pitch " + std::to_string(i + 1) + " of " + std::to_string(it->second.params) +
-                                            " for pattern '" + item.name + "'");
+        const Token& arg = Expect(head,
+                                  "pitch " + std::to_string(i + 1) + " of " + std::to_string(it->second.params) +
+                                      " for pattern '" + item.name + "'");
         Item pitch = ParseSound(arg, inPattern, maxParam);
         if ((pitch.kind != ItemKind::Note && pitch.kind != ItemKind::Param) || pitch.duration != 0 || pitch.detached)
             throw CompileError(arg.line, "'" + arg.text + "' is no pitch for pattern '" + item.name + "'");
@@ -285,95 +288,104 @@ void VoiceExpander::Sound(const Item& item, int note, int len) {
 
 void VoiceExpander::CheckEventTick(const Item& item, std::uint16_t last, bool any) const {
     if (any && tick_ <= last)
-        throw CompileError(item.line, "event at tick " + std::to_string(tick_) + " does not follow the one at tick " +
-                                          std::to_string(last));
+        throw CompileError(
+            item.line,
+            "event at tick " + std::to_string(tick_) + " does not follow the one at tick " + std::to_string(last));
     if (tick_ >= track_.length && !(tick_ == 0 && track_.length == 0))
-        throw CompileError(item.line, "event at tick " + std::to_string(tick_) + " lies past the track's length " +
-                                          std::to_string(track_.length));
+        throw CompileError(item.line,
+                           "event at tick " + std::to_string(tick_) + " lies past the track's length " +
+                               std::to_string(track_.length));
 }
 
 void VoiceExpander::Run(const std::vector<Item>& body, const std::vector<int>& args, int len) {
     for (const Item& item : body) {
         if (++expanded_ > kMaxExpandedItems)
-            throw CompileError(item.line, "the voice expands to more than " + std::to_string(kMaxExpandedItems) +
-                                              " items (repeats and patterns)");
+            throw CompileError(item.line,
+                               "the voice expands to more than " + std::to_string(kMaxExpandedItems) +
+                                   " items (repeats and patterns)");
         switch (item.kind) {
-        case ItemKind::Note:
-            Sound(item, item.value, len);
-            break;
-        case ItemKind::Param:
-            Sound(item, args[static_cast<std::size_t>(item.value - 1)], len);
-            break;
-        case ItemKind::Rest:
-            Sound(item, 0, len);
-            break;
-        case ItemKind::Len:
-            len = item.value;
-            break;
-        case ItemKind::Bar:
-            bar_ = item.value;
-            sinceBar_ = 0;
-            pickup_ = true;
-            break;
-        case ItemKind::BarLine: {
-            const bool onBar = sinceBar_ > 0 && sinceBar_ % bar_ == 0;
-            const bool pickup = pickup_ && sinceBar_ < bar_;
-            if (!onBar && !pickup)
-                throw CompileError(item.line, "bar line at tick " + std::to_string(tick_) + " falls " +
-                                                  std::to_string(sinceBar_ % bar_) + " ticks into a bar of " +
-                                                  std::to_string(bar_));
-            if (sinceBar_ > 0) pickup_ = false;
-            sinceBar_ = 0;
-            break;
-        }
-        case ItemKind::At:
-            if (tick_ != item.value)
-                throw CompileError(item.line, "the voice stands at tick " + std::to_string(tick_) + ", not " +
-                                                  std::to_string(item.value));
-            break;
-        case ItemKind::Timbre: {
-            CheckEventTick(item, track_.timbres.empty() ? 0 : track_.timbres.back().tick, !track_.timbres.empty());
-            TimbreEvent event;
-            event.tick = static_cast<std::uint16_t>(tick_);
-            event.line = item.line;
-            std::copy(item.name.begin(), item.name.end(), event.field.begin());
-            std::copy(item.leftover.begin(), item.leftover.end(),
-                      event.field.begin() + static_cast<std::ptrdiff_t>(item.name.size() + 1));
-            track_.timbres.push_back(event);
-            break;
-        }
-        case ItemKind::Volume:
-        case ItemKind::Pitch: {
-            auto& events = item.kind == ItemKind::Volume ? track_.volumes : track_.pitches;
-            CheckEventTick(item, events.empty() ? 0 : events.back().tick, !events.empty());
-            events.push_back({static_cast<std::uint16_t>(tick_), item.level});
-            break;
-        }
-        case ItemKind::Repeat:
-            for (int i = 0; i < item.value; ++i) Run(item.body, args, len);
-            break;
-        case ItemKind::Play: {
-            std::vector<int> given;
-            for (const Item& arg : item.args)
-                given.push_back(arg.kind == ItemKind::Param ? args[static_cast<std::size_t>(arg.value - 1)] : arg.value);
-            if (depth_ == kMaxNesting)
-                throw CompileError(item.line, "patterns played inside patterns more than " +
-                                                  std::to_string(kMaxNesting) + " deep");
-            try {
-                ++depth_;
-                Run(patterns_.at(item.name).body, given, len);
-                --depth_;
-            } catch (const CompileError& error) {
-                throw CompileError(error.line(), std::string(error.what()) + " (in '" + item.name + "' played at line " +
-                                                     std::to_string(item.line) + ")");
+            case ItemKind::Note:
+                Sound(item, item.value, len);
+                break;
+            case ItemKind::Param:
+                Sound(item, args[static_cast<std::size_t>(item.value - 1)], len);
+                break;
+            case ItemKind::Rest:
+                Sound(item, 0, len);
+                break;
+            case ItemKind::Len:
+                len = item.value;
+                break;
+            case ItemKind::Bar:
+                bar_ = item.value;
+                sinceBar_ = 0;
+                pickup_ = true;
+                break;
+            case ItemKind::BarLine: {
+                const bool onBar = sinceBar_ > 0 && sinceBar_ % bar_ == 0;
+                const bool pickup = pickup_ && sinceBar_ < bar_;
+                if (!onBar && !pickup)
+                    throw CompileError(item.line,
+                                       "bar line at tick " + std::to_string(tick_) + " falls " +
+                                           std::to_string(sinceBar_ % bar_) + " ticks into a bar of " +
+                                           std::to_string(bar_));
+                if (sinceBar_ > 0) pickup_ = false;
+                sinceBar_ = 0;
+                break;
             }
-            break;
-        }
+            case ItemKind::At:
+                if (tick_ != item.value)
+                    throw CompileError(
+                        item.line,
+                        "the voice stands at tick " + std::to_string(tick_) + ", not " + std::to_string(item.value));
+                break;
+            case ItemKind::Timbre: {
+                CheckEventTick(item, track_.timbres.empty() ? 0 : track_.timbres.back().tick, !track_.timbres.empty());
+                TimbreEvent event;
+                event.tick = static_cast<std::uint16_t>(tick_);
+                event.line = item.line;
+                std::copy(item.name.begin(), item.name.end(), event.field.begin());
+                std::copy(item.leftover.begin(), item.leftover.end(),
+                          event.field.begin() + static_cast<std::ptrdiff_t>(item.name.size() + 1));
+                track_.timbres.push_back(event);
+                break;
+            }
+            case ItemKind::Volume:
+            case ItemKind::Pitch: {
+                auto& events = item.kind == ItemKind::Volume ? track_.volumes : track_.pitches;
+                CheckEventTick(item, events.empty() ? 0 : events.back().tick, !events.empty());
+                events.push_back({static_cast<std::uint16_t>(tick_), item.level});
+                break;
+            }
+            case ItemKind::Repeat:
+                for (int i = 0; i < item.value; ++i) Run(item.body, args, len);
+                break;
+            case ItemKind::Play: {
+                std::vector<int> given;
+                for (const Item& arg : item.args)
+                    given.push_back(arg.kind == ItemKind::Param ? args[static_cast<std::size_t>(arg.value - 1)]
+                                                                : arg.value);
+                if (depth_ == kMaxNesting)
+                    throw CompileError(
+                        item.line,
+                        "patterns played inside patterns more than " + std::to_string(kMaxNesting) + " deep");
+                try {
+                    ++depth_;
+                    Run(patterns_.at(item.name).body, given, len);
+                    --depth_;
+                } catch (const CompileError& error) {
+                    throw CompileError(error.line(),
+                                       std::string(error.what()) + " (in '" + item.name + "' played at line " +
+                                           std::to_string(item.line) + ")");
+                }
+                break;
+            }
         }
     }
 }
 
-void Parser::ExpandVoice(const Token& head, const std::vector<Item>& body, VoiceTrack& track, const Score& score) const {
+void Parser::ExpandVoice(const Token& head, const std::vector<Item>& body, VoiceTrack& track,
+                         const Score& score) const {
     const std::string who = "voice " + std::to_string(track.number) + ": ";
     VoiceExpander expander(patterns_, track, score.ticksPerBeat * score.beatsPerMeasure);
     try {
@@ -382,8 +394,9 @@ void Parser::ExpandVoice(const Token& head, const std::vector<Item>& body, Voice
         throw CompileError(error.line(), who + error.what());
     }
     if (expander.tick() != track.length)
-        throw CompileError(head.line, who + "notes add up to " + std::to_string(expander.tick()) +
-                                          " ticks, its length is " + std::to_string(track.length));
+        throw CompileError(head.line,
+                           who + "notes add up to " + std::to_string(expander.tick()) + " ticks, its length is " +
+                               std::to_string(track.length));
 }
 
 Score Parser::Parse() {
@@ -395,10 +408,12 @@ Score Parser::Parse() {
         if (head.text == "define") {
             const Token& name = Expect(head, "a pattern name");
             if (!IsPatternName(name.text))
-                throw CompileError(name.line, "pattern name '" + name.text + "' may hold only letters, digits, '-', '_'");
+                throw CompileError(name.line,
+                                   "pattern name '" + name.text + "' may hold only letters, digits, '-', '_'");
             if (const auto it = patterns_.find(name.text); it != patterns_.end())
-                throw CompileError(name.line, "pattern '" + name.text + "' is already defined at line " +
-                                                  std::to_string(it->second.line));
+                throw CompileError(
+                    name.line,
+                    "pattern '" + name.text + "' is already defined at line " + std::to_string(it->second.line));
             Pattern pattern;
             pattern.line = head.line;
             pattern.body = ParseBody(head, true, pattern.params);
@@ -422,9 +437,10 @@ Score Parser::Parse() {
             event.tick = static_cast<std::uint16_t>(ExpectInteger(head, 0, kMaxTicks, "tick"));
             event.value = ExpectDecimal(head, 0.01f, 10.0f, "tempo multiplier");
             if (!score.tempoEvents.empty() && event.tick <= score.tempoEvents.back().tick)
-                throw CompileError(head.line, "tempo change at tick " + std::to_string(event.tick) +
-                                                  " does not follow the one at tick " +
-                                                  std::to_string(score.tempoEvents.back().tick));
+                throw CompileError(head.line,
+                                   "tempo change at tick " + std::to_string(event.tick) +
+                                       " does not follow the one at tick " +
+                                       std::to_string(score.tempoEvents.back().tick));
             score.tempoEvents.push_back(event);
         } else {
             if (std::any_of(seen.begin(), seen.end(), [](bool b) { return b; }))

@@ -65,8 +65,9 @@ TEST(Score, BarLinesAllowPickupsAndNotesAcrossBars) {
 
 TEST(Score, SongSettings) {
     const Score score = ParseScore(WithVoice1(
-        "0", "signature \\my\\song ticks-per-beat 8 beats-per-measure 3 editor-scale 10 6 mode rhythm tempo 96.5\n"
-             "tempo-change 0 1.0 tempo-change 100 0.5\n"));
+        "0",
+        "signature \\my\\song ticks-per-beat 8 beats-per-measure 3 editor-scale 10 6 mode rhythm tempo 96.5\n"
+        "tempo-change 0 1.0 tempo-change 100 0.5\n"));
     EXPECT_EQ(score.signature, "\\my\\song");
     EXPECT_EQ(score.ticksPerBeat, 8);
     EXPECT_EQ(score.beatsPerMeasure, 3);

@@ -63,8 +63,9 @@ int ParseInteger(const Token& token, std::string_view text, int low, int high, s
     if (text.empty() || ec != std::errc() || ptr != end)
         throw CompileError(token.line, std::string(what) + " '" + std::string(text) + "' is not a whole number");
     if (value < low || value > high)
-        throw CompileError(token.line, std::string(what) + " " + std::to_string(value) + " is out of range " +
-                                           std::to_string(low) + "-" + std::to_string(high));
+        throw CompileError(token.line,
+                           std::string(what) + " " + std::to_string(value) + " is out of range " + std::to_string(low) +
+                               "-" + std::to_string(high));
     return value;
 }
 

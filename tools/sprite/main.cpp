@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/tool_version.h"
-#include "tools/sprite/sprite_tool.h"
 #include "lib/files/standard_descriptors.h"
+#include "tools/sprite/sprite_tool.h"
+#include "tools/tool_version.h"
 
 int main(int argc, char** argv) {
     xp::OpenClosedStandardDescriptors();

@@ -43,7 +43,8 @@ Palette MergePaletteFiles(std::span<const std::filesystem::path> files) {
             if (values.empty()) continue;
             if (values.size() != 4) throw InputError(where + ": needs INDEX RED GREEN BLUE");
             const long index = values[0];
-            if (index < 0 || index > 255) throw InputError(where + ": index " + std::to_string(index) + " is not 0-255");
+            if (index < 0 || index > 255)
+                throw InputError(where + ": index " + std::to_string(index) + " is not 0-255");
             for (int c = 1; c <= 3; ++c) {
                 if (values[c] < 0 || values[c] > 63) {
                     throw InputError(where + ": component " + std::to_string(values[c]) + " of entry " +
@@ -61,8 +62,9 @@ Palette MergePaletteFiles(std::span<const std::filesystem::path> files) {
         throw InputError(namedAt[0] + ": entry 0 must be black (0 0 0)");
     }
     if (palette[765] != 63 || palette[766] != 63 || palette[767] != 63) {
-        throw InputError(namedAt[255].empty() ? std::string("palette: no file gives entry 255, which must be white (63 63 63)")
-                                              : namedAt[255] + ": entry 255 must be white (63 63 63)");
+        throw InputError(namedAt[255].empty()
+                             ? std::string("palette: no file gives entry 255, which must be white (63 63 63)")
+                             : namedAt[255] + ": entry 255 must be white (63 63 63)");
     }
     return palette;
 }

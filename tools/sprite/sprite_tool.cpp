@@ -91,13 +91,15 @@ std::vector<int> ParseNumbers(const std::string& option, const std::string& text
         } catch (const std::exception&) {
             used = 0;
         }
-        if (field.empty() || used != field.size()) throw UsageError{option + ": \"" + text + "\" is not a list of numbers"};
+        if (field.empty() || used != field.size())
+            throw UsageError{option + ": \"" + text + "\" is not a list of numbers"};
         numbers.push_back(value);
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     if (count != 0 && numbers.size() != count) {
-        throw UsageError{option + ": needs " + std::to_string(count) + " numbers separated by commas, got \"" + text + "\""};
+        throw UsageError{option + ": needs " + std::to_string(count) + " numbers separated by commas, got \"" + text +
+                         "\""};
     }
     return numbers;
 }
@@ -195,8 +197,8 @@ std::vector<Cut> CutsOf(const Input& input, const png::IndexedImage& image) {
     for (const Cut& c : cuts) {
         const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + Pixel(c.x, c.y);
         // In 64 bits: the sums of user-given ints must not wrap past the check.
-        if (c.x < 0 || c.y < 0 || c.width < 1 || c.height < 1 ||
-            std::int64_t{c.x} + c.width > image.width || std::int64_t{c.y} + c.height > image.height) {
+        if (c.x < 0 || c.y < 0 || c.width < 1 || c.height < 1 || std::int64_t{c.x} + c.width > image.width ||
+            std::int64_t{c.y} + c.height > image.height) {
             throw InputError(name + ": sprite " + what + " does not lie within the " + std::to_string(image.width) +
                              "x" + std::to_string(image.height) + " picture");
         }
@@ -231,7 +233,8 @@ int Encode(Arguments& args) {
             output = args.value(arg);
         } else if (arg == "--mode") {
             const std::string& value = args.value(arg);
-            if (value != "glyph" && value != "picture") throw UsageError{"--mode: \"" + value + "\" is not glyph or picture"};
+            if (value != "glyph" && value != "picture")
+                throw UsageError{"--mode: \"" + value + "\" is not glyph or picture"};
             mode = value == "glyph" ? Mode::Glyph : Mode::Picture;
         } else if (arg == "--transparent") {
             transparent = static_cast<std::uint8_t>(ParseIndex(arg, args.value(arg), 0, 255));
@@ -273,8 +276,8 @@ int Encode(Arguments& args) {
     const Palette palette = ReadPaletteBinary(paletteFile);
     std::vector<std::uint8_t> block;
     for (const Input& input : inputs) {
-        const png::IndexedImage image =
-            input.size ? png::ReadIndexed(input.file, input.size->first, input.size->second) : png::ReadIndexed(input.file);
+        const png::IndexedImage image = input.size ? png::ReadIndexed(input.file, input.size->first, input.size->second)
+                                                   : png::ReadIndexed(input.file);
         CheckColours(input, image, palette, paletteFile, transparent);
         const std::vector<Cut> cuts = CutsOf(input, image);
         for (std::size_t n = 0; n < cuts.size(); ++n) {
@@ -368,7 +371,8 @@ int Decode(Arguments& args, std::ostream& out) {
         left += a.width;
     }
     for (int i = 0; i < 256; ++i) {
-        image.palette.push_back({ToEightBit(palette[i * 3]), ToEightBit(palette[i * 3 + 1]), ToEightBit(palette[i * 3 + 2])});
+        image.palette.push_back(
+            {ToEightBit(palette[i * 3]), ToEightBit(palette[i * 3 + 1]), ToEightBit(palette[i * 3 + 2])});
     }
     png::WriteIndexed(output, image);
     return 0;

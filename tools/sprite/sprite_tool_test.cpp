@@ -20,16 +20,19 @@ class SpriteToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               (std::string("sprite_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            (std::string("sprite_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        Write("pal.txt", "# test palette\n0 0 0 0\n1 63 0 0   # red\n2 0 63 0\n3 10 20 30\n254 63 0 63\n255 63 63 63\n");
+        Write("pal.txt",
+              "# test palette\n0 0 0 0\n1 63 0 0   # red\n2 0 63 0\n3 10 20 30\n254 63 0 63\n255 63 63 63\n");
         ASSERT_EQ(Run({"palette", "--output", Path("pal.bin"), Path("pal.txt")}), 0) << err_.str();
     }
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name, std::ios::binary) << text; }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
     std::vector<std::uint8_t> Bytes(const std::string& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -68,7 +71,8 @@ std::uint8_t Pattern(int x, int y) { return static_cast<std::uint8_t>((x / 3 + y
 TEST_F(SpriteToolTest, PaletteBinaryHoldsTheMergedEntries) {
     const auto bytes = Bytes("pal.bin");
     ASSERT_EQ(bytes.size(), 768u);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 9, bytes.begin() + 12), (std::vector<std::uint8_t>{10, 20, 30}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 9, bytes.begin() + 12),
+              (std::vector<std::uint8_t>{10, 20, 30}));
     EXPECT_EQ(bytes[4 * 3], 0);  // unnamed entries are black
     EXPECT_EQ(bytes[767], 63);
 }
@@ -138,8 +142,8 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
     Write("text_trail.txt", line1 + "\n" + line2.substr(0, 488) + "  \n");
     Write("text_lines.txt", line1 + "\n" + line2 + "\n\n");
 
-    const std::vector<std::string> encode = {"encode", "--palette", Path("pal.bin"), "--transparent", "254",
-                                             "--output", Path("out.bin")};
+    const std::vector<std::string> encode = {"encode", "--palette", Path("pal.bin"), "--transparent",
+                                             "254",    "--output",  Path("out.bin")};
     auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
         base.insert(base.end(), more);
         return base;
@@ -157,36 +161,49 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
          "wrongcolour.png: palette mismatch: colour 3 is (44,81,121) but (40,81,121) in"},
         {"transparent in opaque picture", with(encode, {Path("pic.png"), "--opaque"}),
          "pic.png: pixel (9,1) is transparent (254), but this picture must have none"},
-        {"glyph top rows", with(encode, {"--mode", "glyph", "--blank-top-rows", "2", Path("toprow.png"), "--widths", "4,4"}),
+        {"glyph top rows",
+         with(encode, {"--mode", "glyph", "--blank-top-rows", "2", Path("toprow.png"), "--widths", "4,4"}),
          "toprow.png: glyph 2: pixel (6,1) has colour 2, but the top 2 rows of a glyph must be transparent"},
         {"widths do not add up", with(encode, {Path("pic.png"), "--widths", "4,5"}),
          "pic.png: the widths add up to 9, the picture is 10 wide"},
         {"crop outside", with(encode, {Path("pic.png"), "--crop", "5,0,6,4"}),
          "pic.png: sprite 6x4 at (5,0) does not lie within the 10x4 picture"},
         {"too wide for a sprite", with(encode, {Path("wide.png")}), "wide.png: sprite 300x2 at (0,0) is too large"},
-        {"palette binary size", {"encode", "--palette", Path("pal.txt"), "--output", Path("out.bin"), Path("pic.png")},
+        {"palette binary size",
+         {"encode", "--palette", Path("pal.txt"), "--output", Path("out.bin"), Path("pic.png")},
          "pal.txt: a palette is 768 bytes"},
-        {"entry given twice", {"palette", "--output", Path("out.bin"), Path("pal_dup.txt")},
+        {"entry given twice",
+         {"palette", "--output", Path("out.bin"), Path("pal_dup.txt")},
          "pal_dup.txt:4: entry 7 already given at"},
-        {"component range", {"palette", "--output", Path("out.bin"), Path("pal_range.txt")},
+        {"component range",
+         {"palette", "--output", Path("out.bin"), Path("pal_range.txt")},
          "pal_range.txt:2: component 64 of entry 7 is not 0-63"},
-        {"entry 255 not white", {"palette", "--output", Path("out.bin"), Path("pal_white.txt")},
+        {"entry 255 not white",
+         {"palette", "--output", Path("out.bin"), Path("pal_white.txt")},
          "pal_white.txt:2: entry 255 must be white"},
-        {"entry 0 not black", {"palette", "--output", Path("out.bin"), Path("pal_black.txt")},
+        {"entry 0 not black",
+         {"palette", "--output", Path("out.bin"), Path("pal_black.txt")},
          "pal_black.txt:1: entry 0 must be black"},
-        {"not a number", {"palette", "--output", Path("out.bin"), Path("pal_words.txt")},
+        {"not a number",
+         {"palette", "--output", Path("out.bin"), Path("pal_words.txt")},
          "pal_words.txt:2: \"seven\" is not a number"},
-        {"capital letter", {"text", "--output", Path("out.bin"), Path("text_caps.txt")},
+        {"capital letter",
+         {"text", "--output", Path("out.bin"), Path("text_caps.txt")},
          "text_caps.txt:2: column 10: character 'B' has no glyph"},
-        {"section length", {"text", "--output", Path("out.bin"), Path("text_short.txt")},
+        {"section length",
+         {"text", "--output", Path("out.bin"), Path("text_short.txt")},
          "text_short.txt:1: section 1 has 306 characters, needs 307"},
-        {"leading spaces", {"text", "--output", Path("out.bin"), Path("text_lead.txt")},
+        {"leading spaces",
+         {"text", "--output", Path("out.bin"), Path("text_lead.txt")},
          "text_lead.txt:1: section 1 begins with 9 and ends with 7 spaces, needs 8 and 7"},
-        {"trailing spaces", {"text", "--output", Path("out.bin"), Path("text_trail.txt")},
+        {"trailing spaces",
+         {"text", "--output", Path("out.bin"), Path("text_trail.txt")},
          "text_trail.txt:2: section 2 begins with 7 and ends with 2 spaces, needs 7 and 1"},
-        {"line count", {"text", "--output", Path("out.bin"), Path("text_lines.txt")},
+        {"line count",
+         {"text", "--output", Path("out.bin"), Path("text_lines.txt")},
          "text_lines.txt: needs 2 lines (one per section), has 3"},
-        {"bad block", {"decode", "--palette", Path("pal.bin"), "--output", Path("out.bin"), Path("pal.txt")},
+        {"bad block",
+         {"decode", "--palette", Path("pal.bin"), "--output", Path("out.bin"), Path("pal.txt")},
          "pal.txt: sprite 1 at byte"},
         // Numbers whose sums would wrap past the bounds check.
         {"crop beyond int", with(encode, {Path("pic.png"), "--crop", "2147483647,0,10,10"}),
@@ -195,10 +212,12 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
          "pic.png: the widths add up to more than the picture's 10 pixels"},
         // Names that are no files, and files named twice.
         {"directory as picture", with(encode, {dir_.string()}), dir_.string() + ": is a directory"},
-        {"directory as palette", {"encode", "--palette", dir_.string(), "--output", Path("out.bin"), Path("pic.png")},
+        {"directory as palette",
+         {"encode", "--palette", dir_.string(), "--output", Path("out.bin"), Path("pic.png")},
          dir_.string() + ": is a directory"},
         {"fifo as text", {"text", "--output", Path("out.bin"), Path("fifo")}, "fifo: is not a regular file"},
-        {"output is an input", {"palette", "--output", Path("pal.txt"), Path("pal.txt")},
+        {"output is an input",
+         {"palette", "--output", Path("pal.txt"), Path("pal.txt")},
          "pal.txt: is an input; it cannot be an output too"},
     };
     for (const Case& c : cases) {
