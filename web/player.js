@@ -10,14 +10,14 @@ const AUDIO_MAX_S = 0.05;     // queue cut back beyond this
 const MAX_STEP_S = 0.1;       // longest step of virtual time per animation frame
 const SCREENSHOT = { width: 1280, height: 960 };
 // URL parameters of the page itself; every other one is a host option.
-const PAGE_PARAMS = new Set(['program', 'fullscreen']);
+const PAGE_PARAMS = new Set(['program', 'fullscreen', 'captions']);
 
 const $ = (id) => document.getElementById(id);
 const ui = {
   program: $('program'), start: $('start'), pause: $('pause'), fullscreen: $('fullscreen'),
   screenshot: $('screenshot'), screen: $('screen'), display: $('display'), overlay: $('overlay'), status: $('status'),
   mute: $('mute'), volume: $('volume'), touchKeys: $('touch-keys'), typeKeys: $('type-keys'), typeInput: $('type-input'),
-  exitFullscreen: $('exit-fullscreen'), message: $('screen-message'),
+  exitFullscreen: $('exit-fullscreen'), message: $('screen-message'), captions: $('captions'), caption: $('caption'),
 };
 const params = new URLSearchParams(location.search);
 const LONG_ESCAPE_MS = 1000;  // Escape held this long leaves fullscreen
@@ -238,6 +238,30 @@ function applySound() {
 }
 function toggleMute() { sound.muted = !sound.muted; applySound(); tell(sound.muted ? 'Sound muted' : 'Sound on'); }
 
+// Captions: the text a viewer can read (the module's current caption, as the
+// native --captions cues), in a live region under the picture. The button's
+// choice is kept in localStorage; ?captions turns them on for this visit.
+let captionsOn = params.has('captions');
+try { captionsOn ||= localStorage.getItem('xp.captions') === '1'; } catch { /* no storage: as the URL says */ }
+
+function applyCaptions() {
+  ui.captions.setAttribute('aria-pressed', String(captionsOn));
+  ui.caption.hidden = !captionsOn;
+  showCaption();
+}
+function toggleCaptions() {
+  captionsOn = !captionsOn;
+  applyCaptions();
+  try { localStorage.setItem('xp.captions', captionsOn ? '1' : '0'); } catch { /* not kept */ }
+  tell(captionsOn ? 'Captions on' : 'Captions off');
+}
+
+// Only a changed text touches the region, so that it is read once per cue.
+function showCaption() {
+  const text = captionsOn && xp ? xp.UTF8ToString(xp._xp_caption_text()) : '';
+  if (ui.caption.textContent !== text) ui.caption.textContent = text;
+}
+
 function pumpAudio() {
   const n = xp._xp_audio_count();
   if (n === 0) return;
@@ -253,6 +277,7 @@ function advanceTo(seconds) {
   const t0 = performance.now();
   xp._xp_run_to(seconds);
   pumpAudio();
+  showCaption();
   const t1 = performance.now();
   present();
   const t2 = performance.now();
@@ -558,6 +583,7 @@ onButton(ui.fullscreen, toggleFullscreen);
 onButton(ui.exitFullscreen, leaveFullscreen);
 onButton(ui.screenshot, saveScreenshot);
 ui.mute.addEventListener('click', toggleMute);
+ui.captions.addEventListener('click', toggleCaptions);
 ui.volume.addEventListener('input', () => {
   sound.volume = Number(ui.volume.value) / 100;
   if (sound.volume > 0) sound.muted = false;
@@ -602,6 +628,7 @@ window.xpPage = {
     return { width: source.width, height: source.height, data: image.data.slice() };
   },
   textScreen: () => xp.UTF8ToString(xp._xp_text_screen()),
+  caption: () => document.getElementById('caption').textContent,
   audio: () => audio && { ...audio.stats, sampleRate: audio.context.sampleRate, latencySeconds: audio.latencySeconds(),
                          baseLatency: audio.context.baseLatency, outputLatency: audio.context.outputLatency },
   // The first `seconds` of sound the worklet receives from the next start.
@@ -639,6 +666,7 @@ window.xpPlayer = {
 // ---- start-up -------------------------------------------------------------
 
 applySound();
+applyCaptions();
 createXpModule().then((module) => {
   xp = module;
   timings.moduleReadyMs = performance.now();

@@ -91,6 +91,17 @@ void CaptionWriter::onRetrace() {
     }
 }
 
+std::string CaptionWriter::shownText() const {
+    if (!words_.text.empty()) return words_.text;
+    std::string text;
+    for (const Cue& row : rows_) {
+        if (row.text.empty()) continue;
+        if (!text.empty()) text += '\n';
+        text += row.text;
+    }
+    return text;
+}
+
 std::vector<Cue> CaptionWriter::cues() const {
     std::vector<Cue> all = done_;
     const pc::Nanoseconds now = machine_->now();

@@ -41,6 +41,9 @@ public:
     void wordsShown(std::string_view words) override;
     void onRetrace() override;
 
+    // The text shown now: the picture's words, or the text page's lines that
+    // are not blank, top to bottom, one a line; empty when none.
+    std::string shownText() const;
     // The cues so far, those still open ending now, in the order they started.
     std::vector<Cue> cues() const;
     // Writes the file at the end of the run; throws an exception naming it.

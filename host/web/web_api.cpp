@@ -110,4 +110,7 @@ EMSCRIPTEN_KEEPALIVE void xp_audio_clear() {
 
 EMSCRIPTEN_KEEPALIVE const char* xp_text_screen() { return Hand(g_run ? g_run->textScreen() : ""); }
 
+// The caption a viewer reads now (UTF-8, lines apart by newlines); empty when none.
+EMSCRIPTEN_KEEPALIVE const char* xp_caption_text() { return Hand(g_run ? g_run->captionText() : ""); }
+
 }  // extern "C"

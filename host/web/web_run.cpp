@@ -10,16 +10,25 @@
 #include "pc/keyboard.h"
 
 namespace host {
-namespace {}  // namespace
+namespace {
+
+SessionOptions WithShownWords(SessionOptions options, pc::ShownWords& words) {
+    options.shownWords = &words;
+    return options;
+}
+
+}  // namespace
 
 WebRun::WebRun(const std::vector<ProgramInfo>& programs, SessionOptions options)
-    : session_(std::make_unique<Session>(programs, std::move(options))),
+    : session_(std::make_unique<Session>(programs, WithShownWords(std::move(options), *captions_))),
       activity_(session_->machine(), session_->machine().vga()),
       rgba_(sizeof rgb_->pixels),
       runStack_(kFiberStackBytes / sizeof(StackChunk)),
       runUnwind_(kUnwindBytes),
       pageUnwind_(kUnwindBytes) {
     pc::Machine& m = session_->machine();
+    captions_->attach(m);
+    captionRetraces_ = m.vga().attachRetraceListener(*captions_);
     retraces_ = m.vga().attachRetraceListener(*this);
     heard_ = m.mixer().attachSink(*this);
     m.scheduler().add(*this);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/capture/caption_writer.h"
 #include "host/options/key_map.h"
 #include "host/run/display_change_watch.h"
 #include "host/run/program_info.h"
@@ -69,6 +70,9 @@ public:
 
     // The text page in the text dump's format.
     std::string textScreen();
+    // The text a viewer can read now, as the native captions' current cue
+    // (the text page's lines, or the words of a picture's scroll line).
+    std::string captionText() const { return captions_->shownText(); }
 
     void fire(pc::Nanoseconds due) override;
     void onRetrace() override;
@@ -88,10 +92,13 @@ private:
     };
     static constexpr std::size_t kUnwindBytes = 1 << 20;
 
-    // The session first: it outlives the parts that hold on to its machine.
+    // The captions before the session that tells them the words; the session
+    // next: it outlives the parts that hold on to its machine.
+    std::unique_ptr<CaptionWriter> captions_ = std::make_unique<CaptionWriter>(std::filesystem::path(), CaptureRange{});
     std::unique_ptr<Session> session_;
     VideoActivity activity_;
     pc::Attachment retraces_;
+    pc::Attachment captionRetraces_;
     pc::Attachment heard_;  // the run and the prompt after it
     std::unique_ptr<pc::RgbFrame> rgb_ = std::make_unique<pc::RgbFrame>();
     std::vector<std::uint8_t> rgba_;

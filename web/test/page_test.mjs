@@ -9,7 +9,8 @@
 // equals the native WAV of the same run (aligned by cross-correlation). The
 // end message prints the numbers the native run prints; URLs the page cannot
 // honour are refused at load and nothing starts; Tab starts nothing; the page
-// passes axe-core; on a phone (portrait and landscape, touch) the on-screen
+// passes axe-core; with captions on, the caption line shows the intro's
+// scroll-line words as a native --captions run's cues; on a phone (portrait and landscape, touch) the on-screen
 // keys end the intro and the end screen. Prints the page's sizes, start-up
 // time, CPU share and audio latency, then "N passed, N failed". With
 // XP_SHOTS=DIR it saves screenshots of the phone layouts there.
@@ -33,6 +34,7 @@ const CREDIT_LINE = 'Graphx & Coding By Pembrivox';
 // The scene-1 instant compared, and Escape's: the native run gets the same key.
 const SCENE1_S = 6, ESCAPE_S = 6.5, KEY_HOLD_S = 0.1, AFTER_S = 10;
 const SOUND_S = 5.5;  // the intro's music compared with the native WAV
+const CAPTIONS_S = 20, CAPTION_STEP_S = 0.01;  // the intro's captions compared, sampled this often
 
 const results = [];
 function check(name, ok, detail = '') {
@@ -88,6 +90,19 @@ async function openPage(query, viewport = DESKTOP, wanted = 'ready') {
   await page.waitForFunction((w) => window.xpPage && xpPage.state() === w, { timeout: 30000 }, wanted);
   return page;
 }
+
+// The cues of a WebVTT file: { start, end, text, line } (line: the text page's row, or null).
+function parseVtt(vtt) {
+  const unescape = (t) => t.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+  const seconds = (ts) => ts.split(':').reduce((sum, part) => sum * 60 + Number(part), 0);
+  return vtt.trimEnd().split(/\n\n+/).slice(1).filter((b) => b.includes('-->')).map((block) => {
+    const [timing, ...lines] = block.split('\n');
+    const [, start, end, line] = timing.match(/^(\S+) --> (\S+)(?: line:(\d+))?/);
+    return { start: seconds(start), end: seconds(end), text: unescape(lines.join('\n')), line: line === undefined ? null : Number(line) };
+  });
+}
+// The texts in turn, each once while it stays.
+const distinctInTurn = (texts) => texts.filter((t, i) => i === 0 || t !== texts[i - 1]);
 
 // ---- sound: the samples of a WAV, and two signals compared --------------------
 function wavSamples(file) {
@@ -328,6 +343,8 @@ try {
   const after = await compareWithNative(page, nativeShot('after.png'));
   check(`Escape ends scene 1: at ${AFTER_S} s the picture equals the native run's`, after.differ === 0,
     `${after.differ} of ${after.dots} dots differ`);
+  const captionOff = await page.$eval('#caption', (e) => ({ text: e.textContent, hidden: e.hidden }));
+  check('with captions off the caption line stays empty', captionOff.text === '' && captionOff.hidden, JSON.stringify(captionOff));
 
   // The page's own clock again: measure while the intro plays.
   await page.evaluate(() => xpPage.holdClock(false));
@@ -471,6 +488,60 @@ try {
 
   const anyCase = await openPage('?program=InTrO');
   check('program names are taken in any case', await anyCase.$eval('#program', (e) => e.value) === 'intro');
+
+  // ---- captions: the words of the intro's scroll line, as the native cues ------------
+  const nativeCaptions = spawnSync(path.join(nativeBin, 'intro'), ['--headless', '--max-seconds', String(CAPTIONS_S),
+    '--captions', `${work}/intro.vtt`], { cwd: work, encoding: 'utf8' });
+  const cues = nativeCaptions.status === 124 ? parseVtt(fs.readFileSync(`${work}/intro.vtt`, 'utf8')) : [];
+  const wordCues = cues.filter((c) => c.line === null);
+  const pageTextCues = new Set(cues.filter((c) => c.line !== null).map((c) => c.text));
+  const captioned = await openPage('?program=intro&captions');
+  await captioned.evaluate(() => xpPage.holdClock(true));  // virtual time moves only with runTo, from 0
+  await captioned.click('#overlay');
+  await captioned.waitForFunction(() => xpPage.state() === 'running', { timeout: 30000 });
+  const { shown, writes } = await captioned.evaluate((end, step) => {
+    const observer = new MutationObserver(() => {});
+    observer.observe(document.getElementById('caption'), { childList: true, characterData: true, subtree: true });
+    const texts = [];
+    for (let i = 1; i * step <= end; ++i) { xpPage.runTo(i * step); texts.push(xpPage.caption()); }
+    return { shown: texts, writes: observer.takeRecords().length };
+  }, CAPTIONS_S, CAPTION_STEP_S);
+  const changes = distinctInTurn(['', ...shown]).length - 1;
+  check('the caption line is written when its text changes, not at every frame', changes >= 10 && writes === changes,
+    `${writes} writes for ${changes} changes in ${shown.length} steps`);
+  const pageWords = distinctInTurn(shown.filter((t) => t !== '' && !pageTextCues.has(t)));
+  const nativeWords = distinctInTurn(wordCues.map((c) => c.text));
+  let at = 0;  // the page's texts in the native order, none of its own, none of the longer cues missed
+  const inOrder = pageWords.every((t) => { while (at < nativeWords.length && nativeWords[at] !== t) ++at; return at++ < nativeWords.length; });
+  const missed = wordCues.filter((c) => c.end - c.start >= 2 * CAPTION_STEP_S && !pageWords.includes(c.text)).map((c) => c.text);
+  check(`with captions on, the caption line shows the scroll line's words as the native cues over ${CAPTIONS_S} s`,
+    nativeWords.length >= 10 && inOrder && missed.length === 0,
+    `${pageWords.length} texts on the page, ${nativeWords.length} native cues; missed: ${JSON.stringify(missed)}; page: ${JSON.stringify(pageWords.slice(0, 8))}`);
+  const region = await captioned.evaluate(() => {
+    const c = document.getElementById('caption'), r = c.getBoundingClientRect();
+    return { live: c.getAttribute('aria-live'), visible: !c.hidden && r.height > 0,
+             below: r.top >= document.getElementById('screen').getBoundingClientRect().bottom,
+             pressed: document.getElementById('captions').getAttribute('aria-pressed') };
+  });
+  check('the caption line is a polite live region shown under the picture, the Captions button pressed',
+    region.live === 'polite' && region.visible && region.below && region.pressed === 'true', JSON.stringify(region));
+  const axeCaptions = await axeProblems(captioned);
+  check('axe-core finds no serious or critical problem with captions shown', axeCaptions.length === 0, axeCaptions.join('; '));
+  // The button turns them off (the line empties) and the page remembers the button, not the URL.
+  await captioned.click('#captions');
+  const offText = await captioned.$eval('#caption', (e) => e.textContent);
+  await captioned.goto(base + '?program=intro', { waitUntil: 'load' });
+  await captioned.waitForFunction(() => window.xpPage && xpPage.state() === 'ready', { timeout: 30000 });
+  const pressedAfter = () => captioned.$eval('#captions', (e) => e.getAttribute('aria-pressed'));
+  const keptOff = await pressedAfter();
+  await captioned.click('#captions');
+  await captioned.reload({ waitUntil: 'load' });
+  await captioned.waitForFunction(() => window.xpPage && xpPage.state() === 'ready', { timeout: 30000 });
+  const keptOn = await pressedAfter();
+  await captioned.click('#captions');  // off again for the pages after
+  check('the Captions button turns them off and on, and the page remembers it', offText === '' && keptOff === 'false' &&
+    keptOn === 'true', `after off "${offText}", reloaded ${keptOff}, on and reloaded ${keptOn}`);
+  await captioned.close();
 
   // ---- keyboard users: Tab and focus start nothing; axe-core -------------------
   await anyCase.focus('body');
