@@ -405,6 +405,17 @@ try {
   const text = await end.evaluate(() => xpPage.textScreen());
   check('the end screen\'s final text screen shows the credit line', text.includes(CREDIT_LINE),
     text.split('\n').find((l) => l.includes(CREDIT_LINE))?.trim() || 'not found');
+  // Captions of a text page: its lines that are not blank, top to bottom (the button clicked without taking focus).
+  const textCaption = await end.evaluate(() => {
+    const button = document.getElementById('captions');
+    button.click();
+    const caption = document.getElementById('caption').textContent;
+    button.click();
+    return caption;
+  });
+  const textLines = text.split('\n').slice(4, 29).map((l) => l.trim()).filter((l) => l !== '');
+  check('with captions on, a text page\'s caption is its lines that are not blank', textLines.includes(CREDIT_LINE) &&
+    textCaption === textLines.join('\n'), JSON.stringify(textCaption));
   await end.keyboard.press('Space');  // closes the prompt, as in the window
   await end.waitForFunction(() => xpPage.state() === 'over', { timeout: 10000 }).catch(() => {});
   const overlay = await end.$eval('#overlay', (o) => (o.hidden ? '' : o.textContent));
