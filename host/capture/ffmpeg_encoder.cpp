@@ -267,6 +267,11 @@ struct Encoder {
                     check(av_interleaved_write_frame(format, coded), "write error");
                 });
         }
+        finishVideoStream();
+    }
+
+    // The stream's parameters from the opened encoder, and the picture it is given.
+    void finishVideoStream() {
         check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
         videoStream->time_base = kFramePeriod;
         videoStream->avg_frame_rate = video->framerate;
@@ -300,17 +305,7 @@ struct Encoder {
         video->me_range = 2;
         video->flags |= AV_CODEC_FLAG_BITEXACT;
         check(avcodec_open2(video, codec, nullptr), "cannot start the video encoder");
-        check(avcodec_parameters_from_context(videoStream->codecpar, video), "video parameters");
-        videoStream->time_base = kFramePeriod;
-        videoStream->avg_frame_rate = video->framerate;
-        videoStream->r_frame_rate = video->framerate;
-        videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
-        picture = av_frame_alloc();
-        if (picture == nullptr) fail("out of memory");
-        picture->format = video->pix_fmt;
-        picture->width = width;
-        picture->height = height;
-        check(av_frame_get_buffer(picture, 0), "cannot allocate a frame");
+        finishVideoStream();
     }
 
     void addPicture(const PalettePicture& p) {

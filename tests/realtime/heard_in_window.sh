@@ -17,23 +17,10 @@ root="$(cd "$here/../.." && pwd)"
 [ $# -ge 4 ] || { sed -n '2,14p' "$0"; exit 2; }
 program="$(realpath "$1")" seconds="$2" from="$3" length="$4"
 shift 4
-for tool in Xvfb pulseaudio pactl parec sox; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-        exit 77
-    fi
-done
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -c "import numpy" >/dev/null 2>&1; then
-        python="$candidate"
-        break
-    fi
-done
-if [ -z "$python" ]; then
-    echo "skipped: no python3 with numpy (scripts/setup.sh installs python3-numpy)"
-    exit 77
-fi
+# shellcheck source=tests/realtime/requirements.sh
+. "$here/requirements.sh"
+require_tools Xvfb pulseaudio pactl parec sox
+python_with numpy
 
 # shellcheck source=tests/realtime/private_display.sh
 . "$here/private_display.sh"

@@ -14,23 +14,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 [ $# -ge 2 ] || { sed -n '2,9p' "$0"; exit 2; }
 program="$(realpath "$1")" at="$2"
 shift 2
-for tool in Xvfb xdotool xwd; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "skipped: $tool is not installed (scripts/setup.sh installs it)"
-        exit 77
-    fi
-done
-python=""
-for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -c "import PIL" >/dev/null 2>&1; then
-        python="$candidate"
-        break
-    fi
-done
-if [ -z "$python" ]; then
-    echo "skipped: no python3 with PIL (scripts/setup.sh installs python3-pil)"
-    exit 77
-fi
+# shellcheck source=tests/realtime/requirements.sh
+. "$here/requirements.sh"
+require_tools Xvfb xdotool xwd
+python_with PIL
 
 # shellcheck source=tests/realtime/private_display.sh
 . "$here/private_display.sh"
