@@ -57,9 +57,11 @@ void AreaScaler::widen(const std::uint32_t* source, WideRow& row) const {
             if (covered[k] != same) same = WideRow::kMixed;
         }
         *plain++ = same;
-        if (same != WideRow::kMixed) {  // its sums follow from its colour (combine)
+        if (same != WideRow::kMixed) {  // the shares of a column add up to the total
             *alone++ = same;
-            sums += 3;
+            *sums++ = columns_.total * Channel(same, 16);
+            *sums++ = columns_.total * Channel(same, 8);
+            *sums++ = columns_.total * Channel(same, 0);
             continue;
         }
         std::uint32_t r = 0, g = 0, b = 0;
@@ -85,48 +87,64 @@ bool AreaScaler::sameAsRowAbove(int y) const {
 }
 
 void AreaScaler::combine(int y, std::span<const WideRow* const> taps, std::uint32_t* out) const {
-    const Coverage& c = rows_.cells[static_cast<std::size_t>(y)];
-    // Channel i (0 red, 1 green, 2 blue) of output column x; a plain column's
-    // sums are its colour's times the shares of a column, which add up to the total.
-    const auto channel = [&](std::size_t x, int i) {
-        std::uint32_t sum = 0;
-        for (std::size_t k = 0; k < taps.size(); ++k) {
-            const std::uint32_t plain = taps[k]->plain[x];
-            const std::uint32_t part = plain != WideRow::kMixed ? columns_.total * Channel(plain, 16 - 8 * i)
-                                                                : taps[k]->sums[3 * x + static_cast<std::size_t>(i)];
-            sum += c.weights[k] * part;
-        }
-        return divide_(sum);
-    };
-    const auto mixed = [&](std::size_t x) { return (channel(x, 0) << 16) | (channel(x, 1) << 8) | channel(x, 2); };
-    if (taps.size() == 1) {
+    // One row's sums times shares that add up to the total of a row: that row alone.
+    if (std::all_of(taps.begin(), taps.end(), [&](const WideRow* tap) { return tap == taps[0]; })) {
         std::copy_n(taps[0]->alone.data(), width_, out);
         return;
     }
+    const Coverage& c = rows_.cells[static_cast<std::size_t>(y)];
     for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
         const std::uint32_t same = taps[0]->plain[x];
         bool plain = same != WideRow::kMixed;
         for (std::size_t k = 1; k < taps.size() && plain; ++k) plain = taps[k]->plain[x] == same;
-        out[x] = plain ? same : mixed(x);
+        if (plain) {
+            out[x] = same;
+            continue;
+        }
+        std::uint32_t r = 0, g = 0, b = 0;
+        for (std::size_t k = 0; k < taps.size(); ++k) {
+            const std::uint32_t* sums = &taps[k]->sums[3 * x];
+            r += c.weights[k] * sums[0];
+            g += c.weights[k] * sums[1];
+            b += c.weights[k] * sums[2];
+        }
+        out[x] = (divide_(r) << 16) | (divide_(g) << 8) | divide_(b);
     }
 }
 
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
     const AreaScaler scaler(frame.width, frame.height, width, height);
-    // Widened source rows are made as the output rows first need them and kept
-    // in a ring of as many as one output row covers: the rows an output row
-    // starts at only grow, so a slot is reused only once its row is behind.
+    const auto sourceRow = [&](int y) { return &frame.pixels[static_cast<std::size_t>(y) * frame.width]; };
+    // Each source row stands for the run of equal rows it is in by the run's
+    // first row (a text screen's blank scan lines, a still background), and
+    // each run is widened once.
+    std::vector<int> run(static_cast<std::size_t>(frame.height));
+    for (int y = 0; y < frame.height; ++y) {
+        const bool same = y > 0 && std::equal(sourceRow(y), sourceRow(y) + frame.width, sourceRow(y - 1));
+        run[static_cast<std::size_t>(y)] = same ? run[static_cast<std::size_t>(y) - 1] : y;
+    }
+    // Widened runs are kept for one more than an output row covers; the one
+    // least recently used makes room, never one the current output row uses.
     std::size_t slots = 1;
-    for (int y = 0; y < height; ++y) slots = std::max(slots, static_cast<std::size_t>(scaler.rowCount(y)));
-    std::vector<AreaScaler::WideRow> ring(slots, scaler.makeRow());
-    std::vector<int> ringRow(slots, -1);
-    const auto widened = [&](int y) -> const AreaScaler::WideRow& {
-        const std::size_t slot = static_cast<std::size_t>(y) % slots;
-        if (ringRow[slot] != y) {
-            scaler.widen(&frame.pixels[static_cast<std::size_t>(y) * frame.width], ring[slot]);
-            ringRow[slot] = y;
+    for (int y = 0; y < height; ++y) slots = std::max(slots, static_cast<std::size_t>(scaler.rowCount(y)) + 1);
+    std::vector<AreaScaler::WideRow> cache(slots, scaler.makeRow());
+    std::vector<int> cachedRun(slots, -1), lastUse(slots, -1);
+    const auto widened = [&](int y, int user) -> const AreaScaler::WideRow* {
+        const int first = run[static_cast<std::size_t>(y)];
+        std::size_t slot = 0;
+        for (std::size_t i = 0; i < slots; ++i) {
+            if (cachedRun[i] == first) {
+                slot = i;
+                break;
+            }
+            if (lastUse[i] < lastUse[slot]) slot = i;
         }
-        return ring[slot];
+        if (cachedRun[slot] != first) {
+            scaler.widen(sourceRow(first), cache[slot]);
+            cachedRun[slot] = first;
+        }
+        lastUse[slot] = user;
+        return &cache[slot];
     };
     std::vector<const AreaScaler::WideRow*> taps;
     for (int y = 0; y < height; ++y) {
@@ -136,7 +154,7 @@ void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std
             continue;
         }
         taps.clear();
-        for (int k = 0; k < scaler.rowCount(y); ++k) taps.push_back(&widened(scaler.firstRow(y) + k));
+        for (int k = 0; k < scaler.rowCount(y); ++k) taps.push_back(widened(scaler.firstRow(y) + k, y));
         scaler.combine(y, taps, row);
     }
 }

@@ -16,9 +16,9 @@ namespace host {
 
 class AreaScaler {
 public:
-    // One source row widened to the output's columns: for each column the
-    // colour when every source pixel it covers has the same one (most of a
-    // picture), which then needs no arithmetic, else its weighted RGB sums.
+    // One source row widened to the output's columns: for each column its
+    // weighted RGB sums, and the colour when every source pixel it covers has
+    // the same one (most of a picture), which then needs no arithmetic.
     struct WideRow {
         static constexpr std::uint32_t kMixed = 0xFFFFFFFF;  // no 0x00RRGGBB colour
         std::vector<std::uint32_t> sums;
@@ -37,7 +37,8 @@ public:
     int rowCount(int y) const { return static_cast<int>(rows_.cells[static_cast<std::size_t>(y)].weights.size()); }
     // Output row y covers the same source rows with the same shares as the row above.
     bool sameAsRowAbove(int y) const;
-    // Output row y (width pixels) from the widened rows it covers, in order.
+    // Output row y (width pixels) from the widened rows it covers, in order;
+    // equal source rows may be given as one widened row.
     void combine(int y, std::span<const WideRow* const> taps, std::uint32_t* out) const;
 
 private:

@@ -44,14 +44,31 @@ std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, in
     return out;
 }
 
+namespace {
+
+// The picture at screenshot size, in this thread's buffer: made once, so
+// later screenshots write into pages already there.
+std::span<const std::uint32_t> ScaledForScreenshot(const pc::RgbFrame& frame) {
+    thread_local std::vector<std::uint32_t> scaled(std::size_t{kScreenshotWidth} * kScreenshotHeight);
+    ScalePicture(frame, kScreenshotWidth, kScreenshotHeight, scaled);
+    return scaled;
+}
+
+// This thread's picture to render the display into, made once.
+pc::RgbFrame& RenderBuffer() {
+    thread_local const std::unique_ptr<pc::RgbFrame> frame = std::make_unique<pc::RgbFrame>();
+    return *frame;
+}
+
+}  // namespace
+
 bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file, std::string& error) {
     if (frame.width <= 0 || frame.height <= 0) {
         error = file.string() + ": the display shows no picture";
         return false;
     }
     try {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
-                             ScalePicture(frame, kScreenshotWidth, kScreenshotHeight));
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScaledForScreenshot(frame));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -94,18 +111,17 @@ void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, Capture
             return;
         }
     }
-    const auto frame = std::make_unique<pc::RgbFrame>();
-    vga.render(*frame);
+    pc::RgbFrame& frame = RenderBuffer();
+    vga.render(frame);
     if (size == CaptureSize::Native) {
-        const std::span<const std::uint32_t> pixels(frame->pixels.data(),
-                                                    static_cast<std::size_t>(frame->width) * frame->height);
-        xp::png::WritePixels(file, frame->width, frame->height, pixels, mode);
+        const std::span<const std::uint32_t> pixels(frame.pixels.data(),
+                                                    static_cast<std::size_t>(frame.width) * frame.height);
+        xp::png::WritePixels(file, frame.width, frame.height, pixels, mode);
         return;
     }
-    if (frame->width <= 0 || frame->height <= 0)
+    if (frame.width <= 0 || frame.height <= 0)
         throw std::runtime_error(file.string() + ": the display shows no picture");
-    xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight,
-                         ScalePicture(*frame, kScreenshotWidth, kScreenshotHeight), mode);
+    xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScaledForScreenshot(frame), mode);
 }
 
 bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error, CaptureSize size) {

@@ -123,8 +123,30 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
+// The rows libpng writes, asked for in order, one at a time; each stays valid
+// until the next is asked for. Rows are made as they are written, so no
+// picture-sized copy of the pixels is ever allocated.
+class RowSource {
+public:
+    virtual const png_byte* row(png_uint_32 y) = 0;
+
+protected:
+    ~RowSource() = default;
+};
+
+// Rows already held in memory, one after another.
+class StoredRows final : public RowSource {
+public:
+    StoredRows(const std::uint8_t* bytes, std::size_t rowBytes) : bytes_(bytes), rowBytes_(rowBytes) {}
+    const png_byte* row(png_uint_32 y) override { return bytes_ + y * rowBytes_; }
+
+private:
+    const std::uint8_t* bytes_;
+    std::size_t rowBytes_;
+};
+
 bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out, png_uint_32 width, png_uint_32 height,
-                int colorType, const png_color* palette, int paletteCount, png_bytepp rows) {
+                int colorType, const png_color* palette, int paletteCount, RowSource* rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, out, WriteBytes, FlushNothing);
     png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -137,7 +159,7 @@ bool WriteImage(png_structp png, png_infop info, std::vector<std::uint8_t>* out,
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, colorType == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_UP : PNG_FILTER_NONE);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, rows->row(y));
     png_write_end(png, info);
     return true;
 }
@@ -159,13 +181,13 @@ const char* ColourTypeName(int type) {
 
 // Encodes the picture and writes it as one output file.
 void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32 height, int colorType,
-               const png_color* palette, int paletteCount, std::vector<png_bytep>& rows, FileMode mode) {
+               const png_color* palette, int paletteCount, RowSource& rows, FileMode mode) {
     ErrorState error;
     std::vector<std::uint8_t> encoded;
     bool ok = false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info) ok = WriteImage(png, info, &encoded, width, height, colorType, palette, paletteCount, rows.data());
+    if (info) ok = WriteImage(png, info, &encoded, width, height, colorType, palette, paletteCount, &rows);
     png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
     if (!ok) Fail(file.string(), error.message[0] ? std::string("write failed: ") + error.message : "write failed");
     try {
@@ -179,51 +201,106 @@ void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32
     }
 }
 
-// Palette indexes for pixels of at most 256 colours, in order of first use;
-// false as soon as a 257th appears. Runs of one colour skip the lookup.
-class PaletteBuilder {
+// Pixels of at most 256 colours as palette rows, the palette in order of
+// first use. Runs of one colour skip the lookup, and a row equal to the one
+// above is not looked at again: it is the row above's indexes once more.
+class PaletteRows final : public RowSource {
 public:
-    bool add(std::span<const std::uint32_t> pixels, IndexedImage& image) {
-        image.pixels.resize(pixels.size());
-        std::uint32_t last = kEmpty;
-        std::uint8_t lastIndex = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::uint32_t colour = pixels[i] & 0xFFFFFF;
-            if (colour != last) {
-                const int index = indexOf(colour, image.palette);
-                if (index < 0) return false;
+    PaletteRows(std::span<const std::uint32_t> pixels, std::size_t width)
+        : pixels_(pixels), width_(width), indexes_(width), repeats_(pixels.size() / width) {}
+
+    // Finds the palette; false as soon as a 257th colour appears.
+    bool findPalette() {
+        for (std::size_t y = 0; y < repeats_.size(); ++y) {
+            repeats_[y] = y > 0 && std::equal(rowAt(y).begin(), rowAt(y).end(), rowAt(y - 1).begin());
+            if (repeats_[y]) continue;
+            std::uint32_t last = kEmpty;
+            for (const std::uint32_t pixel : rowAt(y)) {
+                const std::uint32_t colour = pixel & 0xFFFFFF;
+                if (colour == last) continue;
+                if (indexOf(colour) < 0) return false;
                 last = colour;
-                lastIndex = static_cast<std::uint8_t>(index);
             }
-            image.pixels[i] = lastIndex;
         }
         return true;
+    }
+    const std::vector<png_color>& palette() const { return palette_; }
+
+    const png_byte* row(png_uint_32 y) override {
+        if (repeats_[y] && made_ + 1 == y) {
+            made_ = y;
+            return indexes_.data();
+        }
+        std::uint32_t last = kEmpty;
+        std::uint8_t lastIndex = 0;
+        std::uint8_t* index = indexes_.data();
+        for (const std::uint32_t pixel : rowAt(y)) {
+            const std::uint32_t colour = pixel & 0xFFFFFF;
+            if (colour != last) {
+                last = colour;
+                lastIndex = static_cast<std::uint8_t>(indexOf(colour));
+            }
+            *index++ = lastIndex;
+        }
+        made_ = y;
+        return indexes_.data();
     }
 
 private:
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;  // no 0x00RRGGBB colour
     static constexpr std::size_t kSlots = 1024;          // a power of two, well above 256
 
-    int indexOf(std::uint32_t colour, std::vector<Rgb>& palette) {
+    std::span<const std::uint32_t> rowAt(std::size_t y) const { return pixels_.subspan(y * width_, width_); }
+
+    // The colour's index, given one if new; -1 when the palette is full.
+    int indexOf(std::uint32_t colour) {
         std::size_t slot = (colour * 2654435761u) >> 22;
         while (keys_[slot] != kEmpty && keys_[slot] != colour) slot = (slot + 1) & (kSlots - 1);
         if (keys_[slot] == colour) return values_[slot];
-        if (palette.size() == 256) return -1;
+        if (palette_.size() == 256) return -1;
         keys_[slot] = colour;
-        values_[slot] = static_cast<std::uint8_t>(palette.size());
-        palette.push_back({static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
-                           static_cast<std::uint8_t>(colour)});
+        values_[slot] = static_cast<std::uint8_t>(palette_.size());
+        palette_.push_back({static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
+                            static_cast<png_byte>(colour)});
         return values_[slot];
     }
-
-    std::array<std::uint32_t, kSlots> keys_ = MakeEmpty();
-    std::array<std::uint8_t, kSlots> values_{};
 
     static std::array<std::uint32_t, kSlots> MakeEmpty() {
         std::array<std::uint32_t, kSlots> keys;
         keys.fill(kEmpty);
         return keys;
     }
+
+    std::span<const std::uint32_t> pixels_;
+    std::size_t width_;
+    std::vector<png_color> palette_;
+    std::array<std::uint32_t, kSlots> keys_ = MakeEmpty();
+    std::array<std::uint8_t, kSlots> values_{};
+    std::vector<std::uint8_t> indexes_;  // the row last made
+    std::vector<bool> repeats_;          // row y the same pixels as row y - 1
+    png_uint_32 made_ = 0xFFFFFFFF;      // the row indexes_ holds
+};
+
+// 0x00RRGGBB pixels as truecolour rows.
+class RgbRows final : public RowSource {
+public:
+    RgbRows(std::span<const std::uint32_t> pixels, std::size_t width)
+        : pixels_(pixels), width_(width), rgb_(3 * width) {}
+
+    const png_byte* row(png_uint_32 y) override {
+        std::uint8_t* out = rgb_.data();
+        for (const std::uint32_t pixel : pixels_.subspan(y * width_, width_)) {
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+        }
+        return rgb_.data();
+    }
+
+private:
+    std::span<const std::uint32_t> pixels_;
+    std::size_t width_;
+    std::vector<std::uint8_t> rgb_;  // the row last made
 };
 
 }  // namespace
@@ -314,10 +391,7 @@ void WriteIndexed(const std::filesystem::path& file, const IndexedImage& image, 
     }
     std::vector<png_color> palette;
     for (const Rgb& c : image.palette) palette.push_back({c.r, c.g, c.b});
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) {
-        rows[y] = const_cast<png_bytep>(&image.pixels[static_cast<std::size_t>(y) * image.width]);
-    }
+    StoredRows rows(image.pixels.data(), static_cast<std::size_t>(image.width));
     WriteFile(file, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
               PNG_COLOR_TYPE_PALETTE, palette.data(), static_cast<int>(palette.size()), rows, mode);
 }
@@ -327,8 +401,7 @@ void WriteRgb(const std::filesystem::path& file, int width, int height, std::spa
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (rgb.size() != static_cast<std::size_t>(width) * height * 3)
         Fail(file.string(), "pixel data does not match the image size");
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(&rgb[static_cast<std::size_t>(y) * width * 3]);
+    StoredRows rows(rgb.data(), static_cast<std::size_t>(width) * 3);
     WriteFile(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), PNG_COLOR_TYPE_RGB, nullptr, 0,
               rows, mode);
 }
@@ -338,18 +411,15 @@ void WritePixels(const std::filesystem::path& file, int width, int height, std::
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (pixels.size() != static_cast<std::size_t>(width) * height)
         Fail(file.string(), "pixel data does not match the image size");
-    IndexedImage image{width, height, {}, {}};
-    if (PaletteBuilder().add(pixels, image)) {
-        WriteIndexed(file, image, mode);
+    const auto w = static_cast<png_uint_32>(width), h = static_cast<png_uint_32>(height);
+    PaletteRows indexed(pixels, w);
+    if (indexed.findPalette()) {
+        WriteFile(file, w, h, PNG_COLOR_TYPE_PALETTE, indexed.palette().data(),
+                  static_cast<int>(indexed.palette().size()), indexed, mode);
         return;
     }
-    std::vector<std::uint8_t> rgb(3 * pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        rgb[3 * i] = static_cast<std::uint8_t>(pixels[i] >> 16);
-        rgb[3 * i + 1] = static_cast<std::uint8_t>(pixels[i] >> 8);
-        rgb[3 * i + 2] = static_cast<std::uint8_t>(pixels[i]);
-    }
-    WriteRgb(file, width, height, rgb, mode);
+    RgbRows rgb(pixels, w);
+    WriteFile(file, w, h, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb, mode);
 }
 
 }  // namespace xp::png
