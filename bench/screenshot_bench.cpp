@@ -1,7 +1,8 @@
 // Cost of a 1280 x 960 PNG screenshot (target <= 15 ms) and its size, for
 // three pictures of the intro (the title, a scene, the closing), a text
 // screen full of coloured characters and the end picture, each the median of
-// 15 writes, and of the scaling alone. Against its limit: libpng alone
+// 15 writes, and of the scaling alone (one thread, into a buffer made
+// before). Against its limit: libpng alone
 // writing the very same file (the screenshot's rows, colour type, bit depth,
 // palette and compression, into memory), interleaved with the screenshots;
 // the ratio screenshot / libpng alone has the target <= 1.5. The bench checks
@@ -131,8 +132,8 @@ bool EncodeAlone(const StoredPicture& picture, std::vector<std::uint8_t>& out) {
     const bool ok = [&] {
         if (setjmp(png_jmpbuf(png))) return false;
         png_set_write_fn(png, &out, AppendMemory, FlushNothing);
-        png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
-                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         if (!picture.palette.empty())
             png_set_PLTE(png, info, picture.palette.data(), static_cast<int>(picture.palette.size()));
         png_set_compression_level(png, 1);
@@ -162,16 +163,19 @@ bool Measure(const char* label, const host::ProgramInfo& program, double seconds
     std::vector<double> ms, scaleMs, aloneMs;
     StoredPicture stored;
     std::vector<std::uint8_t> written, alone;
+    std::vector<std::uint32_t> scaled(std::size_t{host::kScreenshotWidth} * host::kScreenshotHeight);
     const auto screenshot = [&] {
         std::string error;
+        // A new file each time, as screenshots get (a file replaced makes the
+        // file system write the new one's blocks out at once).
+        std::filesystem::remove(file);
         const Clock::time_point start = Clock::now();
         if (!host::SaveScreenshot(*frame, file, error)) {
             std::printf("%s: %s\n", label, error.c_str());
             return false;
         }
         const Clock::time_point saved = Clock::now();
-        const std::vector<std::uint32_t> scaled =
-            host::ScalePicture(*frame, host::kScreenshotWidth, host::kScreenshotHeight);
+        host::ScalePicture(*frame, host::kScreenshotWidth, host::kScreenshotHeight, scaled);
         ms.push_back(Ms(start, saved));
         scaleMs.push_back(Ms(saved, Clock::now()));
         return true;
@@ -202,10 +206,10 @@ bool Measure(const char* label, const host::ProgramInfo& program, double seconds
         if (!ok) return false;
     }
     const double shot = Median(ms), limit = Median(aloneMs);
-    std::printf("%-22s %6.1f ms  [target <= 15 ms]  %5.0f KB %-10s  scaling alone %4.1f ms  libpng alone %5.1f ms"
-                "  ratio %.2f [target <= 1.5]\n",
-                label, shot, static_cast<double>(written.size()) / 1024.0, Kind(stored), Median(scaleMs), limit,
-                shot / limit);
+    std::printf(
+        "%-22s %6.1f ms  [target <= 15 ms]  %5.0f KB %-10s  scaling alone %4.1f ms  libpng alone %5.1f ms"
+        "  ratio %.2f [target <= 1.5]\n",
+        label, shot, static_cast<double>(written.size()) / 1024.0, Kind(stored), Median(scaleMs), limit, shot / limit);
     std::filesystem::remove(file);
     return true;
 }

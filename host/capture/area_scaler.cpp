@@ -10,10 +10,10 @@ std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) 
 
 }  // namespace
 
-AreaScaler::Axis AreaScaler::Weights(int source, int target) {
+AreaScaler::Axis AreaScaler::Weights(int source, int target, int cells) {
     const int unit = std::gcd(source, target);
-    Axis axis{std::vector<Coverage>(static_cast<std::size_t>(target)), static_cast<std::uint32_t>(source / unit)};
-    for (int i = 0; i < target; ++i) {
+    Axis axis{std::vector<Coverage>(static_cast<std::size_t>(cells)), static_cast<std::uint32_t>(source / unit)};
+    for (int i = 0; i < cells; ++i) {
         // In units of 1 / target: the output cell is [i * source, (i + 1) * source),
         // source cell s is [s * target, (s + 1) * target).
         const long begin = static_cast<long>(i) * source, end = begin + source;
@@ -34,8 +34,10 @@ AreaScaler::RoundedDivision::RoundedDivision(std::uint64_t d) : half_(d / 2) {
 
 AreaScaler::AreaScaler(int sourceWidth, int sourceHeight, int width, int height)
     : width_(width),
-      columns_(Weights(sourceWidth, width)),
-      rows_(Weights(sourceHeight, height)),
+      period_(width / std::gcd(sourceWidth, width)),
+      periodSource_(sourceWidth / std::gcd(sourceWidth, width)),
+      columns_(Weights(sourceWidth, width, period_)),
+      rows_(Weights(sourceHeight, height, height)),
       divide_(std::uint64_t{columns_.total} * rows_.total),
       divideColumns_(columns_.total) {}
 
@@ -49,33 +51,36 @@ void AreaScaler::widen(const std::uint32_t* source, WideRow& row) const {
     std::uint32_t* sums = row.sums.data();
     std::uint32_t* plain = row.plain.data();
     std::uint32_t* alone = row.alone.data();
-    for (const Coverage& c : columns_.cells) {
-        const std::uint32_t* covered = source + c.first;
-        const std::size_t count = c.weights.size();
-        std::uint32_t same = covered[0];
-        for (std::size_t k = 1; k < count; ++k) {
-            if (covered[k] != same) same = WideRow::kMixed;
+    // The columns repeat their coverage every period_ columns, periodSource_ source pixels on.
+    for (int x = 0; x < width_; x += period_, source += periodSource_) {
+        for (const Coverage& c : columns_.cells) {
+            const std::uint32_t* covered = source + c.first;
+            const std::size_t count = c.weights.size();
+            std::uint32_t same = covered[0];
+            for (std::size_t k = 1; k < count; ++k) {
+                if (covered[k] != same) same = WideRow::kMixed;
+            }
+            *plain++ = same;
+            if (same != WideRow::kMixed) {  // the shares of a column add up to the total
+                *alone++ = same;
+                *sums++ = columns_.total * Channel(same, 16);
+                *sums++ = columns_.total * Channel(same, 8);
+                *sums++ = columns_.total * Channel(same, 0);
+                continue;
+            }
+            std::uint32_t r = 0, g = 0, b = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::uint32_t p = covered[k], w = c.weights[k];
+                r += w * Channel(p, 16);
+                g += w * Channel(p, 8);
+                b += w * Channel(p, 0);
+            }
+            *sums++ = r;
+            *sums++ = g;
+            *sums++ = b;
+            // Alone, the row's share is the whole: round(rows * sum / (columns * rows)).
+            *alone++ = (divideColumns_(r) << 16) | (divideColumns_(g) << 8) | divideColumns_(b);
         }
-        *plain++ = same;
-        if (same != WideRow::kMixed) {  // the shares of a column add up to the total
-            *alone++ = same;
-            *sums++ = columns_.total * Channel(same, 16);
-            *sums++ = columns_.total * Channel(same, 8);
-            *sums++ = columns_.total * Channel(same, 0);
-            continue;
-        }
-        std::uint32_t r = 0, g = 0, b = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const std::uint32_t p = covered[k], w = c.weights[k];
-            r += w * Channel(p, 16);
-            g += w * Channel(p, 8);
-            b += w * Channel(p, 0);
-        }
-        *sums++ = r;
-        *sums++ = g;
-        *sums++ = b;
-        // Alone, the row's share is the whole: round(rows * sum / (columns * rows)).
-        *alone++ = (divideColumns_(r) << 16) | (divideColumns_(g) << 8) | divideColumns_(b);
     }
 }
 
@@ -113,20 +118,28 @@ void AreaScaler::combine(int y, std::span<const WideRow* const> taps, std::uint3
 }
 
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
+    AreaAverage(frame, width, height, out, 0, height);
+}
+
+void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out, int firstRow,
+                 int endRow) {
+    if (firstRow >= endRow) return;
     const AreaScaler scaler(frame.width, frame.height, width, height);
     const auto sourceRow = [&](int y) { return &frame.pixels[static_cast<std::size_t>(y) * frame.width]; };
-    // Each source row stands for the run of equal rows it is in by the run's
-    // first row (a text screen's blank scan lines, a still background), and
-    // each run is widened once.
+    // Each source row the band covers stands for the run of equal rows it is
+    // in by the run's first row (a text screen's blank scan lines, a still
+    // background), and each run is widened once.
+    const int sourceBegin = scaler.firstRow(firstRow);
+    const int sourceEnd = scaler.firstRow(endRow - 1) + scaler.rowCount(endRow - 1);
     std::vector<int> run(static_cast<std::size_t>(frame.height));
-    for (int y = 0; y < frame.height; ++y) {
-        const bool same = y > 0 && std::equal(sourceRow(y), sourceRow(y) + frame.width, sourceRow(y - 1));
+    for (int y = sourceBegin; y < sourceEnd; ++y) {
+        const bool same = y > sourceBegin && std::equal(sourceRow(y), sourceRow(y) + frame.width, sourceRow(y - 1));
         run[static_cast<std::size_t>(y)] = same ? run[static_cast<std::size_t>(y) - 1] : y;
     }
     // Widened runs are kept for one more than an output row covers; the one
     // least recently used makes room, never one the current output row uses.
     std::size_t slots = 1;
-    for (int y = 0; y < height; ++y) slots = std::max(slots, static_cast<std::size_t>(scaler.rowCount(y)) + 1);
+    for (int y = firstRow; y < endRow; ++y) slots = std::max(slots, static_cast<std::size_t>(scaler.rowCount(y)) + 1);
     std::vector<AreaScaler::WideRow> cache(slots, scaler.makeRow());
     std::vector<int> cachedRun(slots, -1), lastUse(slots, -1);
     const auto widened = [&](int y, int user) -> const AreaScaler::WideRow* {
@@ -147,9 +160,9 @@ void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std
         return &cache[slot];
     };
     std::vector<const AreaScaler::WideRow*> taps;
-    for (int y = 0; y < height; ++y) {
+    for (int y = firstRow; y < endRow; ++y) {
         std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
-        if (scaler.sameAsRowAbove(y)) {
+        if (y > firstRow && scaler.sameAsRowAbove(y)) {
             std::copy_n(row - width, width, row);  // covers the same source as the row above
             continue;
         }

@@ -54,7 +54,8 @@ private:
         std::vector<Coverage> cells;
         std::uint32_t total = 0;  // the shares of one output cell add up to this
     };
-    static Axis Weights(int source, int target);
+    // The first `cells` output cells.
+    static Axis Weights(int source, int target, int cells);
 
     // Exact round(n / d) for n <= 256 * d by one multiply and shift: with
     // 2^shift > 256 * d^2 the error of the reciprocal stays below 1 / d, the
@@ -73,7 +74,10 @@ private:
     };
 
     int width_;
-    Axis columns_, rows_;
+    int period_;        // the output columns after which the columns' coverage repeats
+    int periodSource_;  // the source pixels those cover
+    Axis columns_;      // the first period_ output columns
+    Axis rows_;
     RoundedDivision divide_;         // by the shares of an output pixel
     RoundedDivision divideColumns_;  // by the shares of an output column
 };
@@ -82,5 +86,9 @@ private:
 std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int height);
 // The same into `out`, width * height pixels.
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out);
+// Only output rows [firstRow, endRow) of it, into the whole picture's `out`:
+// bands of one picture can be made on several threads at once.
+void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out, int firstRow,
+                 int endRow);
 
 }  // namespace host

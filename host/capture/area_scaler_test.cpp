@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -49,6 +50,72 @@ TEST(AreaScaler, ShrinkingDropsNoPixel) {
         const std::vector<int> row = ScaledRow(source, 320);
         const int light = std::accumulate(row.begin(), row.end(), 0);
         EXPECT_NEAR(light, 255.0 * 320 / 720, 1.0) << "pixel " << at;
+    }
+}
+
+// Output pixel (x, y) by the definition: the exact mean of the source area it
+// covers, rounded half up.
+std::uint32_t MeanOfArea(const pc::RgbFrame& frame, int width, int height, int x, int y) {
+    const auto overlap = [](long begin, long end, long cellBegin, long cellEnd) {
+        return std::max(0L, std::min(end, cellEnd) - std::max(begin, cellBegin));
+    };
+    std::uint64_t sums[3] = {};
+    for (int sy = 0; sy < frame.height; ++sy) {
+        const long h =
+            overlap(long{y} * frame.height, long{y + 1} * frame.height, long{sy} * height, long{sy + 1} * height);
+        for (int sx = 0; h > 0 && sx < frame.width; ++sx) {
+            const long w =
+                overlap(long{x} * frame.width, long{x + 1} * frame.width, long{sx} * width, long{sx + 1} * width);
+            const std::uint32_t p = frame.pixels[static_cast<std::size_t>(sy) * frame.width + sx];
+            for (int c = 0; c < 3; ++c) sums[c] += static_cast<std::uint64_t>(w * h) * ((p >> (16 - 8 * c)) & 0xFF);
+        }
+    }
+    // An output pixel covers frame.width x frame.height of these units.
+    const std::uint64_t d = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
+    std::uint32_t out = 0;
+    for (int c = 0; c < 3; ++c) out = out << 8 | static_cast<std::uint32_t>((2 * sums[c] + d) / (2 * d));
+    return out;
+}
+
+// Pictures with runs of equal rows (scaled once each) and rows that differ,
+// whole and in bands made apart: every pixel the mean of its area.
+TEST(AreaScaler, WholeAndBandedPicturesAreTheMeanOfEachArea) {
+    const struct {
+        int sourceWidth, sourceHeight, width, height;
+    } cases[] = {
+        {720, 400, 1280, 960},  // the text picture as a screenshot
+        {720, 400, 320, 200},   // shrinking: up to three rows and columns an output pixel
+        {37, 23, 100, 61},      // sizes without a common factor, as a window may be
+    };
+    for (const auto& c : cases) {
+        auto frame = std::make_unique<pc::RgbFrame>();
+        frame->width = c.sourceWidth;
+        frame->height = c.sourceHeight;
+        for (int y = 0; y < c.sourceHeight; ++y) {
+            const int band = y / 5;  // five equal rows, then five that change along the picture
+            for (int x = 0; x < c.sourceWidth; ++x) {
+                const int v = band % 2 == 0 ? band * 7 : x * 13 + y * 5;
+                frame->pixels[static_cast<std::size_t>(y) * c.sourceWidth + x] =
+                    static_cast<std::uint32_t>(((v * 3) & 0xFF) << 16 | ((v * 5) & 0xFF) << 8 | ((v + x) & 0xFF));
+            }
+        }
+        const std::vector<std::uint32_t> whole = AreaAverage(*frame, c.width, c.height);
+        std::vector<std::uint32_t> banded(whole.size());
+        // Last band first: no band may take anything from the rows above it.
+        for (const auto& [first, end] :
+             {std::pair{c.height - 1, c.height}, {c.height / 3, c.height - 1}, {0, c.height / 3}})
+            AreaAverage(*frame, c.width, c.height, banded, first, end);
+        EXPECT_EQ(banded, whole) << c.sourceWidth << " -> " << c.width;
+        int wrong = 0;
+        for (int y = 0; y < c.height; y += 3) {
+            for (int x = y % 7; x < c.width; x += 7) {
+                const std::uint32_t expected = MeanOfArea(*frame, c.width, c.height, x, y);
+                const std::uint32_t got = whole[static_cast<std::size_t>(y) * c.width + x];
+                if (got != expected && ++wrong <= 3)
+                    ADD_FAILURE() << x << "," << y << ": " << std::hex << got << " != " << expected;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.sourceWidth << " -> " << c.width;
     }
 }
 

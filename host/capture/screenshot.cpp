@@ -4,6 +4,8 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "host/capture/area_scaler.h"
 #include "host/capture/captured_picture.h"
@@ -28,10 +30,14 @@ void NearestBlocks(const pc::RgbFrame& frame, int width, int height, std::span<s
     }
 }
 
+bool WholeFactor(const pc::RgbFrame& frame, int width, int height) {
+    return frame.width > 0 && width % frame.width == 0 && height >= frame.height;
+}
+
 }  // namespace
 
 void ScalePicture(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out) {
-    if (frame.width > 0 && width % frame.width == 0 && height >= frame.height) {
+    if (WholeFactor(frame, width, height)) {
         NearestBlocks(frame, width, height, out);
     } else {
         AreaAverage(frame, width, height, out);
@@ -47,10 +53,30 @@ std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, in
 namespace {
 
 // The picture at screenshot size, in this thread's buffer: made once, so
-// later screenshots write into pages already there.
+// later screenshots write into pages already there. The run waits while a
+// screenshot is taken, so an area average is made in bands on up to four
+// cores at once.
 std::span<const std::uint32_t> ScaledForScreenshot(const pc::RgbFrame& frame) {
     thread_local std::vector<std::uint32_t> scaled(std::size_t{kScreenshotWidth} * kScreenshotHeight);
-    ScalePicture(frame, kScreenshotWidth, kScreenshotHeight, scaled);
+    if (WholeFactor(frame, kScreenshotWidth, kScreenshotHeight)) {
+        ScalePicture(frame, kScreenshotWidth, kScreenshotHeight, scaled);
+        return scaled;
+    }
+    const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    const std::span<std::uint32_t> out = scaled;  // this thread's, for the helpers too
+    const auto band = [&frame, out, bands](int b) {
+        AreaAverage(frame, kScreenshotWidth, kScreenshotHeight, out, b * kScreenshotHeight / bands,
+                    (b + 1) * kScreenshotHeight / bands);
+    };
+    std::vector<std::jthread> helpers;
+    for (int b = 1; b < bands; ++b) {
+        try {
+            helpers.emplace_back(band, b);
+        } catch (const std::system_error&) {
+            band(b);  // no thread to spare: this one makes it
+        }
+    }
+    band(0);
     return scaled;
 }
 

@@ -260,8 +260,8 @@ private:
         if (palette_.size() == 256) return -1;
         keys_[slot] = colour;
         values_[slot] = static_cast<std::uint8_t>(palette_.size());
-        palette_.push_back({static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8),
-                            static_cast<png_byte>(colour)});
+        palette_.push_back(
+            {static_cast<png_byte>(colour >> 16), static_cast<png_byte>(colour >> 8), static_cast<png_byte>(colour)});
         return values_[slot];
     }
 
@@ -281,18 +281,22 @@ private:
     png_uint_32 made_ = 0xFFFFFFFF;      // the row indexes_ holds
 };
 
-// 0x00RRGGBB pixels as truecolour rows.
+// 0x00RRGGBB pixels as truecolour rows. Each pixel is stored as four bytes
+// R, G, B, 0 three bytes after the one before, whose fourth byte it covers:
+// one store a pixel.
 class RgbRows final : public RowSource {
 public:
     RgbRows(std::span<const std::uint32_t> pixels, std::size_t width)
-        : pixels_(pixels), width_(width), rgb_(3 * width) {}
+        : pixels_(pixels), width_(width), rgb_(3 * width + 1) {}
 
     const png_byte* row(png_uint_32 y) override {
         std::uint8_t* out = rgb_.data();
         for (const std::uint32_t pixel : pixels_.subspan(y * width_, width_)) {
-            *out++ = static_cast<std::uint8_t>(pixel >> 16);
-            *out++ = static_cast<std::uint8_t>(pixel >> 8);
-            *out++ = static_cast<std::uint8_t>(pixel);
+            const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(pixel >> 16),
+                                                       static_cast<std::uint8_t>(pixel >> 8),
+                                                       static_cast<std::uint8_t>(pixel), 0};
+            std::memcpy(out, bytes.data(), bytes.size());
+            out += 3;
         }
         return rgb_.data();
     }
@@ -300,7 +304,7 @@ public:
 private:
     std::span<const std::uint32_t> pixels_;
     std::size_t width_;
-    std::vector<std::uint8_t> rgb_;  // the row last made
+    std::vector<std::uint8_t> rgb_;  // the row last made, and room for the last pixel's fourth byte
 };
 
 }  // namespace
