@@ -108,9 +108,25 @@ TEST_F(Compilers, AnUnwritableOutputIsReportedAndNothingIsLeftBehind) {
     EXPECT_NE(run.output.find(target + ": cannot create"), std::string::npos) << run.output;
 }
 
-TEST_F(Compilers, WrongArgumentsAreAUsageError) {
-    EXPECT_EQ(Execute(std::string(XP_BNK_COMPILE)).status, 2);
-    EXPECT_EQ(Execute(std::string(XP_ROL_COMPILE) + " --loud a b").status, 2);
+TEST_F(Compilers, WrongArgumentsAreAUsageErrorSayingWhatIsWrong) {
+    const std::string bnk = XP_BNK_COMPILE, rol = XP_ROL_COMPILE;
+    const struct {
+        std::string command;
+        std::string expected;
+    } cases[] = {
+        {bnk + " --summary a.txt " + Path("out.bnk"), "xp_bnk_compile: unknown option --summary (see --help)\n"},
+        {rol + " --fast a.txt " + Path("out.rol"), "xp_rol_compile: unknown option --fast (see --help)\n"},
+        {bnk, "xp_bnk_compile: expected INSTRUMENTS.txt and OUTPUT.bnk (see --help)\n"},
+        {bnk + " a.txt", "xp_bnk_compile: expected INSTRUMENTS.txt and OUTPUT.bnk (see --help)\n"},
+        {rol + " --builtin a b c", "xp_rol_compile: expected SCORE.txt and OUTPUT.rol (see --help)\n"},
+        {rol + " $'-\\e[31m' a b", "xp_rol_compile: unknown option -\\x1b[31m (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Execute("bash -c \"" + c.command + "\"");
+        EXPECT_EQ(run.status, 2) << c.command;
+        EXPECT_EQ(run.output, c.expected) << c.command;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace
