@@ -8,6 +8,9 @@ namespace {
 
 std::uint32_t Channel(std::uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
+// A reader waiting for rows is woken after this many more, not after each.
+constexpr int kRowsPerWake = 32;
+
 }  // namespace
 
 AreaScaler::Axis AreaScaler::Weights(int source, int target, int cells) {
@@ -122,7 +125,7 @@ void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std
 }
 
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out, int firstRow,
-                 int endRow) {
+                 int endRow, std::atomic<int>* made) {
     if (firstRow >= endRow) return;
     const AreaScaler scaler(frame.width, frame.height, width, height);
     const auto sourceRow = [&](int y) { return &frame.pixels[static_cast<std::size_t>(y) * frame.width]; };
@@ -164,11 +167,15 @@ void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std
         std::uint32_t* row = &out[static_cast<std::size_t>(y) * width];
         if (y > firstRow && scaler.sameAsRowAbove(y)) {
             std::copy_n(row - width, width, row);  // covers the same source as the row above
-            continue;
+        } else {
+            taps.clear();
+            for (int k = 0; k < scaler.rowCount(y); ++k) taps.push_back(widened(scaler.firstRow(y) + k, y));
+            scaler.combine(y, taps, row);
         }
-        taps.clear();
-        for (int k = 0; k < scaler.rowCount(y); ++k) taps.push_back(widened(scaler.firstRow(y) + k, y));
-        scaler.combine(y, taps, row);
+        if (made != nullptr) {
+            made->store(y + 1, std::memory_order_release);
+            if ((y + 1 - firstRow) % kRowsPerWake == 0 || y + 1 == endRow) made->notify_all();
+        }
     }
 }
 

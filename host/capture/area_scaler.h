@@ -6,6 +6,7 @@
 // source rows that changed (host/window/picture_scaler.h).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -87,8 +88,10 @@ std::vector<std::uint32_t> AreaAverage(const pc::RgbFrame& frame, int width, int
 // The same into `out`, width * height pixels.
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out);
 // Only output rows [firstRow, endRow) of it, into the whole picture's `out`:
-// bands of one picture can be made on several threads at once.
+// bands of one picture can be made on several threads at once. With `made`,
+// each row done is told there (the row after it, released), and waiters are
+// woken every few rows and at the end.
 void AreaAverage(const pc::RgbFrame& frame, int width, int height, std::span<std::uint32_t> out, int firstRow,
-                 int endRow);
+                 int endRow, std::atomic<int>* made = nullptr);
 
 }  // namespace host

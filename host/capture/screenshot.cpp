@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -52,32 +53,53 @@ std::vector<std::uint32_t> ScalePicture(const pc::RgbFrame& frame, int width, in
 
 namespace {
 
-// The picture at screenshot size, in this thread's buffer: made once, so
-// later screenshots write into pages already there. The run waits while a
-// screenshot is taken, so an area average is made in bands on up to four
-// cores at once.
-std::span<const std::uint32_t> ScaledForScreenshot(const pc::RgbFrame& frame) {
-    thread_local std::vector<std::uint32_t> scaled(std::size_t{kScreenshotWidth} * kScreenshotHeight);
+constexpr std::size_t kScreenshotPixels = std::size_t{kScreenshotWidth} * kScreenshotHeight;
+
+// The picture at screenshot size, written while it is made, into this
+// thread's buffer (made once, so later screenshots write into pages already
+// there). An area average is made in bands by helper threads, on up to
+// three more cores (the run waits while a screenshot is taken), and this one
+// reads its rows in order as they are done, first for its colours, then to
+// encode them: the scaling is mostly done while the encoding goes on.
+void WriteScreenshot(const std::filesystem::path& file, const pc::RgbFrame& frame, xp::png::FileMode mode) {
+    thread_local std::vector<std::uint32_t> scaled(kScreenshotPixels);
     if (WholeFactor(frame, kScreenshotWidth, kScreenshotHeight)) {
         ScalePicture(frame, kScreenshotWidth, kScreenshotHeight, scaled);
-        return scaled;
+        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, scaled, mode);
+        return;
     }
-    const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    const std::span<std::uint32_t> out = scaled;  // this thread's, for the helpers too
-    const auto band = [&frame, out, bands](int b) {
-        AreaAverage(frame, kScreenshotWidth, kScreenshotHeight, out, b * kScreenshotHeight / bands,
-                    (b + 1) * kScreenshotHeight / bands);
+    constexpr int kMostBands = 3;
+    const int bands = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, kMostBands + 1u)) - 1;
+    const auto rows = [bands](int b) {
+        return std::pair{b * kScreenshotHeight / bands, (b + 1) * kScreenshotHeight / bands};
     };
+    std::array<std::atomic<int>, kMostBands> made{};  // each band's row after the last it has done
+    for (int b = 0; b < bands; ++b) made[static_cast<std::size_t>(b)].store(rows(b).first);
+    const xp::png::RowsReady ready = [&](int count) {
+        for (int b = 0; b < bands && rows(b).first < count; ++b) {
+            std::atomic<int>& done = made[static_cast<std::size_t>(b)];
+            const int needed = std::min(count, rows(b).second);
+            for (int now = done.load(std::memory_order_acquire); now < needed;
+                 now = done.load(std::memory_order_acquire)) {
+                done.wait(now, std::memory_order_acquire);
+            }
+        }
+    };
+    const std::span<std::uint32_t> out = scaled;  // this thread's, for the helpers
     std::vector<std::jthread> helpers;
-    for (int b = 1; b < bands; ++b) {
+    for (int b = 0; b < bands; ++b) {
+        const auto band = [&frame, out, &made, rows, b] {
+            const auto [first, end] = rows(b);
+            AreaAverage(frame, kScreenshotWidth, kScreenshotHeight, out, first, end,
+                        &made[static_cast<std::size_t>(b)]);
+        };
         try {
-            helpers.emplace_back(band, b);
+            helpers.emplace_back(band);
         } catch (const std::system_error&) {
-            band(b);  // no thread to spare: this one makes it
+            band();  // no thread to spare: this one makes it
         }
     }
-    band(0);
-    return scaled;
+    xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, scaled, mode, ready);
 }
 
 // This thread's picture to render the display into, made once.
@@ -94,7 +116,7 @@ bool SaveScreenshot(const pc::RgbFrame& frame, const std::filesystem::path& file
         return false;
     }
     try {
-        xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScaledForScreenshot(frame));
+        WriteScreenshot(file, frame, xp::png::FileMode::Replace);
     } catch (const std::exception& e) {
         error = e.what();
         return false;
@@ -147,7 +169,7 @@ void WritePicture(const pc::Vga& vga, const std::filesystem::path& file, Capture
     }
     if (frame.width <= 0 || frame.height <= 0)
         throw std::runtime_error(file.string() + ": the display shows no picture");
-    xp::png::WritePixels(file, kScreenshotWidth, kScreenshotHeight, ScaledForScreenshot(frame), mode);
+    WriteScreenshot(file, frame, mode);
 }
 
 bool SaveScreenshot(const pc::Vga& vga, const std::filesystem::path& file, std::string& error, CaptureSize size) {

@@ -1,6 +1,7 @@
 #include "host/capture/screenshot.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,6 +57,39 @@ TEST(Screenshot, TextPictureIsAreaAveraged) {
     long sum = 0;
     for (int x = 0; x < kScreenshotWidth; ++x) sum += At(rgb, x, 800) >> 16;
     EXPECT_NEAR(static_cast<double>(sum) / kScreenshotWidth, 127.5, 1.0);
+}
+
+// The text picture's screenshot, made in bands on helper threads while it is
+// encoded, holds exactly the scaled picture: of few colours (a palette PNG)
+// and of many (truecolour).
+TEST(Screenshot, TextPictureFileHoldsTheScaledPicture) {
+    for (const bool manyColours : {false, true}) {
+        auto frame = std::make_unique<pc::RgbFrame>();
+        frame->width = 720;
+        frame->height = 400;
+        for (int y = 0; y < 400; ++y) {
+            for (int x = 0; x < 720; ++x) {
+                const bool ink = (x / 3 + y / 2) % 3 == 0 && y % 16 < 12;  // glyph-like strokes, blank scan lines
+                const std::uint32_t colour =
+                    manyColours ? static_cast<std::uint32_t>((x / 9 * 3) << 16 | (y / 16 * 10) << 8 | 0x40) : 0xAAAAAAu;
+                frame->pixels[static_cast<std::size_t>(y * 720 + x)] = ink ? colour : 0x0000AAu;
+            }
+        }
+        const auto file = std::filesystem::temp_directory_path() /
+            ("xp_text_shot_" + std::to_string(::getpid()) + (manyColours ? "_many" : "_few") + ".png");
+        std::string error;
+        ASSERT_TRUE(SaveScreenshot(*frame, file, error)) << error;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+        EXPECT_EQ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0, !manyColours);
+        image.format = PNG_FORMAT_BGRA;  // one 0xAARRGGBB word per pixel on little-endian hosts
+        std::vector<std::uint32_t> back(std::size_t{kScreenshotWidth} * kScreenshotHeight);
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
+        std::filesystem::remove(file);
+        for (std::uint32_t& p : back) p &= 0xFFFFFF;
+        EXPECT_TRUE(back == ScaleForScreenshot(*frame)) << (manyColours ? "many colours" : "few colours");
+    }
 }
 
 TEST(Screenshot, WritesA1280x960Png) {

@@ -206,12 +206,13 @@ void WriteFile(const std::filesystem::path& file, png_uint_32 width, png_uint_32
 // above is not looked at again: it is the row above's indexes once more.
 class PaletteRows final : public RowSource {
 public:
-    PaletteRows(std::span<const std::uint32_t> pixels, std::size_t width)
-        : pixels_(pixels), width_(width), indexes_(width), repeats_(pixels.size() / width) {}
+    PaletteRows(std::span<const std::uint32_t> pixels, std::size_t width, const RowsReady& ready)
+        : pixels_(pixels), width_(width), ready_(ready), indexes_(width), repeats_(pixels.size() / width) {}
 
     // Finds the palette; false as soon as a 257th colour appears.
     bool findPalette() {
         for (std::size_t y = 0; y < repeats_.size(); ++y) {
+            if (ready_) ready_(static_cast<int>(y) + 1);
             repeats_[y] = y > 0 && std::equal(rowAt(y).begin(), rowAt(y).end(), rowAt(y - 1).begin());
             if (repeats_[y]) continue;
             std::uint32_t last = kEmpty;
@@ -273,6 +274,7 @@ private:
 
     std::span<const std::uint32_t> pixels_;
     std::size_t width_;
+    const RowsReady& ready_;
     std::vector<png_color> palette_;
     std::array<std::uint32_t, kSlots> keys_ = MakeEmpty();
     std::array<std::uint8_t, kSlots> values_{};
@@ -286,10 +288,11 @@ private:
 // one store a pixel.
 class RgbRows final : public RowSource {
 public:
-    RgbRows(std::span<const std::uint32_t> pixels, std::size_t width)
-        : pixels_(pixels), width_(width), rgb_(3 * width + 1) {}
+    RgbRows(std::span<const std::uint32_t> pixels, std::size_t width, const RowsReady& ready)
+        : pixels_(pixels), width_(width), ready_(ready), rgb_(3 * width + 1) {}
 
     const png_byte* row(png_uint_32 y) override {
+        if (ready_) ready_(static_cast<int>(y) + 1);
         std::uint8_t* out = rgb_.data();
         for (const std::uint32_t pixel : pixels_.subspan(y * width_, width_)) {
             const std::array<std::uint8_t, 4> bytes = {static_cast<std::uint8_t>(pixel >> 16),
@@ -304,6 +307,7 @@ public:
 private:
     std::span<const std::uint32_t> pixels_;
     std::size_t width_;
+    const RowsReady& ready_;
     std::vector<std::uint8_t> rgb_;  // the row last made, and room for the last pixel's fourth byte
 };
 
@@ -412,17 +416,22 @@ void WriteRgb(const std::filesystem::path& file, int width, int height, std::spa
 
 void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
                  FileMode mode) {
+    WritePixels(file, width, height, pixels, mode, RowsReady());
+}
+
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
+                 FileMode mode, const RowsReady& ready) {
     if (width <= 0 || height <= 0) Fail(file.string(), "nothing to write: the image is empty");
     if (pixels.size() != static_cast<std::size_t>(width) * height)
         Fail(file.string(), "pixel data does not match the image size");
     const auto w = static_cast<png_uint_32>(width), h = static_cast<png_uint_32>(height);
-    PaletteRows indexed(pixels, w);
+    PaletteRows indexed(pixels, w, ready);
     if (indexed.findPalette()) {
         WriteFile(file, w, h, PNG_COLOR_TYPE_PALETTE, indexed.palette().data(),
                   static_cast<int>(indexed.palette().size()), indexed, mode);
         return;
     }
-    RgbRows rgb(pixels, w);
+    RgbRows rgb(pixels, w, ready);
     WriteFile(file, w, h, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb, mode);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -77,5 +78,12 @@ void WriteRgb(const std::filesystem::path& file, int width, int height, std::spa
 // smaller), else truecolour. Either way the file shows the same colours.
 void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
                  FileMode mode = FileMode::Replace);
+
+// Pixels still being made, row after row: ready(n) returns once the first n
+// rows hold their final values. WritePixels reads no row before it is ready,
+// so a picture can be written while it is made.
+using RowsReady = std::function<void(int rows)>;
+void WritePixels(const std::filesystem::path& file, int width, int height, std::span<const std::uint32_t> pixels,
+                 FileMode mode, const RowsReady& ready);
 
 }  // namespace xp::png

@@ -5,8 +5,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace xp::png {
@@ -114,6 +116,38 @@ TEST_F(PngImageTest, PixelsAreWrittenAsAPaletteImageWhenTheyFitOne) {
         ASSERT_TRUE(png_image_finish_read(&image, nullptr, back.data(), 0, nullptr));
         for (std::uint32_t& p : back) p &= 0xFFFFFF;
         EXPECT_EQ(back, pixels) << colours;
+    }
+}
+
+// Pixels made while they are written: each row holds a colour the picture
+// does not use until ready() has been asked for it, so a row read too early
+// shows in the file. The file is the one written of the finished pixels.
+TEST_F(PngImageTest, PixelsMadeWhileWrittenAreReadOnlyOnceReady) {
+    for (const int colours : {3, 257}) {
+        const int width = 64, height = 40;
+        std::vector<std::uint32_t> finished(static_cast<std::size_t>(width) * height);
+        for (std::size_t i = 0; i < finished.size(); ++i) {
+            const std::uint32_t c = static_cast<std::uint32_t>((i / 3) % colours);  // runs, and rows that repeat
+            finished[i] = (c & 0xFF) << 8 | c >> 8;
+        }
+        WritePixels(path("finished.png"), width, height, finished);
+
+        std::vector<std::uint32_t> pixels(finished.size(), 0xABCDEF);
+        int made = 0, asks = 0;
+        const RowsReady ready = [&](int rows) {
+            ++asks;
+            EXPECT_LE(rows, height);
+            for (; made < rows; ++made) {
+                std::copy_n(&finished[static_cast<std::size_t>(made) * width], width,
+                            &pixels[static_cast<std::size_t>(made) * width]);
+            }
+        };
+        WritePixels(path("made.png"), width, height, pixels, FileMode::Replace, ready);
+        EXPECT_EQ(made, height) << colours;
+        EXPECT_GE(asks, height) << colours;
+        std::ifstream a(path("finished.png"), std::ios::binary), b(path("made.png"), std::ios::binary);
+        const std::string first{std::istreambuf_iterator<char>(a), {}}, second{std::istreambuf_iterator<char>(b), {}};
+        EXPECT_EQ(first, second) << colours;
     }
 }
 
