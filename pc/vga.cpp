@@ -18,7 +18,7 @@ Vga::Vga(Machine& machine)
 }
 
 void Vga::powerOn() {
-    memory_.fill(0);
+    memory_.clear();
     dac_.reset();
     miscOutput_ = featureControl_ = videoEnable_ = 0;
     sequencerIndex_ = graphicsIndex_ = crtcIndex_ = attributeIndex_ = 0;
