@@ -1,7 +1,6 @@
 #include "pc/vga.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "pc/machine.h"
@@ -195,48 +194,28 @@ std::uint8_t Vga::readVideo(std::uint32_t linear) {
     return memory_[(a & 0xFFFF) * 4 + (graphics_[4] & 3u)];
 }
 
-namespace {
-
-// The bytes of a four-plane cell that `planes` reaches, as a word laid out as
-// the cell is in memory.
-std::uint32_t PlaneMask(unsigned planes) {
-    std::array<std::uint8_t, 4> bytes{};
-    for (unsigned p = 0; p < 4; ++p) bytes[p] = ((planes >> p) & 1) != 0 ? 0xFF : 0x00;
-    std::uint32_t mask = 0;
-    std::memcpy(&mask, bytes.data(), sizeof mask);
-    return mask;
-}
-
-}  // namespace
-
-Vga::WriteRoute Vga::writeRoute() const {
-    const unsigned planes = sequencer_[2] & 0x0Fu;
-    if (chain4()) return {true, planes, 0, 0, 0xFFFF};
-    if ((sequencer_[4] & 0x04) != 0) return {false, 0, PlaneMask(planes), PlaneMask(planes), 0xFFFF};
-    // Odd/even: even addresses to planes 0/2, odd to 1/3, both at the even offset.
-    return {false, 0, PlaneMask(planes & 0x05u), PlaneMask(planes & 0x0Au), 0xFFFE};
-}
-
-void Vga::Store(const WriteRoute& route, std::uint8_t* memory, std::uint32_t a, std::uint8_t value) {
-    if (route.chain4) {
-        if ((route.chain4Planes >> (a & 3)) & 1) memory[a % kMemorySize] = value;
-        return;
-    }
-    const std::uint32_t reached = (a & 1) != 0 ? route.oddMask : route.evenMask;
-    std::uint8_t* cell = memory + std::size_t{a & route.offsetMask} * 4;
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, cell, sizeof bytes);
-    bytes = (bytes & ~reached) | (value * 0x01010101u & reached);
-    std::memcpy(cell, &bytes, sizeof bytes);
-}
-
 void Vga::writeVideo(std::uint32_t linear, std::uint8_t value) {
     const Window w = window();
     if (linear < w.start || linear >= w.end) return;
-    Store(writeRoute(), memory_.span().data(), linear - w.start, value);
+    const std::uint32_t a = linear - w.start;
+    unsigned planes = sequencer_[2] & 0x0Fu;
+    if (chain4()) {
+        if ((planes >> (a & 3)) & 1) memory_[a % kMemorySize] = value;
+        return;
+    }
+    std::uint32_t offset = a & 0xFFFF;
+    if (oddEven()) {  // even addresses to planes 0/2, odd to 1/3
+        planes &= (a & 1) != 0 ? 0x0Au : 0x05u;
+        offset &= 0xFFFE;
+    }
+    for (unsigned p = 0; p < 4; ++p) {
+        if ((planes >> p) & 1) memory_[offset * 4 + p] = value;
+    }
 }
 
-// The window and the route looked up once for the whole block.
+// The window and the modes looked up once for the whole block; outside
+// chain-4 one plane after another, each through the addresses that reach it
+// in order (a later byte at the same offset still wins).
 void Vga::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
     const Window w = window();
     const std::uint64_t begin = std::max<std::uint64_t>(linear, w.start);
@@ -245,13 +224,30 @@ void Vga::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::si
     const auto first = static_cast<std::uint32_t>(begin - w.start);
     const auto bytes = static_cast<std::size_t>(end - begin);
     src += begin - linear;
-    if (linearWrites()) {
-        std::memcpy(&memory_[first], src, bytes);
+    std::uint8_t* const memory = memory_.span().data();
+    const unsigned planes = sequencer_[2] & 0x0Fu;
+    if (chain4()) {
+        if (planes == 0x0F) {
+            std::memcpy(memory + first, src, bytes);
+            return;
+        }
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const std::uint32_t a = first + static_cast<std::uint32_t>(i);
+            if ((planes >> (a & 3)) & 1) memory[a % kMemorySize] = src[i];
+        }
         return;
     }
-    const WriteRoute route = writeRoute();
-    std::uint8_t* const memory = memory_.span().data();
-    for (std::size_t i = 0; i < bytes; ++i) Store(route, memory, first + static_cast<std::uint32_t>(i), src[i]);
+    const bool pairs = oddEven();
+    const std::uint32_t offsetMask = pairs ? 0xFFFE : 0xFFFF;
+    for (unsigned p = 0; p < 4; ++p) {
+        if (((planes >> p) & 1) == 0) continue;
+        std::size_t i = 0, step = 1;
+        if (pairs) {  // plane p takes the addresses of its parity
+            step = 2;
+            if ((first & 1) != (p & 1)) i = 1;
+        }
+        for (; i < bytes; i += step) memory[std::size_t{(first + i) & offsetMask} * 4 + p] = src[i];
+    }
 }
 
 void Vga::fillVideo(std::uint32_t linear, std::uint8_t value, std::size_t count) {

@@ -135,18 +135,8 @@ private:
     bool isCrtcPort(std::uint16_t port) const;
     // The chain-4 fast path: all planes written, the whole range one copy.
     bool linearWrites() const { return chain4() && (sequencer_[2] & 0x0F) == 0x0F; }
-    // Where the CPU's writes go in the current modes: in chain-4 to plane
-    // a & 3 if chain4Planes has it, else to the bytes of cell a & offsetMask
-    // that evenMask or oddMask (as a is even or odd) select.
-    struct WriteRoute {
-        bool chain4 = false;
-        unsigned chain4Planes = 0;
-        std::uint32_t evenMask = 0, oddMask = 0;
-        std::uint32_t offsetMask = 0xFFFF;
-    };
-    WriteRoute writeRoute() const;
-    // A CPU write at offset `a` of the window.
-    static void Store(const WriteRoute& route, std::uint8_t* memory, std::uint32_t a, std::uint8_t value);
+    // Odd/even writes (memory mode bit 2 clear, outside chain-4).
+    bool oddEven() const { return (sequencer_[4] & 0x04) == 0; }
 
     void fire(Nanoseconds at) override;  // start of a vertical retrace
 

@@ -1,22 +1,26 @@
-// A large array of zeros that costs nothing until it is used: it comes from
-// calloc, whose large blocks are fresh pages of the system, zero already, so
-// no page is written or even mapped before the machine first touches it. The
-// machine's megabyte of RAM, the VGA's 256 KB and the port table would
-// otherwise be cleared at every start, most of them never read.
+// A large array of zeros that costs nothing until it is used: its pages are
+// fresh from the system, zero already, and none is written or even mapped
+// before the machine first touches it. The machine's megabyte of RAM, the
+// VGA's 256 KB, the port table and the Sound Blaster's ring would otherwise
+// be cleared at every start (calloc clears a block it takes from the heap),
+// most of them never read.
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <span>
 #include <type_traits>
 
 namespace pc {
 
+// Anonymous pages for `bytes` (throws std::bad_alloc), and their return.
+void* MapZeroPages(std::size_t bytes);
+void UnmapPages(void* pages, std::size_t bytes);
+
 template <typename T, std::size_t N>
 class ZeroedArray {
     static_assert(std::is_trivial_v<T>, "zero bytes must be a value of T");
+    static constexpr std::size_t kBytes = N * sizeof(T);
 
 public:
     ZeroedArray() : items_(Allocate()) {}
@@ -31,16 +35,12 @@ public:
     void clear() { items_.reset(Allocate()); }
 
 private:
-    struct Free {
-        void operator()(T* items) const { std::free(items); }
+    struct Unmap {
+        void operator()(T* items) const { UnmapPages(items, kBytes); }
     };
-    static T* Allocate() {
-        void* items = std::calloc(N, sizeof(T));
-        if (items == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(items);
-    }
+    static T* Allocate() { return static_cast<T*>(MapZeroPages(kBytes)); }
 
-    std::unique_ptr<T, Free> items_;
+    std::unique_ptr<T, Unmap> items_;
 };
 
 }  // namespace pc
