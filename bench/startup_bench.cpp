@@ -29,7 +29,9 @@ struct Times {
     double cpu = 0;   // ms of user and system time
 };
 
-double Milliseconds(const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; }
+double Milliseconds(const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
 
 // One run, its output to /dev/null.
 Times RunOnce(std::vector<std::string> args) {

@@ -13,7 +13,8 @@ namespace {
 
 template <typename Table>
 void Write(const char* file, const Table& table, const char* type, const char* name) {
-    std::string text = "// Computed by make_kernels when the project was built.\n#include \"pc/band_limited_kernel.h\"\n\n";
+    std::string text =
+        "// Computed by make_kernels when the project was built.\n#include \"pc/band_limited_kernel.h\"\n\n";
     text += "namespace pc {\n\nconstinit const " + std::string(type) + " " + name + " = {{\n";
     char number[32];
     for (const auto& row : table) {
