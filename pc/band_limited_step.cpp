@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <stdexcept>
 
@@ -17,12 +16,7 @@ constexpr double kHighPassHz = 10.0;
 }  // namespace
 
 BandLimitedStep::BandLimitedStep()
-    : leak_(static_cast<float>(std::exp(-2.0 * std::numbers::pi * kHighPassHz / Mixer::kSampleRate))) {
-    if (BandLimitedStepKernelBytes.size() != sizeof kernel_) {
-        throw std::logic_error("band-limited step: the embedded table has the wrong size");
-    }
-    std::memcpy(kernel_.data(), BandLimitedStepKernelBytes.data(), sizeof kernel_);
-}
+    : leak_(static_cast<float>(std::exp(-2.0 * std::numbers::pi * kHighPassHz / Mixer::kSampleRate))) {}
 
 void BandLimitedStep::reset(std::int64_t frame) {
     if (quietFrom_ > nextFrame_) ring_.fill(0.0f);  // else every slot is 0 already
@@ -38,8 +32,8 @@ void BandLimitedStep::addStep(std::int64_t frame, double fraction, float delta) 
     const double position = fraction * kPhases;
     const int j = static_cast<int>(position);
     const auto weight = static_cast<float>(position - j);
-    const auto& a = kernel_[j];
-    const auto& b = kernel_[j + 1];
+    const auto& a = BuiltStepKernel[j];
+    const auto& b = BuiltStepKernel[j + 1];
     const auto first = static_cast<std::size_t>(frame + 1);
     quietFrom_ = std::max(quietFrom_, frame + 1 + kTaps);
     for (int t = 0; t < kTaps; ++t) {

@@ -48,7 +48,6 @@ private:
     static constexpr int kPhases = kStepPhases;
     static constexpr std::size_t kRingSize = 1024;  // power of two, > kMaxReadFrames + kTaps + 1
 
-    StepKernel kernel_{};  // from pc/band_limited_kernel.h
     std::array<float, kRingSize> ring_{};
     std::int64_t nextFrame_ = 0;
     std::int64_t quietFrom_ = 0;  // ring slots of this frame on hold no step

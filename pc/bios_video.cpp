@@ -1,6 +1,7 @@
 #include "pc/bios_video.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <stdexcept>
 
@@ -104,10 +105,13 @@ void BiosVideo::programMode(std::uint8_t mode) {
         if (graphics) {
             vga.fillVideo(kGraphicsBuffer, 0x00, 0x10000);
         } else {
-            for (unsigned a = 0; a < kTextBufferBytes; a += 2) {
-                vga.writeVideo(kTextBuffer + a, ' ');
-                vga.writeVideo(kTextBuffer + a + 1, 0x07);
+            std::array<std::uint8_t, 512> blanks;  // spaces, light grey on black
+            for (std::size_t i = 0; i < blanks.size(); i += 2) {
+                blanks[i] = ' ';
+                blanks[i + 1] = 0x07;
             }
+            for (unsigned a = 0; a < kTextBufferBytes; a += blanks.size())
+                vga.writeVideoBlock(kTextBuffer + a, blanks.data(), blanks.size());
         }
     }
     if (!graphics) loadTextFont();
@@ -146,11 +150,10 @@ void BiosVideo::loadTextFont() {
     set(0x3CE, 5, 0x00);
     set(0x3CE, 6, 0x04);
     const auto font = fonts::RomFont8x16;
+    std::array<std::uint8_t, kFontSlotBytes> slot{};  // 16 lines of the character, then 16 empty ones
     for (unsigned c = 0; c < 256; ++c) {
-        for (unsigned line = 0; line < kFontSlotBytes; ++line) {
-            const std::uint8_t bits = line < 16 ? font[c * 16 + line] : std::uint8_t{0};
-            vga.writeVideo(kGraphicsBuffer + c * kFontSlotBytes + line, bits);
-        }
+        std::copy_n(font.begin() + c * 16, 16, slot.begin());
+        vga.writeVideoBlock(kGraphicsBuffer + c * kFontSlotBytes, slot.data(), slot.size());
     }
     set(0x3C4, 2, mapMask);
     set(0x3C4, 4, memoryMode);

@@ -4,11 +4,11 @@
 // belongs to the VGA, which Machine routes it to.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 
 #include "pc/types.h"
+#include "pc/zeroed_array.h"
 
 namespace pc {
 
@@ -62,11 +62,11 @@ public:
     FarPtr vector(std::uint8_t n) const;
     void setVector(std::uint8_t n, FarPtr p);
 
-    std::span<std::uint8_t> raw() { return bytes_; }
-    std::span<const std::uint8_t> raw() const { return bytes_; }
+    std::span<std::uint8_t> raw() { return bytes_.span(); }
+    std::span<const std::uint8_t> raw() const { return bytes_.span(); }
 
 private:
-    std::array<std::uint8_t, kMemorySize> bytes_{};
+    ZeroedArray<std::uint8_t, kMemorySize> bytes_;
 };
 
 }  // namespace pc

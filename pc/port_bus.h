@@ -3,13 +3,13 @@
 // returns FFh (the floating ISA data bus), a write to one is dropped.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "pc/types.h"
+#include "pc/zeroed_array.h"
 
 namespace pc {
 
@@ -77,7 +77,7 @@ private:
     friend class PortClaim;
     PortClaim claimAll(std::vector<std::uint16_t> ports, PortDevice& device);
 
-    std::array<PortDevice*, 0x10000> owners_{};
+    ZeroedArray<PortDevice*, 0x10000> owners_;
 };
 
 }  // namespace pc

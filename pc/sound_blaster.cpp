@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
-#include <stdexcept>
 
 #include "pc/band_limited_kernel.h"
 #include "pc/machine.h"
@@ -36,10 +34,6 @@ SoundBlaster::SoundBlaster(Machine& machine, IsaBus& bus)
     machine_.scheduler().add(*this);
     ports_ = machine.ports().claim({kResetPort, kReadDataPort, kWritePort, kDataAvailablePort}, *this);
     mixerInput_ = machine.mixer().addSource(*this, kVoiceGain);
-    if (VoiceKernelBytes.size() != sizeof kernel_) {
-        throw std::logic_error("Sound Blaster: the embedded kernel has the wrong size");
-    }
-    std::memcpy(kernel_.data(), VoiceKernelBytes.data(), sizeof kernel_);
 }
 
 void SoundBlaster::powerOn() {
@@ -221,8 +215,8 @@ void SoundBlaster::render(std::int64_t firstFrame, float* out, std::size_t frame
             const double position = (x - whole) * static_cast<double>(kPhases);
             const std::size_t phase = std::min(static_cast<std::size_t>(position), kPhases - 1);
             const auto blend = static_cast<float>(position - static_cast<double>(phase));
-            const std::array<float, kTaps>& below = kernel_[phase];
-            const std::array<float, kTaps>& above = kernel_[phase + 1];
+            const std::array<float, kTaps>& below = BuiltVoiceKernel[phase];
+            const std::array<float, kTaps>& above = BuiltVoiceKernel[phase + 1];
             const auto base = static_cast<std::int64_t>(whole) - static_cast<std::int64_t>(kHalfTaps - 1);
             float sum = 0.0f;
             for (std::size_t tap = 0; tap < kTaps; ++tap) {

@@ -43,6 +43,7 @@
 #include "pc/port_bus.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
+#include "pc/zeroed_array.h"
 
 namespace pc {
 
@@ -126,12 +127,11 @@ private:
     Nanoseconds outputStart_ = 0;
     std::size_t outputFirst_ = 0;  // ring position of what the running 14h sends
     std::size_t outputCount_ = 0;
-    std::array<std::uint8_t, kRingSize> ring_{};
+    ZeroedArray<std::uint8_t, kRingSize> ring_;
     std::size_t ringNext_ = 0;  // grows without end; positions are taken modulo kRingSize
 
     std::array<Segment, kSegmentCapacity> segments_{};
     std::size_t segmentCount_ = 0;
-    VoiceKernel kernel_{};  // from pc/band_limited_kernel.h
     PortClaim ports_;
     MixerInput mixerInput_;
 };

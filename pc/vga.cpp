@@ -18,7 +18,7 @@ Vga::Vga(Machine& machine)
 }
 
 void Vga::powerOn() {
-    memory_.fill(0);
+    memory_.clear();
     dac_.reset();
     miscOutput_ = featureControl_ = videoEnable_ = 0;
     sequencerIndex_ = graphicsIndex_ = crtcIndex_ = attributeIndex_ = 0;
@@ -204,7 +204,7 @@ void Vga::writeVideo(std::uint32_t linear, std::uint8_t value) {
         return;
     }
     std::uint32_t offset = a & 0xFFFF;
-    if ((sequencer_[4] & 0x04) == 0) {  // odd/even: even addresses to planes 0/2, odd to 1/3
+    if (oddEven()) {  // even addresses to planes 0/2, odd to 1/3
         planes &= (a & 1) != 0 ? 0x0Au : 0x05u;
         offset &= 0xFFFE;
     }
@@ -213,17 +213,40 @@ void Vga::writeVideo(std::uint32_t linear, std::uint8_t value) {
     }
 }
 
+// The window and the modes looked up once for the whole block; outside
+// chain-4 one plane after another, each through the addresses that reach it
+// in order (a later byte at the same offset still wins).
 void Vga::writeVideoBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t count) {
-    if (!linearWrites()) {
-        VideoMemory::writeVideoBlock(linear, src, count);
-        return;
-    }
     const Window w = window();
     const std::uint64_t begin = std::max<std::uint64_t>(linear, w.start);
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{linear} + count, w.end);
-    if (begin < end) {
-        std::memcpy(&memory_[static_cast<std::size_t>(begin - w.start)], src + (begin - linear),
-                    static_cast<std::size_t>(end - begin));
+    if (begin >= end) return;
+    const auto first = static_cast<std::uint32_t>(begin - w.start);
+    const auto bytes = static_cast<std::size_t>(end - begin);
+    src += begin - linear;
+    std::uint8_t* const memory = memory_.span().data();
+    const unsigned planes = sequencer_[2] & 0x0Fu;
+    if (chain4()) {
+        if (planes == 0x0F) {
+            std::memcpy(memory + first, src, bytes);
+            return;
+        }
+        for (std::size_t i = 0; i < bytes; ++i) {
+            const std::uint32_t a = first + static_cast<std::uint32_t>(i);
+            if ((planes >> (a & 3)) & 1) memory[a % kMemorySize] = src[i];
+        }
+        return;
+    }
+    const bool pairs = oddEven();
+    const std::uint32_t offsetMask = pairs ? 0xFFFE : 0xFFFF;
+    for (unsigned p = 0; p < 4; ++p) {
+        if (((planes >> p) & 1) == 0) continue;
+        std::size_t i = 0, step = 1;
+        if (pairs) {  // plane p takes the addresses of its parity
+            step = 2;
+            if ((first & 1) != (p & 1)) i = 1;
+        }
+        for (; i < bytes; i += step) memory[std::size_t{(first + i) & offsetMask} * 4 + p] = src[i];
     }
 }
 

@@ -46,6 +46,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "pc/attachment.h"
 #include "pc/machine_part.h"
@@ -53,6 +54,7 @@
 #include "pc/scheduler.h"
 #include "pc/vga_dac.h"
 #include "pc/video_memory.h"
+#include "pc/zeroed_array.h"
 
 namespace pc {
 
@@ -108,7 +110,7 @@ public:
     bool paletteAddressSource() const { return (attributeIndex_ & 0x20) != 0; }
     std::uint8_t planeByte(int plane, std::uint16_t offset) const { return memory_[offset * 4u + (plane & 3)]; }
     // All four planes, byte 4o + p holding plane p at offset o (see above).
-    const std::array<std::uint8_t, kMemorySize>& memory() const { return memory_; }
+    std::span<const std::uint8_t, kMemorySize> memory() const { return memory_.span(); }
 
     // --- PortDevice ------------------------------------------------------------
     std::uint8_t readPort(std::uint16_t port) override;
@@ -133,6 +135,8 @@ private:
     bool isCrtcPort(std::uint16_t port) const;
     // The chain-4 fast path: all planes written, the whole range one copy.
     bool linearWrites() const { return chain4() && (sequencer_[2] & 0x0F) == 0x0F; }
+    // Odd/even writes (memory mode bit 2 clear, outside chain-4).
+    bool oddEven() const { return (sequencer_[4] & 0x04) == 0; }
 
     void fire(Nanoseconds at) override;  // start of a vertical retrace
 
@@ -147,7 +151,7 @@ private:
     Machine& machine_;
     Attachments<RetraceListener> retraceListeners_;
 
-    std::array<std::uint8_t, kMemorySize> memory_{};
+    ZeroedArray<std::uint8_t, kMemorySize> memory_;
     VgaDac dac_;
     std::uint8_t miscOutput_ = 0;
     std::uint8_t featureControl_ = 0;

@@ -268,6 +268,7 @@ TEST(Vga, BlockTransfersEqualByteTransfers) {
         {"mode 13h, planes 0 and 2 only", 0x13, false, 0x05, 0xA0000 + 7},
         {"mode 13h, run past the window", 0x13, false, 0x0F, 0xA0000 + 0xFFF0},
         {"mode 03h text", 0x03, false, 0x03, 0xB8000 + 160},
+        {"mode 03h text, all four planes, from an odd address", 0x03, false, 0x0F, 0xB8000 + 161},
         {"font plane", 0x03, true, 0x04, 0xA0000 + 0x41 * 32},
     };
     std::vector<std::uint8_t> data(10'880);

@@ -32,7 +32,7 @@ int ProgramMain(int argc, char** argv, const ProgramDescription& program, std::s
         std::cerr << name << ": " << xp::Printable(warning, kShownLine) << '\n';
     switch (line.action) {
         case CommandLine::Action::Help:
-            std::cout << HelpText(program, name);
+            std::cout << HelpText(program, name, line.helpOptions);
             return 0;
         case CommandLine::Action::Version:
             std::cout << VersionText(name);

@@ -24,31 +24,36 @@ namespace {
 
 constexpr const char* kGroupNames[] = {"Run", "Machine", "Capture", "Window"};
 
-// The help in the usual order: usage, what the program does, the options, notes.
+// What --help shows: the usage line and first paragraph, the options in
+// their groups, then the notes.
+struct HelpPage {
+    std::string usage;
+    std::string about;
+    std::string notes;
+};
+
+// The help's options in their groups (HelpText puts the page around them).
 class HelpFormatter : public CLI::Formatter {
 public:
-    explicit HelpFormatter(const HelpPage& page) : page_(page) { column_width(27); }
+    HelpFormatter() { column_width(27); }
     std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
         std::string groups = make_groups(app, mode);  // one blank line between groups, not two
         for (std::size_t at; (at = groups.find("\n\n\n")) != std::string::npos;) groups.erase(at, 1);
-        return page_.usage + "\n" + page_.about + groups + "\n" + page_.notes;
+        return groups;
     }
     std::string make_option_name(const CLI::Option* option, bool positional) const override {
         std::string name = CLI::Formatter::make_option_name(option, positional);  // "-h,--help"
         if (const std::size_t comma = name.find(",-"); comma != std::string::npos) name.insert(comma + 1, " ");
         return name;
     }
-
-private:
-    HelpPage page_;
 };
 
 // The command line's options: the table's, then the settings file's and the questions.
 struct Parser {
-    Parser(const HelpPage& page, std::span<const ProgramOption> own) : specs(OptionTableFor(own)) {
+    explicit Parser(std::span<const ProgramOption> own) : specs(OptionTableFor(own)) {
         app.set_help_flag();
         app.allow_extras();
-        app.formatter(std::make_shared<HelpFormatter>(page));
+        app.formatter(std::make_shared<HelpFormatter>());
         for (const OptionSpec& spec : specs) {
             const std::string group = kGroupNames[static_cast<int>(spec.group)];
             const std::string& help = spec.help;
@@ -201,7 +206,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
         result.error = std::move(message);
         return result;
     };
-    Parser parser(HelpPage{}, own);
+    Parser parser(own);
     if (std::string problem = ValueThatIsAnOption(parser.specs, args); !problem.empty())
         return fail(std::move(problem));
     std::vector<std::string> words(args.rbegin(), args.rend());  // CLI11 takes them last first
@@ -212,6 +217,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
     }
     if (parser.helpFlag->count() > 0) {
         result.action = CommandLine::Action::Help;
+        result.helpOptions = parser.app.help();
         return result;
     }
     if (parser.versionFlag->count() > 0) {
@@ -282,11 +288,6 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string
     return result;
 }
 
-std::string HelpText(const HelpPage& page, std::span<const ProgramOption> own) {
-    Parser parser(page, own);
-    return parser.app.help();
-}
-
 std::string HelpNotes() {
     const std::vector<std::filesystem::path> paths = DefaultSettingsPaths("PROGRAM");
     const std::string shared = paths.empty() ? "$XDG_CONFIG_HOME/xmas-presentation/" + std::string(kSharedSettingsName)
@@ -323,7 +324,7 @@ std::string HelpNotes() {
         "the run (and its recording) goes on without end.\n";
 }
 
-std::string HelpText(const ProgramDescription& program, std::string_view programName) {
+std::string HelpText(const ProgramDescription& program, std::string_view programName, std::string_view options) {
     HelpPage page;
     page.usage = "Usage: " + std::string(programName) + " " +
         (program.usage.empty() ? std::string("[OPTION]...") : program.usage) + "\n";
@@ -331,7 +332,7 @@ std::string HelpText(const ProgramDescription& program, std::string_view program
                                         : "Runs the program on a virtual PC: in a window with sound, in real time, or\n"
                                           "headless, as fast as the host allows.\n";
     page.notes = HelpNotes() + program.notes;
-    return HelpText(page, program.options);
+    return page.usage + "\n" + page.about + std::string(options) + "\n" + page.notes;
 }
 
 std::string VersionText(std::string_view programName) { return std::string(programName) + " " XP_VERSION "\n"; }

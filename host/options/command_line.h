@@ -19,6 +19,7 @@ struct CommandLine {
     HostOptions options;
     std::filesystem::path settingsOut;  // --write-config, for Action::WriteSettings; "-": standard output
     std::vector<std::filesystem::path> settingsFiles{};  // the settings files read, in order
+    std::string helpOptions;                             // for Action::Help: the options as HelpText shows them
     std::string error;                                   // one line naming the option, for Action::Error
     std::vector<std::string> warnings{};                 // options that are accepted but do nothing
 };
@@ -33,17 +34,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(std::span<const std::string_view> args, std::string_view program = {},
                              std::span<const ProgramOption> own = {}, std::span<const ProgramDescription> others = {});
 
-// What --help shows: the usage line and first paragraph, the options in
-// their groups, then the notes.
-struct HelpPage {
-    std::string usage;
-    std::string about;
-    std::string notes;
-};
-std::string HelpText(const HelpPage& page, std::span<const ProgramOption> own = {});
 // The help of a program, under the name it was started by: its own usage,
-// paragraph and notes where it gives them, else the host's.
-std::string HelpText(const ProgramDescription& program, std::string_view programName);
+// paragraph and notes where it gives them, else the host's; `options`, the
+// options in their groups, as the parse of --help left them in
+// CommandLine::helpOptions.
+std::string HelpText(const ProgramDescription& program, std::string_view programName, std::string_view options);
 // The notes of every program's help: exit status and programs that wait for a key.
 std::string HelpNotes();
 std::string VersionText(std::string_view programName);

@@ -84,6 +84,7 @@ int RunOutputs::check(const std::vector<ProgramInfo>& programs, const SessionOpt
         outputs.push_back({"--video", options_.video, ""});
     }
     if (!options_.frames.empty()) outputs.push_back({"--frames", options_.frames / "frames.tsv", ""});
+    if (outputs.empty()) return 0;  // nothing to weigh the inputs (and the folder's listing) against
 
     // Each output's file once, and none of the files the run reads: by
     // identity (device and inode, through links), so a check of thousands of
