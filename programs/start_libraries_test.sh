@@ -1,12 +1,12 @@
 #!/bin/sh
 # The shared libraries a program loads for --help and for a short headless
-# run: the C and C++ runtimes alone (and the sanitizers' in such a build).
-# The window's and the video encoder's modules, libsndfile and the rest load
-# only when a run uses them; libadplug, libpng and zlib are linked in.
+# run: the C and C++ runtimes, libpng and zlib (and the sanitizers' in such a
+# build). The window's and the video encoder's modules, libsndfile and the
+# rest load only when a run uses them; libadplug is linked in.
 #
 #   start_libraries_test.sh PROGRAM...
 set -u
-allowed='^(linux-vdso\.so|ld-linux-x86-64\.so|libc\.so|libm\.so|libstdc\+\+\.so|libgcc_s\.so|libasan\.so|libubsan\.so)'
+allowed='^(linux-vdso\.so|ld-linux-x86-64\.so|libc\.so|libm\.so|libstdc\+\+\.so|libgcc_s\.so|libpng16\.so|libz\.so|libasan\.so|libubsan\.so)'
 status=0
 for program in "$@"; do
     for run in "--help" "--headless --max-seconds 0.01"; do
