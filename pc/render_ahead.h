@@ -27,7 +27,9 @@ namespace pc {
 
 class RenderAhead {
 public:
-    static constexpr std::size_t kAheadFrames = std::size_t{1} << 16;  // 1.3 s at the mixer's rate
+    // 1.3 s at the mixer's rate; a larger ring no longer stays in the
+    // thread's cache, and the fastest core slows down by more than it gains.
+    static constexpr std::size_t kAheadFrames = std::size_t{1} << 16;
 
     // produce(firstFrame, out, frames) ADDs the frames into out (zeroed);
     // apply(reg, value) writes a register. Both run on the thread only.
