@@ -3,9 +3,18 @@
 // at 100 s), and the same core rendering the same register writes alone,
 // at the same times and rate, which is the most the run could reach. Target:
 // the run at 95 % of its core's own rate or more.
+//
+//   build/bin/sound_bench [ROUNDS] [CORE...]     (5 rounds of all three cores)
+//
+// Each round runs the intro and then its core alone, one core after the
+// other; the figures are the medians over the rounds (the ratio the median
+// of each round's own), as a shared machine's load comes and goes.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "host/capture/audio_file_writer.h"
@@ -75,21 +84,62 @@ double ReplayAlone(pc::OplCore core, const std::vector<pc::OplWrite>& writes, do
     return virtualSeconds / host;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct CoreFigures {
+    pc::OplCore core;
+    std::vector<double> intro, alone, ratio;
+    IntroRun last;
+    double checksum = 0;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int rounds = 5;
+    std::vector<CoreFigures> cores;
+    for (int i = 1; i < argc; ++i) {
+        if (const std::optional<pc::OplCore> core = pc::OplCoreNamed(argv[i])) {
+            cores.push_back({*core, {}, {}, {}, {}, 0});
+        } else if (std::atoi(argv[i]) > 0) {
+            rounds = std::atoi(argv[i]);
+        } else {
+            std::fprintf(stderr, "usage: sound_bench [ROUNDS] [nuked|woody|mame...]\n");
+            return 2;
+        }
+    }
+    if (cores.empty()) {
+        for (pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Woody, pc::OplCore::Mame}) {
+            cores.push_back({core, {}, {}, {}, {}, 0});
+        }
+    }
     const std::filesystem::path wav = std::filesystem::temp_directory_path() / "sound_bench.wav";
-    std::printf("whole intro with --wav (Escape at %.0f s), virtual s per host s\n", kEscapeSeconds);
-    std::printf("%-6s %10s %14s %8s\n", "core", "intro", "core alone", "ratio");
-    for (pc::OplCore core : {pc::OplCore::Nuked, pc::OplCore::Woody, pc::OplCore::Mame}) {
-        const IntroRun run = RunIntro(core, wav);
-        const double intro = run.virtualSeconds / run.hostSeconds;
-        double checksum = 0;
-        const double alone = ReplayAlone(core, run.writes, run.virtualSeconds, checksum);
-        std::printf("%-6s %10.1f %14.1f %7.0f %%  [target >= 95 %%]  (%.1f virtual s, %zu writes, checksum %.4f)\n",
-                    std::string(pc::OplCoreName(core)).c_str(), intro, alone, 100.0 * intro / alone, run.virtualSeconds,
-                    run.writes.size(), checksum);
+    for (int round = 0; round < rounds; ++round) {
+        for (CoreFigures& figures : cores) {
+            figures.last = RunIntro(figures.core, wav);
+            const double intro = figures.last.virtualSeconds / figures.last.hostSeconds;
+            const double alone =
+                ReplayAlone(figures.core, figures.last.writes, figures.last.virtualSeconds, figures.checksum);
+            figures.intro.push_back(intro);
+            figures.alone.push_back(alone);
+            figures.ratio.push_back(intro / alone);
+        }
     }
     std::filesystem::remove(wav);
+    std::printf("whole intro with --wav (Escape at %.0f s), virtual s per host s, medians of %d rounds\n",
+                kEscapeSeconds, rounds);
+    std::printf("%-6s %10s %14s %8s %16s\n", "core", "intro", "core alone", "ratio", "ratio range");
+    for (const CoreFigures& f : cores) {
+        const auto [least, most] = std::minmax_element(f.ratio.begin(), f.ratio.end());
+        std::printf(
+            "%-6s %10.1f %14.1f %7.0f %% %6.0f-%.0f %%  [target >= 95 %%]  (%.1f virtual s, %zu writes, "
+            "checksum %.4f)\n",
+            std::string(pc::OplCoreName(f.core)).c_str(), Median(f.intro), Median(f.alone), 100.0 * Median(f.ratio),
+            100.0 * *least, 100.0 * *most, f.last.virtualSeconds, f.last.writes.size(), f.checksum);
+    }
     return 0;
 }

@@ -40,8 +40,10 @@ bool Opl::setCore(std::string_view name) {
     return true;
 }
 
+// A new core gets a thread of its own, which knows how it may cut its frames.
 void Opl::makeCore() {
     stopRenderingAhead();
+    ahead_.reset();
     core_.reset();
     core_ = MakeOplEmulator(coreKind_, Mixer::kSampleRate);
     resetChip();
@@ -215,7 +217,7 @@ void Opl::renderAhead(std::int64_t firstFrame, std::size_t frames) {
     if (!ahead_) {
         ahead_ = std::make_unique<RenderAhead>(
             [this](std::int64_t first, float* out, std::size_t n) { produce(first, out, n); },
-            [this](std::uint8_t reg, std::uint8_t value) { writeCore(reg, value); });
+            [this](std::uint8_t reg, std::uint8_t value) { writeCore(reg, value); }, core_->sameHoweverCut());
     }
     renderingAhead_ = true;
     ahead_->queueRender(firstFrame, frames);

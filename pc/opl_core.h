@@ -50,6 +50,11 @@ public:
     // the chip idle and run it through those samples unheard before that
     // write. A core that cannot tell says false.
     virtual bool silentUntilWritten() const { return false; }
+    // True when frames run in one generate() call come out the same, and
+    // leave the chip in the same state, as when run in any number of calls;
+    // the caller may then join its calls. A core that works on blocks of
+    // its own from where each call starts says false.
+    virtual bool sameHoweverCut() const { return false; }
 };
 
 std::unique_ptr<OplEmulator> MakeOplEmulator(OplCore core, int sampleRate);

@@ -81,6 +81,10 @@ public:
         }
     }
 
+    // The model keeps its LFO counters in the chip between calls and runs
+    // each sample alone.
+    bool sameHoweverCut() const override { return true; }
+
 private:
     int sampleRate_;
     FM_OPL* chip_ = nullptr;

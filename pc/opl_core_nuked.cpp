@@ -32,6 +32,8 @@ public:
         }
     }
 
+    bool sameHoweverCut() const override { return true; }  // sample by sample
+
     // Every operator stands still and puts out 0: not keyed, its envelope
     // held at full attenuation (released, or the attack it was cleared to
     // with an attack rate of 0), its phase not moving (frequency 0, so no

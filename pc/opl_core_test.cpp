@@ -133,5 +133,55 @@ TEST(OplCore, EveryChannelSoundsOnTheSameSamples) {
     }
 }
 
+// A core that says its frames may be cut anywhere renders them the same in
+// one call as in pieces of any size, through vibrato and tremolo at full
+// depth, a note released to silence inside a piece and keyed again, and
+// rhythm mode's noise. The DOSBox core decides per block of its own, from
+// where each call starts, whether a channel takes part: one released to
+// silence inside a block runs on to the block's end, which moves its
+// envelope's timing when it is keyed again. It says no.
+TEST(OplCore, ACoreThatMayBeCutAnywhereSoundsTheSameInPieces) {
+    const auto render = [](OplCore core, std::initializer_list<std::size_t> pieces) {
+        const auto chip = MakeOplEmulator(core, Mixer::kSampleRate);
+        std::vector<float> out(Mixer::kSampleRate / 2, 0.0f);
+        std::size_t done = 0;
+        const auto run = [&](std::size_t frames) {
+            for (auto piece = pieces.begin(); done < frames;
+                 piece = piece + 1 == pieces.end() ? pieces.begin() : piece + 1) {
+                const std::size_t n = std::min(*piece, frames - done);
+                chip->generate(out.data() + done, n);
+                done += n;
+            }
+        };
+        chip->write(0xBD, 0xC0);  // deep tremolo and vibrato
+        KeyFullLevelSine(*chip, 0);
+        chip->write(0x23, 0xE1);  // the carrier with tremolo and vibrato
+        chip->write(0x80, 0x0F);  // both operators released fast once let go
+        chip->write(0x83, 0x0F);
+        run(out.size() / 4);
+        chip->write(0xB0, 0x12);  // let go: silent within a few milliseconds
+        run(out.size() * 3 / 8);
+        chip->write(0x60, 0x76);  // keyed again, with an attack that takes a while
+        chip->write(0x63, 0x76);
+        chip->write(0xB0, 0x32);
+        run(out.size() / 2);
+        chip->write(0xBD, 0xE1);  // rhythm mode, hi-hat
+        chip->write(0xA7, 0x80);
+        chip->write(0xB7, 0x0A);
+        chip->write(0x51, 0x00);
+        chip->write(0x71, 0xF0);
+        run(out.size());
+        return std::pair{out, chip->sameHoweverCut()};
+    };
+    for (const OplCore core : kCores) {
+        SCOPED_TRACE(OplCoreName(core));
+        const auto [whole, claimsIt] = render(core, {Mixer::kSampleRate});
+        const auto [inPieces, unused] = render(core, {1, 7, 50, 333, 600, 1024});
+        ASSERT_GT(Peak(whole), 0.05f);
+        EXPECT_EQ(whole == inPieces, claimsIt);
+        EXPECT_EQ(claimsIt, core != OplCore::Woody);
+    }
+}
+
 }  // namespace
 }  // namespace pc

@@ -31,7 +31,9 @@ struct Step {
 
 // Silence from power-on, a tone with the hi-hat (rhythm mode), the notes let
 // go and released fast, their frequencies cleared (the chip then stands
-// still), a long silence, and a second tone.
+// still), a long silence, and a second tone, with an attack that takes a
+// while, held for long enough that the frames pass the end of the render
+// thread's ring.
 const std::vector<Step>& Script() {
     static const std::vector<Step> steps{
         {150'000'000,
@@ -54,8 +56,8 @@ const std::vector<Step>& Script() {
           {0xBD, 0x21}}},
         {250'000'000, {{0xB0, 0x12}, {0xBD, 0x00}}},
         {200'000'000, {{0xA0, 0x00}, {0xB0, 0x00}, {0xA7, 0x00}, {0xB7, 0x00}}},
-        {400'000'000, {{0xA0, 0x98}, {0xB0, 0x31}}},
-        {150'000'000, {}},
+        {400'000'000, {{0x60, 0x76}, {0x63, 0x76}, {0xA0, 0x98}, {0xB0, 0x31}}},
+        {1'500'000'000, {}},
     };
     return steps;
 }
@@ -112,7 +114,12 @@ TEST(OplRenderPaths, InStepOnItsOwnThreadAndAfterSilenceTheSamplesAreTheCoresOwn
         const auto threaded = RunScript(name, late);
         ASSERT_GT(reference.size(), 50'000u);
         EXPECT_EQ(threaded, reference);
-        EXPECT_EQ(CoreAlone(core, writes, reference.size()), reference);
+        // Cut only at the writes: the same for a core that sounds the same
+        // however its frames are cut (the DOSBox one does not: its thread
+        // keeps the mixer's cuts).
+        if (MakeOplEmulator(core, Mixer::kSampleRate)->sameHoweverCut()) {
+            EXPECT_EQ(CoreAlone(core, writes, reference.size()), reference);
+        }
         // Both tones sound.
         const auto peak = [&](double from, double to) {
             int most = 0;

@@ -7,8 +7,11 @@
 
 namespace pc {
 
-RenderAhead::RenderAhead(Produce produce, Apply apply)
-    : produce_(std::move(produce)), apply_(std::move(apply)), ring_(kAheadFrames), scratch_(kMaxRenderFrames) {
+RenderAhead::RenderAhead(Produce produce, Apply apply, bool joinRenders)
+    : produce_(std::move(produce)),
+      apply_(std::move(apply)),
+      joinRenders_(joinRenders),
+      ring_(kAheadFrames + kMaxRenderFrames) {
     local_.reserve(1024);
 }
 
@@ -26,7 +29,13 @@ void RenderAhead::queueWrite(std::uint8_t reg, std::uint8_t value) { local_.push
 
 void RenderAhead::queueRender(std::int64_t firstFrame, std::size_t frames) {
     if (frames > kMaxRenderFrames) throw std::logic_error("render ahead: too many frames at once");
-    local_.push_back(Command{firstFrame, static_cast<std::uint32_t>(frames), 0, 0});
+    Command* last = local_.empty() ? nullptr : &local_.back();
+    if (joinRenders_ && last != nullptr && last->firstFrame >= 0 && last->firstFrame + last->frames == firstFrame &&
+        last->frames + frames <= kMaxRenderFrames) {
+        last->frames += static_cast<std::uint32_t>(frames);
+    } else {
+        local_.push_back(Command{firstFrame, static_cast<std::uint32_t>(frames), 0, 0});
+    }
     localFrames_ += frames;
     if (localFrames_ >= kBatchFrames) publish();
 }
@@ -78,22 +87,15 @@ void RenderAhead::work() {
             if (shared_.empty()) return;  // stopped with nothing left
             commands.swap(shared_);
         }
-        for (const Command& command : commands) {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const Command& command = commands[i];
             if (command.firstFrame < 0) {
                 apply_(command.reg, command.value);
                 continue;
             }
-            float* out = scratch_.data();
-            std::fill_n(out, command.frames, 0.0f);
-            produce_(command.firstFrame, out, command.frames);
-            ForRing<kAheadFrames>(command.firstFrame, command.frames,
-                                  [&](std::size_t n, std::size_t i) { ring_[i] = out[n]; });
-            const std::int64_t ready = command.firstFrame + command.frames;
-            readyUntil_.store(ready);  // sequentially consistent with waitingFor_: no wake-up is lost
-            if (ready >= waitingFor_.load()) {
-                const std::lock_guard lock(mutex_);  // the waiter is in wait() or has not checked yet
-                done_.notify_all();
-            }
+            runRender(command);
+            const bool runGoesOn = i + 1 < commands.size() && commands[i + 1].firstFrame >= 0;
+            if (!runGoesOn) tellReady(command.firstFrame + command.frames);
         }
         {
             const std::lock_guard lock(mutex_);
@@ -101,6 +103,25 @@ void RenderAhead::work() {
         }
         if (draining_.load()) done_.notify_all();
         commands.clear();
+    }
+}
+
+void RenderAhead::runRender(const Command& command) {
+    const std::size_t start = static_cast<std::size_t>(command.firstFrame) % kAheadFrames;
+    float* out = ring_.data() + start;
+    std::fill_n(out, command.frames, 0.0f);
+    produce_(command.firstFrame, out, command.frames);
+    if (start + command.frames > kAheadFrames) {
+        std::copy(ring_.begin() + kAheadFrames, ring_.begin() + static_cast<std::ptrdiff_t>(start + command.frames),
+                  ring_.begin());
+    }
+}
+
+void RenderAhead::tellReady(std::int64_t ready) {
+    readyUntil_.store(ready);  // sequentially consistent with waitingFor_: no wake-up is lost
+    if (ready >= waitingFor_.load()) {
+        const std::lock_guard lock(mutex_);  // the waiter is in wait() or has not checked yet
+        done_.notify_all();
     }
 }
 

@@ -6,7 +6,12 @@
 //   queueWrite(r, v); queueRender(f, n); ...   machine thread, never waits
 //   collect(f, out, n)                          waits until those frames are done
 //
-// At most kAheadFrames frames may be queued and not yet collected.
+// At most kAheadFrames frames may be queued and not yet collected. Renders
+// run straight into the ring the frames are collected from. A run of renders
+// with no write between is one render when the source sounds the same
+// however its frames are cut, and is said to be ready once, at its end,
+// either way: the two threads meet on that word, and each time costs a cache
+// line passed between cores.
 #pragma once
 
 #include <atomic>
@@ -22,14 +27,17 @@ namespace pc {
 
 class RenderAhead {
 public:
-    static constexpr std::size_t kAheadFrames = std::size_t{1} << 16;  // 1.3 s at the mixer's rate
+    // 1.3 s at the mixer's rate; a larger ring no longer stays in the
+    // thread's cache, and the fastest core slows down by more than it gains.
+    static constexpr std::size_t kAheadFrames = std::size_t{1} << 16;
 
     // produce(firstFrame, out, frames) ADDs the frames into out (zeroed);
     // apply(reg, value) writes a register. Both run on the thread only.
+    // joinRenders: produce() gives the same frames however they are cut.
     using Produce = std::function<void(std::int64_t, float*, std::size_t)>;
     using Apply = std::function<void(std::uint8_t, std::uint8_t)>;
 
-    RenderAhead(Produce produce, Apply apply);
+    RenderAhead(Produce produce, Apply apply, bool joinRenders);
     ~RenderAhead();
     RenderAhead(const RenderAhead&) = delete;
     RenderAhead& operator=(const RenderAhead&) = delete;
@@ -60,9 +68,13 @@ private:
 
     void publish();
     void work();
+    void runRender(const Command& command);
+    // Frames before `ready` are done: told to a waiter that wants them.
+    void tellReady(std::int64_t ready);
 
     Produce produce_;
     Apply apply_;
+    bool joinRenders_;
     std::vector<Command> local_;  // machine thread: not yet handed over
     std::size_t localFrames_ = 0;
 
@@ -77,8 +89,9 @@ private:
     std::atomic<std::int64_t> waitingFor_{INT64_MAX};
     std::atomic<bool> draining_{false};
 
-    std::vector<float> ring_;  // frame f at f % kAheadFrames
-    std::vector<float> scratch_;
+    // Frame f at f % kAheadFrames; a render that passes the end is made
+    // past it, into room for kMaxRenderFrames more, and moved to the start.
+    std::vector<float> ring_;
     std::thread thread_;
 };
 
