@@ -42,22 +42,27 @@ TEST(SdlAudio, ClosesAfterLongSilenceAndOpensAgainAtTheFirstSound) {
     EXPECT_GT(audio.level()->target, 0);
 }
 
-// The device buffer grows with the latency, and never so far that the ring
-// holds less than half of it (the device takes a whole buffer at once).
+// The device buffer grows with the latency, at the device's own rate, and
+// never so far that the ring holds less than half of it (the device takes a
+// whole buffer at once).
 TEST(SdlAudio, DeviceBufferFollowsTheLatencyAndLeavesTheRingHalfOfIt) {
     struct Case {
-        int latencyMs, frames;
+        int latencyMs, rate;
+        bool anySize;
+        int frames;
     };
-    const Case cases[] = {{10, 256},  {30, 512},   {44, 512},   {45, 1024}, {75, 1024},
-                          {76, 2048}, {137, 2048}, {138, 4096}, {250, 4096}};
+    const Case cases[] = {{10, 48000, true, 240},    {30, 48000, true, 511},   {45, 48000, true, 991},
+                          {45, 49716, true, 1027},   {45, 44100, true, 911},   {76, 48000, true, 1983},
+                          {134, 48000, true, 3840},  {250, 48000, true, 3840}, {250, 96000, true, 7680},
+                          {100, 49716, true, 2850},  {10, 48000, false, 128},  {45, 48000, false, 512},
+                          {45, 49716, false, 1024},  {250, 48000, false, 2048}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.latencyMs);
-        ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs), c.frames);
-        const pc::Nanoseconds buffer =
-            static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / pc::Mixer::kSampleRate;
+        SCOPED_TRACE(testing::Message() << c.latencyMs << " ms at " << c.rate << " Hz, any size " << c.anySize);
+        ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs, c.rate, c.anySize), c.frames);
+        const pc::Nanoseconds buffer = static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / c.rate;
         const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer);
         EXPECT_GE(ring - buffer / 2, 14'000'000) << "room above the ring's emptiest point";
-        if (c.latencyMs >= 20) {
+        if (c.latencyMs >= 22 && c.anySize) {
             EXPECT_EQ(ring + buffer, c.latencyMs * 1'000'000LL) << "the latency asked for";
         }
     }
