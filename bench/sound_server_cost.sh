@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# What a program's sound costs the sound server: the CPU share of a private
-# PulseAudio server (one null sink, bench/pulse_null_sink.sh) between FROM
-# and TO wall seconds after the program's start, the program running in a
-# window of a private Xvfb with its sound going to that server.
+# What a program's sound costs the sound server: the CPU share (all its
+# threads' time on a CPU) and the wake-ups a second of a private PulseAudio
+# server (one null sink, bench/pulse_null_sink.sh) between FROM and TO wall
+# seconds after the program's start, the program running in a window of a
+# private Xvfb with its sound going to that server; and the streams' formats
+# and the latency the sink was configured for (it wakes about that often).
 #
 #   bench/sound_server_cost.sh FROM TO PROGRAM [ARGUMENTS...]
 #
