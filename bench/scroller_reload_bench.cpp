@@ -23,23 +23,12 @@
 #include "pc/profile.h"
 #include "pc/video_memory.h"
 #include "scroller/content.h"
-#include "scroller/studio_program.h"
+#include "scroller/studio_test_support.h"
 
 namespace {
 
-// The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
-    return scroller::ScrollerStudioDescription().make(values).at(0);
-}
-
-// The values of --content, --watch and --start-at as given (empty: not given).
-host::ProgramOptionValues Choice(std::string_view content, bool watch, std::string_view startAt) {
-    host::ProgramOptionValues values;
-    if (!content.empty()) values["content"] = std::string(content);
-    if (watch) values["watch"] = "true";
-    if (!startAt.empty()) values["start-at"] = std::string(startAt);
-    return values;
-}
+using scroller::testing::Studio;
+using scroller::testing::StudioChoice;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -65,7 +54,7 @@ int main() {
 
     host::ProgramInfo program = Studio();
     const std::string content = dir.string();
-    program.run = Studio(Choice(content, true, {})).run;
+    program.run = Studio(StudioChoice(content, true)).run;
     constexpr int kSaves = 30;
     host::Session session(program, {.maxSeconds = 10.0 + kSaves + 1});
     PictureCopies copies;

@@ -11,6 +11,7 @@
 
 #include "endpic/end_screen.h"
 #include "host/testing/run_program.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/vga_timing.h"
 
 namespace endpic {
@@ -30,14 +31,8 @@ std::string ReadAll(const fs::path& file) {
 
 class EndpicCaptureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("xp_endpic_capture_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"xp_endpic_capture"};
 };
 
 // The trace of a run whose key comes at 0.3 s, line for line as kept in

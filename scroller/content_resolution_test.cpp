@@ -2,51 +2,31 @@
 // directly, compiled with the tool's checks, and the directories it refuses.
 #include "scroller/content_resolution.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/main/program_main.h"
 #include "host/run/session.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/machine.h"
 #include "pc/mixer.h"
 #include "scroller/data/content_sets.h"
 #include "scroller/studio_program.h"
+#include "scroller/studio_test_support.h"
 #include "tools/scroller/scroller_tool.h"
 
 namespace scroller {
 namespace {
 
-// The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
-    return ScrollerStudioDescription().make(values).at(0);
-}
+using testing::Studio;
+using xp::testing::ScratchDirectory;
 
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-        : path_(fs::temp_directory_path() /
-                ("xp_sources_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
-
-private:
-    static inline int next_ = 0;
-    fs::path path_;
-};
 
 struct Outcome {
     int status = 0;
@@ -103,7 +83,7 @@ TEST(SourceDirectories, TheShowcaseSourcesCompileInMemoryToTheCompiledInShowcase
 }
 
 TEST(SourceDirectories, AScriptAndATuneOfOnesOwnShowTheTextAndPlayTheTune) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.txt", "[Tc 15][Ts 1][M 1]HELLO WORLD [END]\n");
     dir.write("tune.txt", "tempo 120\nA4:1 C5:1 r:1\n");
     const Seen own = RunFor(Studio({{"content", dir.path().string()}}).run, 8.0);
@@ -122,7 +102,7 @@ int Tool(const std::vector<std::string>& args) {
 }
 
 TEST(SourceDirectories, TheStarterSetShowsItsTextAndPlaysItsTune) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     ASSERT_EQ(Tool({"init", (dir.path() / "mine").string()}), 0);
     const ResolvedContent resolved = ResolveContent((dir.path() / "mine").string());
     EXPECT_TRUE(resolved.warnings.empty()) << resolved.warnings.front();
@@ -136,7 +116,7 @@ TEST(SourceDirectories, TheStarterSetShowsItsTextAndPlaysItsTune) {
 }
 
 TEST(SourceDirectories, AnExportedShowcaseRunsAsTheCompiledInOne) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     ASSERT_EQ(Tool({"export", "showcase", (dir.path() / "show").string()}), 0);
     const ResolvedContent resolved = ResolveContent((dir.path() / "show").string());
     const Content& showcase = ShowcaseContent();
@@ -193,7 +173,7 @@ TEST(SourceDirectories, TheShowcaseOnItsOwnTakesDownAFullScreenOfItsDisksSession
 }
 
 TEST(SourceDirectories, EveryFaultOfEverySourceIsReportedAndNothingRuns) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.txt", "bad \\q escape[END]\n");
     dir.write("tune.txt", "tempo 120\nH4:1\n");
     dir.write("config.txt", "entry_effect = 11\n");
@@ -211,8 +191,8 @@ TEST(SourceDirectories, EveryFaultOfEverySourceIsReportedAndNothingRuns) {
 }
 
 TEST(SourceDirectories, ADirectoryHoldingNeitherSourcesNorBlocksIsRefusedSayingWhatWasExpected) {
-    const TempDir empty;
-    const TempDir unrelated;
+    const ScratchDirectory empty;
+    const ScratchDirectory unrelated;
     unrelated.write("notes.md", "my set\n");
     fs::create_directories(unrelated.path() / "fonts");  // but no sheet in it
     for (const fs::path& dir : {empty.path(), unrelated.path()}) {

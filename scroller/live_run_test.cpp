@@ -2,55 +2,24 @@
 // runs that start at a script position (--start-at).
 #include "scroller/live_run.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "host/run/session.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/machine.h"
 #include "scroller/data/content_sets.h"
 #include "scroller/source_watcher.h"
-#include "scroller/studio_program.h"
+#include "scroller/studio_test_support.h"
 
 namespace scroller {
 namespace {
 
-// The installed scroller's program for these values of its own options.
-host::ProgramInfo Studio(host::ProgramOptionValues values = {}) {
-    return ScrollerStudioDescription().make(values).at(0);
-}
-
-// The values of --content, --watch and --start-at as given (empty: not given).
-host::ProgramOptionValues Choice(std::string_view content, bool watch, std::string_view startAt) {
-    host::ProgramOptionValues values;
-    if (!content.empty()) values["content"] = std::string(content);
-    if (watch) values["watch"] = "true";
-    if (!startAt.empty()) values["start-at"] = std::string(startAt);
-    return values;
-}
-
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-        : path_(fs::temp_directory_path() / ("xp_live_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path_ / name) << text; }
-
-private:
-    static inline int next_ = 0;
-    fs::path path_;
-};
+using testing::Studio;
+using testing::StudioChoice;
+using xp::testing::ScratchDirectory;
 
 // Text pixels of each colour on the strip (rows 80-113, where a still strip
 // stays) and in the top band where messages go (26 rows).
@@ -74,13 +43,13 @@ Seen Look(pc::Machine& m) {
 const std::string kOld = "[Tc 15][Ts 2]" + std::string(300, 'X') + "[END]\n";
 const std::string kNew = "[Tc 14][Ts 2]" + std::string(30, 'Y') + "[Tc 13]" + std::string(300, 'Z') + "[END]\n";
 
-host::ProgramRun Watched(const TempDir& dir, std::string_view startAt = {}) {
+host::ProgramRun Watched(const ScratchDirectory& dir, std::string_view startAt = {}) {
     const std::string content = dir.path().string();
-    return Studio(Choice(content, true, startAt)).run;
+    return Studio(StudioChoice(content, true, startAt)).run;
 }
 
 TEST(WatchedRun, ASavedScriptGoesOnWithTheNewTextFromTheSamePosition) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.txt", kOld);
     host::ProgramInfo program = Studio();
     program.run = Watched(dir);
@@ -110,7 +79,7 @@ TEST(WatchedRun, ASavedScriptGoesOnWithTheNewTextFromTheSamePosition) {
 }
 
 TEST(WatchedRun, ABuildErrorShowsOverThePictureAndTheLastGoodContentRunsOn) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.txt", kOld);
     host::ProgramInfo program = Studio();
     program.run = Watched(dir);
@@ -138,7 +107,7 @@ TEST(WatchedRun, ABuildErrorShowsOverThePictureAndTheLastGoodContentRunsOn) {
 TEST(WatchedRun, OnlyADirectoryOfSourcesIsWatched) {
     for (const std::string_view set : {std::string_view("showcase"), std::string_view("")}) {
         try {
-            (void)Studio(Choice(set, true, {})).run;
+            (void)Studio(StudioChoice(set, true, {})).run;
             ADD_FAILURE() << "accepted " << set;
         } catch (const ContentError& e) {
             EXPECT_NE(std::string(e.what()).find("--watch: give --content a directory of sources"), std::string::npos);
@@ -147,14 +116,14 @@ TEST(WatchedRun, OnlyADirectoryOfSourcesIsWatched) {
 }
 
 TEST(StartAt, ALabelOrAnIndexStartsTheScriptThere) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.txt",
               "[Tc 14][Ts 2]" + std::string(200, 'Y') + "\n#@ second\n[Tc 13]" + std::string(300, 'Z') + "[END]\n");
     const std::string content = dir.path().string();
     // The label names the blank that the line break makes, after the 213 bytes before it.
     for (const std::string_view startAt : {std::string_view("second"), std::string_view("213")}) {
         host::ProgramInfo program = Studio();
-        program.run = Studio(Choice(content, false, startAt)).run;
+        program.run = Studio(StudioChoice(content, false, startAt)).run;
         Seen seen;
         host::Session session(program, {.maxSeconds = 4});
         session.at(3.5, [&](pc::Machine& m) { seen = Look(m); });
@@ -168,7 +137,7 @@ TEST(StartAt, ALabelOrAnIndexStartsTheScriptThere) {
     };
     for (const auto& [startAt, message] : refusals) {
         try {
-            (void)Studio(Choice(content, false, startAt)).run;
+            (void)Studio(StudioChoice(content, false, startAt)).run;
             ADD_FAILURE() << "accepted " << startAt;
         } catch (const ContentError& e) {
             EXPECT_STREQ(e.what(), message);
@@ -178,7 +147,7 @@ TEST(StartAt, ALabelOrAnIndexStartsTheScriptThere) {
 
 TEST(SourceWatcher, SeesASaveByNotifyAndByPolling) {
     for (const SourceWatcher::Mode mode : {SourceWatcher::Mode::kNotify, SourceWatcher::Mode::kPoll}) {
-        const TempDir dir;
+        const ScratchDirectory dir;
         dir.write("script.txt", "a[END]\n");
         SourceWatcher watcher(dir.path(), mode, std::chrono::milliseconds(0));
         EXPECT_FALSE(watcher.changed());

@@ -17,6 +17,7 @@
 #include "host/options/command_line.h"
 #include "host/testing/run_program.h"
 #include "host/testing/test_programs.h"
+#include "lib/testing/scratch_directory.h"
 
 namespace host {
 namespace {
@@ -47,12 +48,6 @@ private:
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("xp_settings_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& text) const {
         const fs::path path = dir_ / name;
         fs::create_directories(path.parent_path());
@@ -79,7 +74,7 @@ protected:
     static CommandLine Parse(std::vector<std::string_view> args, std::string_view program = "bands") {
         return ParseCommandLine(args, program, Own(), Programs());
     }
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"xp_settings"};
 };
 
 TEST_F(SettingsFileTest, CommandLineGoesOverTheProgramsSectionWhichGoesOverAll) {
@@ -257,7 +252,7 @@ TEST_F(SettingsFileTest, WrittenSettingsReadBackAsTheSameOptions) {
 
 TEST_F(SettingsFileTest, TheDefaultFileIsInTheConfigHome) {
     const fs::path home = dir_ / "home";
-    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
+    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.path().string());
     ScopedVariable homeVariable("HOME", home.string());
     const fs::path folder = dir_ / "xmas-presentation";
     EXPECT_EQ(DefaultSettingsPaths("intro"), (std::vector{folder / "xmas-presentation.ini", folder / "intro.ini"}));
@@ -282,7 +277,7 @@ TEST_F(SettingsFileTest, TheDefaultFileIsInTheConfigHome) {
 }
 
 TEST_F(SettingsFileTest, OneSharedFileWithAllAndEachProgramThenTheProgramsOwnMergedOverIt) {
-    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
+    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.path().string());
     const std::string shared = Write("xmas-presentation/xmas-presentation.ini",
                                      "[all]\n"
                                      "machine = 8088\n"
@@ -357,7 +352,7 @@ TEST_F(SettingsFileTest, OneSharedFileWithAllAndEachProgramThenTheProgramsOwnMer
 }
 
 TEST_F(SettingsFileTest, WriteConfigDashPrintsOnStandardOutput) {
-    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.string());
+    ScopedVariable xdg("XDG_CONFIG_HOME", dir_.path().string());
     ::testing::internal::CaptureStdout();
     const auto outcome = testing::RunProgram(test_programs::kKeyWait, {"--machine", "8088", "--write-config", "-"});
     const std::string out = ::testing::internal::GetCapturedStdout();

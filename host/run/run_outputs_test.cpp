@@ -152,9 +152,11 @@ TEST_F(RunOutputsTest, WavAndAudioFilesOfOneRunHoldTheSameSamples) {
 }
 
 TEST_F(RunOutputsTest, TheTextDumpOnStandardOutput) {
-    const Outcome o = RunKeyWait({"--keys", "0.1:space", "--text-dump", "/dev/stdout"});
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(o.out.starts_with("xp-text-dump 1\nmode 03\n")) << o.out;
+    for (const std::string name : {"/dev/stdout", "-"}) {
+        const Outcome o = RunKeyWait({"--keys", "0.1:space", "--text-dump", name});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(o.out.starts_with("xp-text-dump 1\nmode 03\n")) << name << ": " << o.out;
+    }
 }
 
 TEST_F(RunOutputsTest, AScreenshotAtTheLastInstantIsTaken) {

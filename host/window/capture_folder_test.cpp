@@ -14,6 +14,7 @@
 #include "host/run/session.h"
 #include "host/testing/test_programs.h"
 #include "host/window/window_hotkeys.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/mixer.h"
 #include "pc/vga.h"
 
@@ -45,13 +46,6 @@ TEST(CaptureFolder, PicturesFolderFromUserDirs) {
 
 class HotkeyFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = std::filesystem::temp_directory_path() / ("xp-capture-folder-" + std::to_string(getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-
     struct Seen {
         std::vector<std::string> messages;
         std::string title;
@@ -65,7 +59,7 @@ protected:
             [&](const std::string& message) { seen.messages.push_back(message); });
         for (const HotkeyAction action : actions) hotkeys.act(action);
     }
-    std::filesystem::path root_;
+    xp::testing::ScratchDirectory root_{"xp-capture-folder"};
 };
 
 TEST_F(HotkeyFiles, TheFolderIsMadeAtTheFirstFileAndEveryMessageNamesTheFile) {

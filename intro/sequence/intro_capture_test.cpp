@@ -20,6 +20,7 @@
 #include "host/testing/run_program.h"
 #include "intro/intro.h"
 #include "lib/png/png_image.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/mixer.h"
 #include "pc/vga_timing.h"
 
@@ -66,18 +67,12 @@ std::vector<long long> RetracesIn(pc::Nanoseconds from, pc::Nanoseconds to) {
 
 class IntroCaptureTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("xp_intro_capture_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string In(const std::string& name) const { return (dir_ / name).string(); }
     std::vector<std::string> Outputs(const std::string& run) const {
         return {"--frames",       In(run + "-frames"), "--capture-size", "native",  "--wav",
                 In(run + ".wav"), "--opl-capture",     In(run + ".dro"), "--trace", In(run + ".trace")};
     }
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"xp_intro_capture"};
 };
 
 TEST_F(IntroCaptureTest, RunsAreByteForByteTheSameAndARangeIsPartOfTheWholeRun) {

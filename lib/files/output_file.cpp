@@ -26,9 +26,10 @@ namespace {
 
 std::string Describe(int error) { return std::strerror(error); }
 
-// The descriptor a path names directly (/dev/stdout, /dev/fd/3, ...), or -1.
+// The descriptor a path names directly (- and /dev/stdout, /dev/fd/3, ...), or -1.
 int NamedDescriptor(const fs::path& path) {
     const std::string text = path.lexically_normal().string();
+    if (text == "-") return 1;  // as most tools take it; a file of that name is ./-
     if (text == "/dev/stdin") return 0;
     if (text == "/dev/stdout") return 1;
     if (text == "/dev/stderr") return 2;

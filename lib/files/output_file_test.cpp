@@ -1,4 +1,5 @@
 #include "lib/files/output_file.h"
+#include "lib/testing/scratch_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,15 +20,6 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-            ("xp_output_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Read(const fs::path& file) const {
         std::ifstream in(file, std::ios::binary);
         std::stringstream s;
@@ -38,11 +30,11 @@ protected:
     // Every name in the directory, so a left-over temporary shows.
     std::string Names() const {
         std::string names;
-        for (const auto& e : fs::directory_iterator(dir_)) names += e.path().filename().string() + " ";
+        for (const auto& e : fs::directory_iterator(dir_.path())) names += e.path().filename().string() + " ";
         return names;
     }
 
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"xp_output"};
 };
 
 TEST_F(OutputFileTest, NewAndExistingFilesAreReplacedWholeAndNothingIsLeftBeside) {
@@ -134,7 +126,7 @@ TEST_F(OutputFileTest, UnusablePathsAreFoundBeforeAnythingIsWritten) {
         {dir_ / "ok.txt", ""},
         {"/dev/null", ""},
         {"/dev/stdout", ""},
-        {dir_, dir_.string() + ": is a directory"},
+        {dir_.path(), dir_.path().string() + ": is a directory"},
         {dir_ / "missing" / "a.wav",
          (dir_ / "missing" / "a.wav").string() + ": no directory " + (dir_ / "missing").string() +
              " (No such file or directory)"},
@@ -143,8 +135,8 @@ TEST_F(OutputFileTest, UnusablePathsAreFoundBeforeAnythingIsWritten) {
     };
     for (const auto& c : cases) EXPECT_EQ(CheckOutputPath(c.path), c.error) << c.path;
     EXPECT_THROW(OutputFile(dir_ / "missing" / "a.wav"), OutputError);
-    EXPECT_THROW(OutputFile{dir_}, OutputError);
-    EXPECT_TRUE(fs::is_directory(dir_));
+    EXPECT_THROW(OutputFile{dir_.path()}, OutputError);
+    EXPECT_TRUE(fs::is_directory(dir_.path()));
 }
 
 TEST_F(OutputFileTest, SameOutputFileSeesThroughSpellingsLinksAndHardLinks) {
@@ -181,7 +173,7 @@ TEST_F(OutputFileTest, TemporariesCarryThePidFitInANameAndThoseOfGoneProcessesAr
     EXPECT_TRUE(fs::exists(dir_ / ".notes.txt.tmp"));
     EXPECT_TRUE(fs::exists(dir_ / ".a.12x.zz.tmp"));
     std::string temporary;
-    for (const auto& e : fs::directory_iterator(dir_)) {
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
         if (e.path().filename().string().starts_with(".nnn")) temporary = e.path().filename().string();
     }
     EXPECT_LE(temporary.size(), 255u);

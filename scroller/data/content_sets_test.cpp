@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/main/program_main.h"
 #include "host/run/session.h"
+#include "lib/testing/scratch_directory.h"
 #include "pc/mixer.h"
 #include "scroller/content_check.h"
 #include "scroller/description.h"
@@ -23,27 +23,7 @@
 namespace scroller {
 namespace {
 
-namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir()
-        : path_(fs::temp_directory_path() /
-                ("xp_content_" + std::to_string(::getpid()) + "_" + std::to_string(next_++))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    static inline int next_ = 0;
-    fs::path path_;
-};
+using xp::testing::ScratchDirectory;
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -95,7 +75,7 @@ TEST(ContentSets, CompiledInSetsCarryTheirBlocks) {
 }
 
 TEST(ContentSets, ADirectoryReplacesOnlyTheBlocksItHolds) {
-    const TempDir dir;
+    const ScratchDirectory dir;
     dir.write("script.bin", Bytes("[Tc 7]HI[END]"));
     dir.write("tune.bin", Tune(3));
     const Content c = SelectContent(dir.path().string());
@@ -143,7 +123,7 @@ TEST(ContentSets, RefusalsNameTheFileAndStopBeforeTheRun) {
          "event count"},  // 2,492
     };
     for (const Case& c : cases) {
-        const TempDir dir;
+        const ScratchDirectory dir;
         dir.write(c.file, c.bytes);
         const Outcome r = RunWith(dir.path().string());
         EXPECT_EQ(r.status, 2) << c.file << ": " << r.err;
@@ -161,13 +141,13 @@ TEST(ContentSets, NeitherAMissingNorAnEmptyDirectoryNorAFifoHoldsTheStart) {
         EXPECT_NE(r.err.find("/nonexistent/set: no such content set"), std::string::npos) << r.err;
     }
     {
-        const TempDir empty;
+        const ScratchDirectory empty;
         const Outcome r = RunWith(empty.path().string());
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(empty.path().string() + ": holds no content set: expected its blocks"), std::string::npos)
             << r.err;
     }
-    const TempDir dir;
+    const ScratchDirectory dir;
     ASSERT_EQ(::mkfifo((dir.path() / "script.bin").c_str(), 0600), 0);
     const Outcome r = RunWith(dir.path().string());
     EXPECT_EQ(r.status, 2);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/png/png_image.h"
+#include "lib/testing/scratch_directory.h"
 #include "tools/endpic/end_picture_codec.h"
 
 namespace xp::endpic {
@@ -24,14 +25,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 class EndpicToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-            (std::string("endpic_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     Bytes Read(const std::string& name) const {
         std::ifstream in(dir_ / name, std::ios::binary);
@@ -43,7 +36,7 @@ protected:
     }
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(dir_.path())) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -76,7 +69,7 @@ protected:
         return image;
     }
 
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"endpic_tool_test"};
     std::ostringstream out_, err_;
 };
 

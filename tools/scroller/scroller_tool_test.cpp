@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/png/png_image.h"
+#include "lib/testing/scratch_directory.h"
 #include "scroller/content.h"
 
 namespace xp::scroller_tool {
@@ -22,13 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ScrollerToolTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-            (std::string("scroller_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "src");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "src"); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void WriteText(const std::string& name, const std::string& text) const {
@@ -82,7 +77,7 @@ protected:
         WritePicture("src/picture.png");
     }
 
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"scroller_tool_test"};
     std::ostringstream out_, err_;
 };
 

@@ -33,31 +33,13 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
     xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_bnk_compile")) return 0;
-    std::vector<std::string> files;
-    bool builtin = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--builtin") {
-            builtin = true;
-        } else if (arg.starts_with("-")) {
-            std::cerr << "xp_bnk_compile: unknown option " << arg << " (see --help)\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    sound_tools::CompilerCommandLine line;
+    if (const auto status = sound_tools::ReadCompilerCommandLine(argc, argv, "xp_bnk_compile", kUsage, {"--builtin"},
+                                                                 "INSTRUMENTS.txt and OUTPUT.bnk", line)) {
+        return *status;
     }
-    if (files.size() != 2) {
-        std::cerr << "xp_bnk_compile: expected INSTRUMENTS.txt and OUTPUT.bnk (see --help)\n";
-        return 2;
-    }
-    const std::string& input = files[0];
-    const std::string& output = files[1];
-    return sound_tools::CompileFile(input, output, [&](const std::string& text) {
+    return sound_tools::CompileFile(line.input, line.output, [&](const std::string& text) {
         const sound_tools::InstrumentList list = sound_tools::ParseInstrumentList(text);
-        return builtin ? sound_tools::BuildBuiltinBankImage(list) : sound_tools::BuildBankImage(list);
+        return line.has("--builtin") ? sound_tools::BuildBuiltinBankImage(list) : sound_tools::BuildBankImage(list);
     });
 }

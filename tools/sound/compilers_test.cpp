@@ -1,5 +1,6 @@
 // The compilers as a user runs them: help, one-line errors naming file and
 // line, exit status, and output that is either complete or not there.
+#include "lib/testing/scratch_directory.h"
 #include "tools/sound/builtin_bank.h"
 #include "tools/sound/builtin_song.h"
 #include "tools/sound/source_text.h"
@@ -34,18 +35,11 @@ ToolRun Execute(const std::string& command) {
 
 class Compilers : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-            ("sound_tools_" + std::to_string(::getpid()) + "_" +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
     static std::string Data(const std::string& name) { return std::string(XP_SOUND_DATA_DIR) + "/" + name; }
 
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"sound_tools"};
 };
 
 TEST_F(Compilers, HelpExplainsUsage) {
@@ -68,7 +62,7 @@ TEST_F(Compilers, BuiltinImagesMatchTheLibrary) {
     const std::vector<std::uint8_t> expectedSong = BuildBuiltinSongImage(ParseScore(ReadTextFile(Data("score.txt"))));
     EXPECT_EQ(ReadTextFile(Path("b.bnk")), std::string(expectedBank.begin(), expectedBank.end()));
     EXPECT_EQ(ReadTextFile(Path("s.rol")), std::string(expectedSong.begin(), expectedSong.end()));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "nothing left beside";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2) << "nothing left beside";
 }
 
 TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
@@ -87,8 +81,8 @@ TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
          Path("bad.score") + ":3: 'Q4:4' is neither a note (C4, F#4, Bb3), a rest nor a known word\n", "old.rol"},
         {std::string(XP_ROL_COMPILE) + " " + Path("missing.score") + " " + Path("old.rol"),
          Path("missing.score") + ": cannot open (No such file or directory)\n", "old.rol"},
-        {std::string(XP_BNK_COMPILE) + " " + dir_.string() + " " + Path("old.bnk"),
-         dir_.string() + ": is a directory\n", "old.bnk"},
+        {std::string(XP_BNK_COMPILE) + " " + dir_.path().string() + " " + Path("old.bnk"),
+         dir_.path().string() + ": is a directory\n", "old.bnk"},
         {std::string(XP_ROL_COMPILE) + " " + Path("old.rol") + " " + Path("old.rol"),
          Path("old.rol") + ": is the input; it cannot be the output too\n", "old.rol"},
     };
@@ -98,7 +92,7 @@ TEST_F(Compilers, AFaultyInputFailsWithOneLineAndLeavesTheOldOutput) {
         EXPECT_EQ(run.output, c.expected) << c.command;
         EXPECT_EQ(ReadTextFile(Path(c.output)), "previous") << c.command;
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "nothing left beside";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 4) << "nothing left beside";
 }
 
 TEST_F(Compilers, AnUnwritableOutputIsReportedAndNothingIsLeftBehind) {
@@ -108,9 +102,25 @@ TEST_F(Compilers, AnUnwritableOutputIsReportedAndNothingIsLeftBehind) {
     EXPECT_NE(run.output.find(target + ": cannot create"), std::string::npos) << run.output;
 }
 
-TEST_F(Compilers, WrongArgumentsAreAUsageError) {
-    EXPECT_EQ(Execute(std::string(XP_BNK_COMPILE)).status, 2);
-    EXPECT_EQ(Execute(std::string(XP_ROL_COMPILE) + " --loud a b").status, 2);
+TEST_F(Compilers, WrongArgumentsAreAUsageErrorSayingWhatIsWrong) {
+    const std::string bnk = XP_BNK_COMPILE, rol = XP_ROL_COMPILE;
+    const struct {
+        std::string command;
+        std::string expected;
+    } cases[] = {
+        {bnk + " --summary a.txt " + Path("out.bnk"), "xp_bnk_compile: unknown option --summary (see --help)\n"},
+        {rol + " --fast a.txt " + Path("out.rol"), "xp_rol_compile: unknown option --fast (see --help)\n"},
+        {bnk, "xp_bnk_compile: expected INSTRUMENTS.txt and OUTPUT.bnk (see --help)\n"},
+        {bnk + " a.txt", "xp_bnk_compile: expected INSTRUMENTS.txt and OUTPUT.bnk (see --help)\n"},
+        {rol + " --builtin a b c", "xp_rol_compile: expected SCORE.txt and OUTPUT.rol (see --help)\n"},
+        {rol + " $'-\\e[31m' a b", "xp_rol_compile: unknown option -\\x1b[31m (see --help)\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Execute("bash -c \"" + c.command + "\"");
+        EXPECT_EQ(run.status, 2) << c.command;
+        EXPECT_EQ(run.output, c.expected) << c.command;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 }  // namespace

@@ -61,34 +61,14 @@ void PrintSummary(const sound_tools::Score& score, std::size_t imageSize) {
 int main(int argc, char** argv) {
     xp::OpenClosedStandardDescriptors();
     if (xp::PrintedToolVersion(argc, argv, "xp_rol_compile")) return 0;
-    std::vector<std::string> files;
-    bool builtin = false, summary = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--builtin") {
-            builtin = true;
-        } else if (arg == "--summary") {
-            summary = true;
-        } else if (arg.starts_with("-")) {
-            std::cerr << "xp_rol_compile: unknown option " << arg << " (see --help)\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    sound_tools::CompilerCommandLine line;
+    if (const auto status = sound_tools::ReadCompilerCommandLine(
+            argc, argv, "xp_rol_compile", kUsage, {"--builtin", "--summary"}, "SCORE.txt and OUTPUT.rol", line)) {
+        return *status;
     }
-    if (files.size() != 2) {
-        std::cerr << "xp_rol_compile: expected SCORE.txt and OUTPUT.rol (see --help)\n";
-        return 2;
-    }
-    const std::string& input = files[0];
-    const std::string& output = files[1];
-    return sound_tools::CompileFile(input, output, [&](const std::string& text) {
+    return sound_tools::CompileFile(line.input, line.output, [&](const std::string& text) {
         const sound_tools::Score score = sound_tools::ParseScore(text);
-        if (summary) PrintSummary(score, sound_tools::BuildRolImage(score).size());
-        return builtin ? sound_tools::BuildBuiltinSongImage(score) : sound_tools::BuildRolImage(score);
+        if (line.has("--summary")) PrintSummary(score, sound_tools::BuildRolImage(score).size());
+        return line.has("--builtin") ? sound_tools::BuildBuiltinSongImage(score) : sound_tools::BuildRolImage(score);
     });
 }

@@ -1,11 +1,13 @@
 #include "tools/sound/source_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <sstream>
 
 #include "lib/files/input_file.h"
 #include "lib/files/output_file.h"
+#include "lib/text/printable.h"
 
 namespace sound_tools {
 
@@ -106,6 +108,38 @@ int CompileFile(const std::string& input, const std::string& output,
         return 1;
     }
     return 0;
+}
+
+bool CompilerCommandLine::has(std::string_view flag) const {
+    return std::find(flags.begin(), flags.end(), flag) != flags.end();
+}
+
+std::optional<int> ReadCompilerCommandLine(int argc, char** argv, std::string_view tool, std::string_view usage,
+                                           std::initializer_list<std::string_view> flags, std::string_view files,
+                                           CompilerCommandLine& line) {
+    std::vector<std::string> named;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            std::cout << usage;
+            return 0;
+        }
+        if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            line.flags.push_back(arg);
+        } else if (arg.starts_with("-")) {
+            std::cerr << tool << ": unknown option " << xp::Printable(arg) << " (see --help)\n";
+            return 2;
+        } else {
+            named.push_back(arg);
+        }
+    }
+    if (named.size() != 2) {
+        std::cerr << tool << ": expected " << files << " (see --help)\n";
+        return 2;
+    }
+    line.input = named[0];
+    line.output = named[1];
+    return std::nullopt;
 }
 
 }  // namespace sound_tools

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -42,6 +44,21 @@ std::string ReadTextFile(const std::string& path);
 // Writes bytes through lib/files/output_file.h, so that path is either the old
 // file or the complete new one. Throws CompileError(0, ...) on failure.
 void WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// A compiler's command line: the flags given and its input and output file.
+struct CompilerCommandLine {
+    std::vector<std::string> flags;
+    std::string input, output;
+    bool has(std::string_view flag) const;
+};
+
+// Reads a compiler's arguments: `flags` are the ones `tool` takes, `files`
+// names its two files ("SCORE.txt and OUTPUT.rol"). Returns the exit status
+// when the run ends here: 0 after printing `usage` for --help, 2 after saying
+// on stderr what is wrong; nothing when `line` holds the command.
+std::optional<int> ReadCompilerCommandLine(int argc, char** argv, std::string_view tool, std::string_view usage,
+                                           std::initializer_list<std::string_view> flags, std::string_view files,
+                                           CompilerCommandLine& line);
 
 // The common end of a compiler's main: reads `input`, turns its text into an
 // image with `compile`, writes it atomically to `output`. A fault is reported

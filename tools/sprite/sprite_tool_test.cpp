@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "lib/png/png_image.h"
+#include "lib/testing/scratch_directory.h"
 #include "tools/sprite/palette_text.h"
 
 namespace xp::sprite {
@@ -19,15 +20,10 @@ namespace fs = std::filesystem;
 class SpriteToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-            (std::string("sprite_tool_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
         Write("pal.txt",
               "# test palette\n0 0 0 0\n1 63 0 0   # red\n2 0 63 0\n3 10 20 30\n254 63 0 63\n255 63 63 63\n");
         ASSERT_EQ(Run({"palette", "--output", Path("pal.bin"), Path("pal.txt")}), 0) << err_.str();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const {
@@ -62,7 +58,7 @@ protected:
         png::WriteIndexed(dir_ / name, image);
     }
 
-    fs::path dir_;
+    xp::testing::ScratchDirectory dir_{"sprite_tool_test"};
     std::ostringstream out_, err_;
 };
 
@@ -211,10 +207,10 @@ TEST_F(SpriteToolTest, BadInputFailsWithOneLineNamingTheFileAndWritesNothing) {
         {"widths beyond int", with(encode, {Path("pic.png"), "--widths", "2147483647,2147483647,2"}),
          "pic.png: the widths add up to more than the picture's 10 pixels"},
         // Names that are no files, and files named twice.
-        {"directory as picture", with(encode, {dir_.string()}), dir_.string() + ": is a directory"},
+        {"directory as picture", with(encode, {dir_.path().string()}), dir_.path().string() + ": is a directory"},
         {"directory as palette",
-         {"encode", "--palette", dir_.string(), "--output", Path("out.bin"), Path("pic.png")},
-         dir_.string() + ": is a directory"},
+         {"encode", "--palette", dir_.path().string(), "--output", Path("out.bin"), Path("pic.png")},
+         dir_.path().string() + ": is a directory"},
         {"fifo as text", {"text", "--output", Path("out.bin"), Path("fifo")}, "fifo: is not a regular file"},
         {"output is an input",
          {"palette", "--output", Path("pal.txt"), Path("pal.txt")},
