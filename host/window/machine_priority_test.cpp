@@ -27,16 +27,17 @@ void Check(MachinePriority& priority, const std::vector<Step>& steps) {
 // second flat out, ahead again at the next sleep; nothing asked in between.
 TEST(MachinePriority, GoesAheadWhileItKeepsToRealTime) {
     MachinePriority priority;
-    Check(priority, {{false, 0, Change::None},
-                     {true, 1, Change::Ahead},
-                     {true, 2, Change::None},
-                     {false, 100, Change::None},
-                     {false, 251, Change::None},
-                     {false, 252, Change::Ordinary},
-                     {false, 400, Change::None},
-                     {false, 900, Change::None},
-                     {true, 901, Change::Ahead},
-                     {true, 902, Change::None}});
+    Check(priority,
+          {{false, 0, Change::None},
+           {true, 1, Change::Ahead},
+           {true, 2, Change::None},
+           {false, 100, Change::None},
+           {false, 251, Change::None},
+           {false, 252, Change::Ordinary},
+           {false, 400, Change::None},
+           {false, 900, Change::None},
+           {true, 901, Change::Ahead},
+           {true, 902, Change::None}});
 }
 
 // A system that refuses is not asked at every sleep.

@@ -113,8 +113,8 @@ bool SdlAudio::openDevice(std::string& error) {
     if (obtained_.freq != pc::Mixer::kSampleRate)
         resampler_ = std::make_unique<AudioResampler>(pc::Mixer::kSampleRate, obtained_.freq);
     if (obtained_.format != AUDIO_S16SYS || obtained_.channels != 1)
-        stream_ = SDL_NewAudioStream(AUDIO_S16SYS, 1, obtained_.freq, obtained_.format, obtained_.channels,
-                                     obtained_.freq);
+        stream_ =
+            SDL_NewAudioStream(AUDIO_S16SYS, 1, obtained_.freq, obtained_.format, obtained_.channels, obtained_.freq);
     if ((obtained_.format != AUDIO_S16SYS || obtained_.channels != 1) && stream_ == nullptr) {
         error = SDL_GetError();
         SDL_CloseAudioDevice(device_);

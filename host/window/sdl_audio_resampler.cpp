@@ -35,7 +35,8 @@ AudioResampler::AudioResampler(int inputRate, int outputRate)
             const double x = 2 * cutoff * d;
             const double sinc = d == 0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
             const double edge = d / kHalf;
-            const double window = BesselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - edge * edge))) / BesselI0(kKaiserBeta);
+            const double window =
+                BesselI0(kKaiserBeta * std::sqrt(std::max(0.0, 1 - edge * edge))) / BesselI0(kKaiserBeta);
             row[j] = static_cast<float>(sinc * window);
             sum += row[j];
         }

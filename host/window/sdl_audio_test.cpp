@@ -51,11 +51,11 @@ TEST(SdlAudio, DeviceBufferFollowsTheLatencyAndLeavesTheRingHalfOfIt) {
         bool anySize;
         int frames;
     };
-    const Case cases[] = {{10, 48000, true, 240},    {30, 48000, true, 511},   {45, 48000, true, 991},
-                          {45, 49716, true, 1027},   {45, 44100, true, 911},   {76, 48000, true, 1983},
-                          {134, 48000, true, 3840},  {250, 48000, true, 3840}, {250, 96000, true, 7680},
-                          {100, 49716, true, 2850},  {10, 48000, false, 128},  {45, 48000, false, 512},
-                          {45, 49716, false, 1024},  {250, 48000, false, 2048}};
+    const Case cases[] = {{10, 48000, true, 240},   {30, 48000, true, 511},   {45, 48000, true, 991},
+                          {45, 49716, true, 1027},  {45, 44100, true, 911},   {76, 48000, true, 1983},
+                          {134, 48000, true, 3840}, {250, 48000, true, 3840}, {250, 96000, true, 7680},
+                          {100, 49716, true, 2850}, {10, 48000, false, 128},  {45, 48000, false, 512},
+                          {45, 49716, false, 1024}, {250, 48000, false, 2048}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.latencyMs << " ms at " << c.rate << " Hz, any size " << c.anySize);
         ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs, c.rate, c.anySize), c.frames);
