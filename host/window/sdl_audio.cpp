@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/window/pacer.h"
 #include "host/window/quiet_stderr.h"
@@ -20,6 +22,7 @@ constexpr pc::Nanoseconds kMs = 1'000'000;
 // machine thread's wake-ups on a busy host are late by.
 constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 10 * kMs;
 
+constexpr const char* kServerLengthVariable = "PULSE_LATENCY_MSEC";
 constexpr pc::Nanoseconds kShortestBufferNs = 5 * kMs, kLongestBufferNs = 80 * kMs;
 
 // SDL's device thread waits on the sound server and copies from the ring,
@@ -42,14 +45,26 @@ SdlAudio::~SdlAudio() {
 
 bool SdlAudio::open(int latencyMs, std::string& error) {
     const QuietStderr quiet;
+    latencyMs_ = std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs);
+    // SDL asks PulseAudio to hold one device buffer in all, which makes the
+    // server wake every quarter buffer; libpulse takes the length from
+    // PULSE_LATENCY_MSEC instead where that is set (a length the user set is
+    // theirs), so the server can hold most of the latency and the device
+    // buffer be what it asks for at a time. Set before SDL starts its threads.
+    const pc::Nanoseconds serverMs = ServerLengthNs(latencyMs_) / kMs;
+    const bool told = std::getenv(kServerLengthVariable) == nullptr &&
+        setenv(kServerLengthVariable, std::to_string(serverMs).c_str(), 0) == 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (told) unsetenv(kServerLengthVariable);
         error = SDL_GetError();
         return false;
     }
     initialised_ = true;
-    latencyMs_ = std::clamp(latencyMs, kMinLatencyMs, kMaxLatencyMs);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    serverNs_ = told && driver != nullptr && std::string_view(driver) == "pulseaudio" ? serverMs * kMs : 0;
+    if (told && serverNs_ == 0) unsetenv(kServerLengthVariable);
     if (openDevice(error)) {
-        target_ = RingTarget(latencyMs_, deviceBufferNs_);
+        target_ = RingTarget(latencyMs_, deviceBufferNs_, serverNs_);
         awaitStart();
         return true;
     }
@@ -64,9 +79,11 @@ void SdlAudio::awaitStart() {
     // a new stream, after they have taken its first buffers; the machine
     // waiting meanwhile keeps the start of its sound, which would not fit in
     // the ring. The device plays silence until the ring holds its level.
+    // A server told its length takes that much before it plays.
     SDL_PauseAudioDevice(device_, 0);
     unpaused_ = true;
-    for (int waited = 0; callbacks_.load() < kStartedAfterCallbacks && waited < kStartWaitMs; ++waited) SDL_Delay(1);
+    const int started = kStartedAfterCallbacks + static_cast<int>(serverNs_ / deviceBufferNs_);
+    for (int waited = 0; callbacks_.load() < started && waited < kStartWaitMs; ++waited) SDL_Delay(1);
 }
 
 int SdlAudio::DeviceBufferFrames(int latencyMs, int rate, bool anySize) {
@@ -84,8 +101,18 @@ bool SdlAudio::TakesAnyBufferSize(const char* driver) {
     return name == "pulseaudio" || name == "pipewire" || name == "alsa";
 }
 
-pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs) {
-    return std::max(latencyMs * kMs - deviceBufferNs, deviceBufferNs / 2 + kRingMarginNs);
+pc::Nanoseconds SdlAudio::ServerLengthNs(int latencyMs) {
+    // The ring's margin, then on average half a buffer in the ring, half in
+    // the device and 7/8 of the server's length: 9/8 of it.
+    return std::clamp((latencyMs * kMs - kRingMarginNs) * 8 / 9, 4 * kShortestBufferNs, 4 * kLongestBufferNs);
+}
+
+pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs, pc::Nanoseconds serverNs) {
+    // What a sample waits beyond the ring on average: one buffer where the
+    // device holds its buffer; with a server told its length, half a buffer
+    // and that length but the half of a quarter it asks for at a time.
+    const pc::Nanoseconds beyond = serverNs == 0 ? deviceBufferNs : deviceBufferNs / 2 + serverNs * 7 / 8;
+    return std::max(latencyMs * kMs - beyond, deviceBufferNs / 2 + kRingMarginNs);
 }
 
 bool SdlAudio::openDevice(std::string& error) {
@@ -100,8 +127,10 @@ bool SdlAudio::openDevice(std::string& error) {
     want.freq = known ? server.freq : pc::Mixer::kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = known && server.channels >= 2 ? 2 : 1;
-    want.samples =
-        static_cast<Uint16>(DeviceBufferFrames(latencyMs_, want.freq, TakesAnyBufferSize(SDL_GetCurrentAudioDriver())));
+    // Told its length, the server asks for a quarter of it at a time: a buffer.
+    want.samples = static_cast<Uint16>(
+        serverNs_ != 0 ? serverNs_ / 4 * want.freq / pc::kNanosecondsPerSecond
+                       : DeviceBufferFrames(latencyMs_, want.freq, TakesAnyBufferSize(SDL_GetCurrentAudioDriver())));
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_, SDL_AUDIO_ALLOW_ANY_CHANGE);

@@ -60,10 +60,33 @@ TEST(SdlAudio, DeviceBufferFollowsTheLatencyAndLeavesTheRingHalfOfIt) {
         SCOPED_TRACE(testing::Message() << c.latencyMs << " ms at " << c.rate << " Hz, any size " << c.anySize);
         ASSERT_EQ(SdlAudio::DeviceBufferFrames(c.latencyMs, c.rate, c.anySize), c.frames);
         const pc::Nanoseconds buffer = static_cast<pc::Nanoseconds>(c.frames) * pc::kNanosecondsPerSecond / c.rate;
-        const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer);
+        const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer, 0);
         EXPECT_GE(ring - buffer / 2, 14'000'000) << "room above the ring's emptiest point";
         if (c.latencyMs >= 22 && c.anySize) {
             EXPECT_EQ(ring + buffer, c.latencyMs * 1'000'000LL) << "the latency asked for";
+        }
+    }
+}
+
+// Told its length, the sound server holds most of the latency and asks for
+// a quarter of it at a time, the device buffer; the ring keeps its margin
+// and half a buffer; on average a sample waits the latency.
+TEST(SdlAudio, ServerToldItsLengthHoldsMostOfTheLatency) {
+    struct Case {
+        int latencyMs;
+        pc::Nanoseconds serverNs;
+    };
+    const Case cases[] = {{10, 20'000'000}, {30, 20'000'000}, {45, 27'555'555}, {76, 55'111'111}, {250, 209'777'777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.latencyMs << " ms");
+        const pc::Nanoseconds server = SdlAudio::ServerLengthNs(c.latencyMs);
+        EXPECT_EQ(server, c.serverNs);
+        const pc::Nanoseconds buffer = server / 4;
+        const pc::Nanoseconds ring = SdlAudio::RingTarget(c.latencyMs, buffer, server);
+        EXPECT_GE(ring - buffer / 2, 14'000'000) << "room above the ring's emptiest point";
+        if (c.latencyMs >= 45) {
+            EXPECT_NEAR(static_cast<double>(ring + buffer / 2 + server * 7 / 8), c.latencyMs * 1e6, 10)
+                << "the average wait";
         }
     }
 }
