@@ -118,9 +118,9 @@ pc::Nanoseconds SdlAudio::RingTarget(int latencyMs, pc::Nanoseconds deviceBuffer
 bool SdlAudio::openDevice(std::string& error) {
     // The sound server's own rate, and stereo where it has two channels or
     // more: it then mixes the stream as it is. SDL converts nothing (it
-    // takes whatever the device takes); the mix is resampled here and, for
-    // another channel count or format, converted by an SDL_AudioStream at
-    // the same rate, which hands each block on at once.
+    // takes whatever the device takes); the mix is resampled and made stereo
+    // here and, for more channels or another format, converted by an
+    // SDL_AudioStream at the same rate, which hands each block on at once.
     SDL_AudioSpec server{};
     const bool known = SDL_GetDefaultAudioInfo(nullptr, &server, 0) == 0 && server.freq > 0 && server.channels > 0;
     SDL_AudioSpec want{};
@@ -141,10 +141,11 @@ bool SdlAudio::openDevice(std::string& error) {
     resampler_.reset();
     if (obtained_.freq != pc::Mixer::kSampleRate)
         resampler_ = std::make_unique<AudioResampler>(pc::Mixer::kSampleRate, obtained_.freq);
-    if (obtained_.format != AUDIO_S16SYS || obtained_.channels != 1)
+    const bool ownFormat = obtained_.format == AUDIO_S16SYS && obtained_.channels <= 2;
+    if (!ownFormat)
         stream_ =
             SDL_NewAudioStream(AUDIO_S16SYS, 1, obtained_.freq, obtained_.format, obtained_.channels, obtained_.freq);
-    if ((obtained_.format != AUDIO_S16SYS || obtained_.channels != 1) && stream_ == nullptr) {
+    if (!ownFormat && stream_ == nullptr) {
         error = SDL_GetError();
         SDL_CloseAudioDevice(device_);
         device_ = 0;
@@ -205,9 +206,16 @@ void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
         resampler_->process(samples, frames, resampled_);
         samples = resampled_.data();
         frames = resampled_.size();
+        if (frames == 0) return;  // the filter waits for the samples after its next output
     }
-    if (stream_ == nullptr) {
+    if (stream_ == nullptr && obtained_.channels == 1) {
         ring_->write(reinterpret_cast<const std::uint8_t*>(samples), frames);
+        return;
+    }
+    if (stream_ == nullptr) {  // the same on both channels
+        stereo_.resize(2 * frames);
+        for (std::size_t i = 0; i < frames; ++i) stereo_[2 * i] = stereo_[2 * i + 1] = samples[i];
+        ring_->write(reinterpret_cast<const std::uint8_t*>(stereo_.data()), frames);
         return;
     }
     SDL_AudioStreamPut(stream_, samples, static_cast<int>(frames * sizeof(std::int16_t)));

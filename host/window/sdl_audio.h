@@ -106,8 +106,8 @@ private:
     int latencyMs_ = 0;
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<AudioResampler> resampler_;  // for a device at another rate than the mixer's
-    std::vector<std::int16_t> resampled_;
-    SDL_AudioStream* stream_ = nullptr;  // for a device with more channels or another format
+    std::vector<std::int16_t> resampled_, stereo_;
+    SDL_AudioStream* stream_ = nullptr;  // for a device with more than two channels or another format
     SDL_AudioSpec obtained_{};
     pc::Nanoseconds deviceBufferNs_ = 0;
     pc::Nanoseconds serverNs_ = 0;  // the length the sound server was told, if it was
