@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# What a program's sound costs the sound server: the CPU share of a private
-# PulseAudio server (one null sink, bench/pulse_null_sink.sh) between FROM
-# and TO wall seconds after the program's start, the program running in a
-# window of a private Xvfb with its sound going to that server.
+# What a program's sound costs the sound server: the CPU share (all its
+# threads' time on a CPU) and the wake-ups a second of a private PulseAudio
+# server (one null sink, bench/pulse_null_sink.sh) between FROM and TO wall
+# seconds after the program's start, the program running in a window of a
+# private Xvfb with its sound going to that server; and the streams' formats
+# and the latency the sink was configured for (it wakes about that often).
 #
 #   bench/sound_server_cost.sh FROM TO PROGRAM [ARGUMENTS...]
 #
@@ -27,12 +29,17 @@ export HOME="$work" XDG_CONFIG_HOME="$work/config"
 eval "$(bash "$here/pulse_null_sink.sh" "$work/pulse")"
 server="$(cat "$work/pulse/pid")"
 start_display 1280x1024 || { echo "Xvfb did not start"; exit 1; }
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds on a CPU, all the server's threads.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {print ns}'; }
+# Times the server's threads went to sleep (each wakes once for each).
+sleeps() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n}'; }
 SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-pulseaudio}" "$@" >"$work/program.log" 2>&1 &
 program_pid=$!
 sleep "$from"
-before="$(ticks "$server")"
+before="$(cpu_ns "$server")" slept="$(sleeps "$server")"
 sleep "$(echo "$to - $from" | bc)"
-after="$(ticks "$server")"
+after="$(cpu_ns "$server")" woke="$(( $(sleeps "$server") - slept ))"
+streams="$(pactl list sink-inputs 2>/dev/null | grep -E "Sample Specification" | sed "s/.*: //" | paste -sd, -)"
+sink="$(pactl list sinks 2>/dev/null | grep -E "^\s*Latency" | sed "s/.*configured //" | head -1)"
 kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early:"; cat "$work/program.log"; exit 1; }
-echo "sound server: $(echo "scale=2; 100 * ($after - $before) / $(getconf CLK_TCK) / ($to - $from)" | bc) % of one core"
+echo "sound server: $(echo "scale=2; 100 * ($after - $before) / 1000000000 / ($to - $from)" | bc) % of one core, $(echo "$woke / ($to - $from)" | bc) wake-ups a second (streams: ${streams:-none}; sink latency ${sink:-unknown})"

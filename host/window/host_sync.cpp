@@ -92,6 +92,16 @@ void HostSync::pace() {
         if (const auto level = audio_->level()) fill = Pacer::AudioFill{level->queued, level->target};
     }
     const pc::Nanoseconds sleep = pacer_.sleepFor(machine_.now(), wallNow(), fill);
+    switch (priority_.paced(sleep > 0, wallNow())) {
+        case MachinePriority::Change::Ahead:
+            priority_.granted(MachinePriority::GoAhead());
+            break;
+        case MachinePriority::Change::Ordinary:
+            MachinePriority::GoOrdinary();
+            break;
+        case MachinePriority::Change::None:
+            break;
+    }
     if (sleep > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(sleep));
 }
 

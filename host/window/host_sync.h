@@ -3,7 +3,8 @@
 // the window's thread handed over (keys as scan codes at the current virtual
 // time, hotkeys run at that instant) and a sleep whenever virtual time has
 // got more than a few milliseconds ahead of the wall clock, as far as the
-// device's queue allows (the mix reaches it on the mixer's own clock).
+// device's queue allows (the mix reaches it on the mixer's own clock). While
+// it keeps to real time it goes ahead of ordinary work (MachinePriority).
 //
 // Before the virtual time real time starts at (a seek) it only takes input:
 // the machine runs as fast as it can. While the hotkeys
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "host/window/host_input.h"
+#include "host/window/machine_priority.h"
 #include "host/window/pacer.h"
 #include "host/window/sdl_audio.h"
 #include "pc/machine.h"
@@ -70,6 +72,7 @@ private:
     SdlAudio* audio_;
     HotkeyTarget* hotkeys_;
     Pacer pacer_;
+    MachinePriority priority_;
     Clock::time_point wallStart_ = Clock::now();
     pc::Nanoseconds realTimeFrom_ = 0;
     bool paced_ = false;  // real time has started

@@ -1,15 +1,19 @@
-// The host's audio device: the mixer's 49,716 Hz mono stream as it is (or,
-// for a device that takes only other rates or formats, converted by an
-// SDL_AudioStream on the machine thread), handed to the device's own
+// The host's audio device: the mixer's 49,716 Hz mono stream at the sound
+// server's own rate and channels (resampled and converted on the machine
+// thread, so that the server only mixes it), handed to the device's own
 // callback through a ring, so that nothing else the host does (drawing,
-// events) can starve the device.
+// events) can starve the device. The device's thread goes before ordinary
+// work where the system allows.
 //
-// Latency: the ring's level the pacer keeps plus one device buffer, 45 ms in
-// all unless asked otherwise (a sound server adds its own). The device takes
-// a whole buffer from the ring at once, so the ring's level is at least half
-// a buffer and a margin; the buffer is the largest that leaves the ring that
-// much within the latency (a power of two in frames): a sound server wakes
-// for each buffer, so a larger one lets it idle longer. The device starts,
+// Latency: what a sample waits on average from the mix to the sound
+// server's output, 45 ms unless asked otherwise. The device takes a whole
+// buffer from the ring at once, so the ring's level is at least half a
+// buffer and a margin. A sound server that can be told how much to hold
+// (PulseAudio) holds most of the latency and asks for a quarter of it at a
+// time, the device buffer (6.9 ms at 45 ms): it wakes that often, so a longer
+// latency lets it idle longer. Elsewhere the latency is the ring's level and
+// one buffer, the longest that leaves the ring its share (5 to 80 ms), and
+// the device adds its own. The device starts,
 // and after running dry starts again, only once the ring holds its level and
 // half a buffer (its level swings by a buffer about the target);
 // each time it runs dry, the level goes up by 10 ms (to 250 ms at most), so
@@ -34,8 +38,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/window/audio_ring.h"
+#include "host/window/sdl_audio_resampler.h"
 #include "pc/mixer.h"
 #include "pc/types.h"
 
@@ -48,7 +54,7 @@ public:
     static constexpr int kLatencyStepMs = 10;
     static constexpr int kCloseAfterSilenceMs = 2000;
     static constexpr int kStartWaitMs = 3000;
-    static constexpr int kStartedAfterCallbacks = 4;  // buffers taken once the sound server plays
+    static constexpr int kStartedAfterCallbacks = 4;  // buffers taken beyond its length once the server plays
 
     SdlAudio() = default;
     ~SdlAudio() override;
@@ -59,11 +65,17 @@ public:
     // from kMinLatencyMs to kMaxLatencyMs.
     bool open(int latencyMs, std::string& error);
 
-    // The device buffer asked for at a latency, in frames at the mixer's
-    // rate: a power of two from 256 to 4096.
-    static int DeviceBufferFrames(int latencyMs);
-    // The ring's level to keep at a latency with a device buffer of that many nanoseconds.
-    static pc::Nanoseconds RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs);
+    // The device buffer asked for at a latency, in frames at a device's rate:
+    // the longest that fits or, for a driver that does not take any size
+    // (TakesAnyBufferSize), the longest power of two in it.
+    static int DeviceBufferFrames(int latencyMs, int rate, bool anySize);
+    static bool TakesAnyBufferSize(const char* driver);
+    // The length a sound server that can be told it holds at a latency
+    // (PulseAudio); it asks for a quarter of it at a time.
+    static pc::Nanoseconds ServerLengthNs(int latencyMs);
+    // The ring's level to keep at a latency with a device buffer of that
+    // many nanoseconds and a server told that length (0: none).
+    static pc::Nanoseconds RingTarget(int latencyMs, pc::Nanoseconds deviceBufferNs, pc::Nanoseconds serverNs);
 
     // Machine thread: the mixer's samples, converted and put in the ring.
     void consume(const std::int16_t* samples, std::size_t frames) override;
@@ -86,16 +98,19 @@ private:
     bool openDevice(std::string& error);
     void awaitStart();
     void closeDevice();
-    void convert(const std::int16_t* samples, std::size_t frames);  // through stream_ into the ring
+    void convert(const std::int16_t* samples, std::size_t frames);  // through resampler_ and stream_ into the ring
     pc::Nanoseconds framesToNs(std::size_t frames) const;
     bool holdsStartLevel() const;
 
     bool initialised_ = false;
     int latencyMs_ = 0;
     SDL_AudioDeviceID device_ = 0;
-    SDL_AudioStream* stream_ = nullptr;
+    std::unique_ptr<AudioResampler> resampler_;  // for a device at another rate than the mixer's
+    std::vector<std::int16_t> resampled_, stereo_;
+    SDL_AudioStream* stream_ = nullptr;  // for a device with more than two channels or another format
     SDL_AudioSpec obtained_{};
     pc::Nanoseconds deviceBufferNs_ = 0;
+    pc::Nanoseconds serverNs_ = 0;  // the length the sound server was told, if it was
     std::unique_ptr<AudioRing> ring_;
     std::atomic<pc::Nanoseconds> target_{0};
     std::atomic<int> callbacks_{0};
