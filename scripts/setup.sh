@@ -27,7 +27,7 @@ fi
 
 packages=(
     build-essential cmake pkg-config ninja-build
-    libsdl2-dev libpng-dev libadplug-dev
+    libsdl2-dev libsamplerate0-dev libpng-dev libadplug-dev
     libsndfile1-dev libcli11-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
     libgtest-dev man-db

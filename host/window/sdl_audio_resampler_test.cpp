@@ -48,8 +48,9 @@ TEST(AudioResampler, KeepsATonesInstantsAndLevelAtEachDeviceRate) {
         const auto in = Tone(c.hz, 20000, kMixerRate);
         const auto out = Resampled(in, c.outputRate, 50);
         EXPECT_EQ(out, Resampled(in, c.outputRate, 997)) << "the same, in other pieces";
-        // All but the last 16 inputs' worth are out.
-        EXPECT_NEAR(static_cast<double>(out.size()), c.outputRate - 16.0 * c.outputRate / kMixerRate, 2);
+        // All but the last half millisecond's worth is out.
+        EXPECT_LE(out.size(), static_cast<std::size_t>(c.outputRate));
+        EXPECT_GE(static_cast<double>(out.size()), c.outputRate * (1 - 0.0005));
         double worst = 0;
         for (std::size_t k = 100; k < out.size(); ++k) {
             const double ideal = 20000 * std::sin(2 * std::numbers::pi * c.hz * static_cast<double>(k) / c.outputRate);
