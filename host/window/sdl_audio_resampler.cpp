@@ -5,8 +5,7 @@
 
 namespace host {
 
-AudioResampler::AudioResampler(int inputRate, int outputRate)
-    : ratio_(static_cast<double>(outputRate) / inputRate) {
+AudioResampler::AudioResampler(int inputRate, int outputRate) : ratio_(static_cast<double>(outputRate) / inputRate) {
     int error = 0;
     state_.reset(src_new(SRC_SINC_FASTEST, 1, &error));
     if (state_ == nullptr) throw std::runtime_error(std::string("cannot start the resampler: ") + src_strerror(error));
