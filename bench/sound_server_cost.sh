@@ -39,7 +39,7 @@ sleep "$from"
 before="$(cpu_ns "$server")" slept="$(sleeps "$server")"
 sleep "$(echo "$to - $from" | bc)"
 after="$(cpu_ns "$server")" woke="$(( $(sleeps "$server") - slept ))"
-streams="$(pactl list sink-inputs 2>/dev/null | grep -E "Sample Specification" | sed "s/.*: //" | paste -sd, -)"
+streams="$(pactl list short sink-inputs 2>/dev/null | cut -f5 | paste -sd, -)"  # "s16le 2ch 48000Hz" each
 sink="$(pactl list sinks 2>/dev/null | grep -E "^\s*Latency" | sed "s/.*configured //" | head -1)"
 kill -0 "$program_pid" 2>/dev/null || { echo "the program ended early:"; cat "$work/program.log"; exit 1; }
 echo "sound server: $(echo "scale=2; 100 * ($after - $before) / 1000000000 / ($to - $from)" | bc) % of one core, $(echo "$woke / ($to - $from)" | bc) wake-ups a second (streams: ${streams:-none}; sink latency ${sink:-unknown})"
