@@ -94,10 +94,10 @@ void HostSync::pace() {
     const pc::Nanoseconds sleep = pacer_.sleepFor(machine_.now(), wallNow(), fill);
     switch (priority_.paced(sleep > 0, wallNow())) {
         case MachinePriority::Change::Ahead:
-            priority_.granted(MachinePriority::GoAhead());
+            priority_.granted(GoAheadOfOrdinaryWork());
             break;
         case MachinePriority::Change::Ordinary:
-            MachinePriority::GoOrdinary();
+            GoBackAmongOrdinaryWork();
             break;
         case MachinePriority::Change::None:
             break;

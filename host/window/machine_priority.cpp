@@ -25,13 +25,13 @@ void MachinePriority::granted(bool granted) {
     refused_ = true;
 }
 
-bool MachinePriority::GoAhead() {
+bool GoAheadOfOrdinaryWork() {
     sched_param param{};
     param.sched_priority = sched_get_priority_min(SCHED_RR);
     return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
 }
 
-void MachinePriority::GoOrdinary() {
+void GoBackAmongOrdinaryWork() {
     const sched_param param{};
     pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
 }

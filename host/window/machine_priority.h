@@ -24,14 +24,17 @@ public:
     // The thread's answer to the last Ahead: false if the system refused.
     void granted(bool granted);
 
-    // Calls on the current thread; false when the system refuses.
-    static bool GoAhead();
-    static void GoOrdinary();
-
 private:
     bool ahead_ = false;
     bool refused_ = false;
     pc::Nanoseconds lastSleep_ = 0;
 };
+
+// The current thread ahead of all ordinary work (SCHED_RR, its lowest
+// priority); false when the system refuses. The machine thread and SDL's
+// device thread both go there.
+bool GoAheadOfOrdinaryWork();
+// The current thread back among ordinary work, at its nice level.
+void GoBackAmongOrdinaryWork();
 
 }  // namespace host

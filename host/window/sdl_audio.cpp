@@ -1,8 +1,6 @@
 #include "host/window/sdl_audio.h"
 
 #include <SDL2/SDL.h>
-#include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <bit>
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/window/machine_priority.h"
 #include "host/window/pacer.h"
 #include "host/window/quiet_stderr.h"
 
@@ -24,16 +23,6 @@ constexpr pc::Nanoseconds kRingMarginNs = Pacer::kAudioToleranceNs + 10 * kMs;
 
 constexpr const char* kServerLengthVariable = "PULSE_LATENCY_MSEC";
 constexpr pc::Nanoseconds kShortestBufferNs = 5 * kMs, kLongestBufferNs = 80 * kMs;
-
-// SDL's device thread waits on the sound server and copies from the ring,
-// nothing else; where the system allows, it goes before all ordinary work,
-// so that a busy host does not let the server run dry. A refusal leaves it
-// as SDL made it.
-void ServeBeforeOrdinaryWork() {
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    pthread_setschedparam(pthread_self(), SCHED_RR, &param);
-}
 
 }  // namespace
 
@@ -232,7 +221,12 @@ void SdlAudio::convert(const std::int16_t* samples, std::size_t frames) {
 void SdlAudio::Callback(void* self, Uint8* stream, int length) { static_cast<SdlAudio*>(self)->fill(stream, length); }
 
 void SdlAudio::fill(Uint8* stream, int length) {
-    if (callbacks_.fetch_add(1, std::memory_order_relaxed) == 0) ServeBeforeOrdinaryWork();
+    if (callbacks_.fetch_add(1, std::memory_order_relaxed) == 0) {
+        // This thread waits on the sound server and copies from the ring, nothing
+        // else; ahead of ordinary work a busy host does not let the server run
+        // dry. A refusal leaves it as SDL made it.
+        (void)GoAheadOfOrdinaryWork();
+    }
     const std::size_t frameBytes = ring_->frameBytes();
     const std::size_t wanted = static_cast<std::size_t>(length) / frameBytes;
     std::size_t got = 0;
