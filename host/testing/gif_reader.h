@@ -51,6 +51,17 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
         }
         return colours;
     };
+    // Data sub-blocks up to the empty one, joined.
+    const auto subBlocks = [&] {
+        std::vector<std::uint8_t> data;
+        for (int n = u8(); n != 0; n = u8()) {
+            need(static_cast<std::size_t>(n));
+            data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                        b.begin() + static_cast<std::ptrdiff_t>(at) + n);
+            at += static_cast<std::size_t>(n);
+        }
+        return data;
+    };
     need(6);
     if (std::string(b.begin(), b.begin() + 6) != "GIF89a") throw std::runtime_error("not a GIF89a");
     at = 6;
@@ -69,13 +80,7 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
         if (kind == 0x3B) break;
         if (kind == 0x21) {
             const int label = u8();
-            std::vector<std::uint8_t> data;
-            for (int n = u8(); n != 0; n = u8()) {
-                need(static_cast<std::size_t>(n));
-                data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
-                            b.begin() + static_cast<std::ptrdiff_t>(at) + n);
-                at += static_cast<std::size_t>(n);
-            }
+            const std::vector<std::uint8_t> data = subBlocks();
             if (label == 0xF9 && data.size() >= 3) delay = data[1] | (data[2] << 8);
             if (label == 0xFF && data.size() >= 11 && std::string(data.begin(), data.begin() + 11) == "NETSCAPE2.0")
                 gif.loops = true;
@@ -93,13 +98,7 @@ inline GifFile ReadGif(const std::filesystem::path& path) {
         p.colours = p.localTable ? table((imageFlags & 7) + 1) : global;
         // LZW
         const int minimum = u8();
-        std::vector<std::uint8_t> data;
-        for (int n = u8(); n != 0; n = u8()) {
-            need(static_cast<std::size_t>(n));
-            data.insert(data.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
-                        b.begin() + static_cast<std::ptrdiff_t>(at) + n);
-            at += static_cast<std::size_t>(n);
-        }
+        const std::vector<std::uint8_t> data = subBlocks();
         const int clear = 1 << minimum, end = clear + 1;
         std::vector<std::vector<std::uint8_t>> dict;
         const auto reset = [&] {
